@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test configuration (AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every test; window tests run under Xvfb,
+# thread-sensitive tests (label tsan) also run in a ThreadSanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+ensure_packages scripts/packages.txt
+
+jobs=$(nproc 2>/dev/null || echo 2)
+build=build/test
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIREZI_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Tests never use a real sound card or screen unless they are window tests.
+export SDL_AUDIODRIVER=dummy
+
+status=0
+echo "== tests"
+(cd "$build" && ctest -LE window -j "$jobs" --output-on-failure --timeout 600) || status=1
+echo "== window tests (Xvfb)"
+(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest -L window -j 1 --output-on-failure --timeout 600) || status=1
+
+if find tests -name '*.tsan.cpp' | grep -q .; then
+    echo "== thread tests (ThreadSanitizer)"
+    tbuild=build/tsan
+    cmake -S . -B "$tbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIREZI_TSAN=ON >/dev/null
+    cmake --build "$tbuild" -j "$jobs" --target tsan_tests
+    (cd "$tbuild" && TSAN_OPTIONS=halt_on_error=1 ctest -L tsan -j "$jobs" --output-on-failure --timeout 600) || status=1
+fi
+
+if [ $status -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
+exit $status
