@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE(testkit::WriteZip(path_, {
                                                  {"Graph.znb", Pattern(5000), true, "the graph"},
                                                  {"textures/0000ABCD.tga", Pattern(300), false, ""},
-                                                 {"Misc\\Banner.TGA", "banner", true},
+                                                 {"Misc\\Banner.TGA", "banner", true, ""},
                                              }));
         ASSERT_TRUE(zip_.Open(path_.c_str()));
     }
