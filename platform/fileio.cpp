@@ -46,3 +46,12 @@ bool RemoveFile(const char* path)
 }
 
 }  // namespace plat
+
+namespace plat {
+
+bool ReplaceFile(const char* from, const char* to)
+{
+    return from && to && std::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+}  // namespace plat

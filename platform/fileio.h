@@ -23,3 +23,10 @@ bool SetFileLength(std::FILE* stream, std::int64_t length);
 bool RemoveFile(const char* path);
 
 }  // namespace plat
+
+namespace plat {
+
+// Renames `from` over `to` in one step (both in the same folder).
+bool ReplaceFile(const char* from, const char* to);
+
+}  // namespace plat
