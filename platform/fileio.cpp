@@ -1,0 +1,57 @@
+#include "platform/fileio.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/paths.h"
+
+namespace plat {
+
+std::FILE* OpenFile(const char* path, const char* mode)
+{
+    if (!path || !mode) {
+        return nullptr;
+    }
+    return std::fopen(ResolvePath(path).c_str(), mode);
+}
+
+bool FileExists(const char* path)
+{
+    if (!path || !*path) {
+        return false;
+    }
+    struct stat st;
+    return ::stat(ResolvePath(path).c_str(), &st) == 0;
+}
+
+std::int64_t FileLength(std::FILE* stream)
+{
+    struct stat st;
+    if (!stream || ::fstat(::fileno(stream), &st) != 0) {
+        return -1;
+    }
+    return st.st_size;
+}
+
+bool SetFileLength(std::FILE* stream, std::int64_t length)
+{
+    return stream && length >= 0 && ::ftruncate(::fileno(stream), length) == 0;
+}
+
+bool RemoveFile(const char* path)
+{
+    return path && *path && std::remove(ResolvePath(path).c_str()) == 0;
+}
+
+}  // namespace plat
+
+namespace plat {
+
+bool ReplaceFile(const char* from, const char* to)
+{
+    return from && to && std::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+}  // namespace plat
