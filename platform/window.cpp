@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/debug.h"
@@ -101,11 +102,34 @@ void SetGLAttributes()
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
+// A new window shows black until something draws into it.
+void ClearToBlack(PlatWindow& record)
+{
+    if (!record.gl || SDL_GL_MakeCurrent(record.sdl, record.gl) != 0)
+        return;
+    using ClearColorFn = void (*)(float, float, float, float);
+    using ClearFn = void (*)(unsigned);
+    auto clearColor = reinterpret_cast<ClearColorFn>(SDL_GL_GetProcAddress("glClearColor"));
+    auto clear = reinterpret_cast<ClearFn>(SDL_GL_GetProcAddress("glClear"));
+    if (!clearColor || !clear)
+        return;
+    constexpr unsigned kColorBufferBit = 0x00004000;
+    clearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    clear(kColorBufferBit);
+    SDL_GL_SwapWindow(record.sdl);
+}
+
 }  // namespace
 
 bool StartVideo()
 {
     return EnsureVideo();
+}
+
+bool VideoHasDisplay()
+{
+    const char* driver = VideoUp() ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
 WindowId CreateWindow(const WindowParams& params)
@@ -162,6 +186,7 @@ WindowId CreateWindow(const WindowParams& params)
         SDL_ShowWindow(sdl);
         SDL_RaiseWindow(sdl);
     }
+    ClearToBlack(record);
     return id;
 }
 

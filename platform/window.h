@@ -25,6 +25,9 @@ struct WindowParams {
 
 // Starts SDL video (and leaves it up); false when the system has none.
 bool StartVideo();
+// Whether the video driver shows windows to a user (not SDL's offscreen or
+// dummy driver, which SDL falls back to on a machine without a display).
+bool VideoHasDisplay();
 
 // Opens the window; WindowId::None when SDL video or the window cannot be
 // made (a debugger line says why). The procedure receives WM_NCCREATE and
