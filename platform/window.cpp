@@ -214,6 +214,12 @@ bool IsWindow(WindowId window)
     return Find(window) != nullptr;
 }
 
+uint32_t SdlWindowIdOf(WindowId window)
+{
+    PlatWindow* record = Find(window);
+    return record ? SDL_GetWindowID(record->sdl) : 0;
+}
+
 bool SetWindowPos(WindowId window, int x, int y, int width, int height, bool show)
 {
     PlatWindow* record = Find(window);

@@ -37,6 +37,8 @@ WindowId CreateWindow(const WindowParams& params);
 // window that does not exist (also when it was closed already).
 bool DestroyWindow(WindowId window);
 bool IsWindow(WindowId window);
+// SDL's id of the window (0 when there is none), for matching SDL events.
+uint32_t SdlWindowIdOf(WindowId window);
 
 // Moves and resizes; with show the window is also shown.
 bool SetWindowPos(WindowId window, int x, int y, int width, int height, bool show);
