@@ -1,5 +1,7 @@
 #include "framework/GApplication.h"
 
+#include <new>
+
 #include "framework/GBaseTime.h"
 #include "framework/GFontManager.h"
 #include "framework/GInputDeviceManager.h"
@@ -38,9 +40,13 @@ bool GApplication::Init(GPlatformFactory* factory, GSystem* system)
     inputDeviceManager_ = factory_->CreateInputDeviceManager();
     if (!inputDeviceManager_)
         return false;
-    inputLogic_ = new GInputLogic();
+    inputLogic_ = new (std::nothrow) GInputLogic();
+    if (!inputLogic_)
+        return false;
     inputLogic_->SetClock(baseTime_->CreateClock());
-    soundManager_ = new GSoundManager();
+    soundManager_ = new (std::nothrow) GSoundManager();
+    if (!soundManager_)
+        return false;
     window_ = factory_->CreateWindow();
     if (!window_)
         return false;
