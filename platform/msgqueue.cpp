@@ -164,26 +164,20 @@ WindowId RegisterWindowProc(WindowProc proc)
 
 void UnregisterWindowProc(WindowId window)
 {
+    std::shared_ptr<Queue> owner;
     {
         std::lock_guard lock(WindowsMutex());
-        Windows().erase(static_cast<uint32_t>(window));
+        auto it = Windows().find(static_cast<uint32_t>(window));
+        if (it == Windows().end())
+            return;
+        owner = it->second.owner;
+        Windows().erase(it);
     }
     // Its timers and SDL binding go with it; messages already queued for it
     // are dropped when dispatched (the window is unknown by then).
-    Queue& queue = *ThisQueue();
-    std::lock_guard lock(queue.mutex);
-    for (auto it = queue.timers.begin(); it != queue.timers.end();) {
-        if (it->first.first == window)
-            it = queue.timers.erase(it);
-        else
-            ++it;
-    }
-    for (auto it = queue.sdlWindows.begin(); it != queue.sdlWindows.end();) {
-        if (it->second == window)
-            it = queue.sdlWindows.erase(it);
-        else
-            ++it;
-    }
+    std::lock_guard lock(owner->mutex);
+    std::erase_if(owner->timers, [window](const auto& entry) { return entry.first.first == window; });
+    std::erase_if(owner->sdlWindows, [window](const auto& entry) { return entry.second == window; });
 }
 
 bool IsWindowRegistered(WindowId window)
