@@ -22,7 +22,24 @@ inline void StoreLittleEndian(uint32_t v, uint8_t* p)
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-// The MD4 compression function on one 64-byte block.
+// F: y where x is set, else z. G: the majority of x, y, z. Both in their
+// cheaper equivalent forms.
+inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; }
+inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return (x & y) | ((x | y) & z); }
+inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
+
+inline void Step1(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, int s) { a = RotateLeft(a + F(b, c, d) + x, s); }
+inline void Step2(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, int s)
+{
+    a = RotateLeft(a + G(b, c, d) + x + 0x5a827999u, s);
+}
+inline void Step3(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, int s)
+{
+    a = RotateLeft(a + H(b, c, d) + x + 0x6ed9eba1u, s);
+}
+
+// The MD4 compression function on one 64-byte block, written out step by step
+// as RFC 1320 lists it.
 void Transform(uint32_t state[4], const uint8_t* block)
 {
     uint32_t x[16];
@@ -31,32 +48,20 @@ void Transform(uint32_t state[4], const uint8_t* block)
     }
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
-    auto f = [](uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (~x & z); };
-    auto g = [](uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (x & z) | (y & z); };
-    auto h = [](uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; };
+    Step1(a, b, c, d, x[0], 3);   Step1(d, a, b, c, x[1], 7);   Step1(c, d, a, b, x[2], 11);  Step1(b, c, d, a, x[3], 19);
+    Step1(a, b, c, d, x[4], 3);   Step1(d, a, b, c, x[5], 7);   Step1(c, d, a, b, x[6], 11);  Step1(b, c, d, a, x[7], 19);
+    Step1(a, b, c, d, x[8], 3);   Step1(d, a, b, c, x[9], 7);   Step1(c, d, a, b, x[10], 11); Step1(b, c, d, a, x[11], 19);
+    Step1(a, b, c, d, x[12], 3);  Step1(d, a, b, c, x[13], 7);  Step1(c, d, a, b, x[14], 11); Step1(b, c, d, a, x[15], 19);
 
-    // Round 1.
-    for (int i = 0; i < 16; i += 4) {
-        a = RotateLeft(a + f(b, c, d) + x[i], 3);
-        d = RotateLeft(d + f(a, b, c) + x[i + 1], 7);
-        c = RotateLeft(c + f(d, a, b) + x[i + 2], 11);
-        b = RotateLeft(b + f(c, d, a) + x[i + 3], 19);
-    }
-    // Round 2: words by column.
-    for (int i = 0; i < 4; ++i) {
-        a = RotateLeft(a + g(b, c, d) + x[i] + 0x5a827999u, 3);
-        d = RotateLeft(d + g(a, b, c) + x[i + 4] + 0x5a827999u, 5);
-        c = RotateLeft(c + g(d, a, b) + x[i + 8] + 0x5a827999u, 9);
-        b = RotateLeft(b + g(c, d, a) + x[i + 12] + 0x5a827999u, 13);
-    }
-    // Round 3: words in bit-reversed order.
-    constexpr int kOrder[4] = {0, 2, 1, 3};
-    for (int i : kOrder) {
-        a = RotateLeft(a + h(b, c, d) + x[i] + 0x6ed9eba1u, 3);
-        d = RotateLeft(d + h(a, b, c) + x[i + 8] + 0x6ed9eba1u, 9);
-        c = RotateLeft(c + h(d, a, b) + x[i + 4] + 0x6ed9eba1u, 11);
-        b = RotateLeft(b + h(c, d, a) + x[i + 12] + 0x6ed9eba1u, 15);
-    }
+    Step2(a, b, c, d, x[0], 3);   Step2(d, a, b, c, x[4], 5);   Step2(c, d, a, b, x[8], 9);   Step2(b, c, d, a, x[12], 13);
+    Step2(a, b, c, d, x[1], 3);   Step2(d, a, b, c, x[5], 5);   Step2(c, d, a, b, x[9], 9);   Step2(b, c, d, a, x[13], 13);
+    Step2(a, b, c, d, x[2], 3);   Step2(d, a, b, c, x[6], 5);   Step2(c, d, a, b, x[10], 9);  Step2(b, c, d, a, x[14], 13);
+    Step2(a, b, c, d, x[3], 3);   Step2(d, a, b, c, x[7], 5);   Step2(c, d, a, b, x[11], 9);  Step2(b, c, d, a, x[15], 13);
+
+    Step3(a, b, c, d, x[0], 3);   Step3(d, a, b, c, x[8], 9);   Step3(c, d, a, b, x[4], 11);  Step3(b, c, d, a, x[12], 15);
+    Step3(a, b, c, d, x[2], 3);   Step3(d, a, b, c, x[10], 9);  Step3(c, d, a, b, x[6], 11);  Step3(b, c, d, a, x[14], 15);
+    Step3(a, b, c, d, x[1], 3);   Step3(d, a, b, c, x[9], 9);   Step3(c, d, a, b, x[5], 11);  Step3(b, c, d, a, x[13], 15);
+    Step3(a, b, c, d, x[3], 3);   Step3(d, a, b, c, x[11], 9);  Step3(c, d, a, b, x[7], 11);  Step3(b, c, d, a, x[15], 15);
 
     state[0] += a;
     state[1] += b;
