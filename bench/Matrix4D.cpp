@@ -31,7 +31,9 @@ const std::vector<TRS>& Placements()
         std::uniform_real_distribution<float> move(-50, 50), scale(0.5f, 2), angle(-3.1f, 3.1f);
         std::vector<TRS> out(kCount);
         for (TRS& p : out) {
-            p = {{move(rng), move(rng), move(rng)}, {scale(rng), scale(rng), scale(rng)}, {angle(rng), angle(rng), angle(rng)}};
+            p = {{move(rng), move(rng), move(rng)},
+                 {scale(rng), scale(rng), scale(rng)},
+                 {angle(rng), angle(rng), angle(rng)}};
         }
         return out;
     }();

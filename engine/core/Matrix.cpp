@@ -190,8 +190,8 @@ Vector3D Matrix4D::TransformNormal(const Matrix4D& m, const Vector3D& n)
     const float components[3] = {n.x, n.y, n.z};
     for (int k = 0; k < 3; ++k) {
         const Vector3D axis = Axis(m, k);
-        Vector3D::AddAssign(r,
-                            Vector3D::Scale(DivideUnlessUnitOrZero(axis, Vector3D::LengthSquared(axis)), components[k]));
+        const Vector3D scaled = DivideUnlessUnitOrZero(axis, Vector3D::LengthSquared(axis));
+        Vector3D::AddAssign(r, Vector3D::Scale(scaled, components[k]));
     }
     return r;
 }

@@ -28,18 +28,7 @@ inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z
 inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return (x & y) | ((x | y) & z); }
 inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 
-inline void Step1(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, int s) { a = RotateLeft(a + F(b, c, d) + x, s); }
-inline void Step2(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, int s)
-{
-    a = RotateLeft(a + G(b, c, d) + x + 0x5a827999u, s);
-}
-inline void Step3(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, int s)
-{
-    a = RotateLeft(a + H(b, c, d) + x + 0x6ed9eba1u, s);
-}
-
-// The MD4 compression function on one 64-byte block, written out step by step
-// as RFC 1320 lists it.
+// The MD4 compression function on one 64-byte block.
 void Transform(uint32_t state[4], const uint8_t* block)
 {
     uint32_t x[16];
@@ -48,20 +37,28 @@ void Transform(uint32_t state[4], const uint8_t* block)
     }
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
-    Step1(a, b, c, d, x[0], 3);   Step1(d, a, b, c, x[1], 7);   Step1(c, d, a, b, x[2], 11);  Step1(b, c, d, a, x[3], 19);
-    Step1(a, b, c, d, x[4], 3);   Step1(d, a, b, c, x[5], 7);   Step1(c, d, a, b, x[6], 11);  Step1(b, c, d, a, x[7], 19);
-    Step1(a, b, c, d, x[8], 3);   Step1(d, a, b, c, x[9], 7);   Step1(c, d, a, b, x[10], 11); Step1(b, c, d, a, x[11], 19);
-    Step1(a, b, c, d, x[12], 3);  Step1(d, a, b, c, x[13], 7);  Step1(c, d, a, b, x[14], 11); Step1(b, c, d, a, x[15], 19);
-
-    Step2(a, b, c, d, x[0], 3);   Step2(d, a, b, c, x[4], 5);   Step2(c, d, a, b, x[8], 9);   Step2(b, c, d, a, x[12], 13);
-    Step2(a, b, c, d, x[1], 3);   Step2(d, a, b, c, x[5], 5);   Step2(c, d, a, b, x[9], 9);   Step2(b, c, d, a, x[13], 13);
-    Step2(a, b, c, d, x[2], 3);   Step2(d, a, b, c, x[6], 5);   Step2(c, d, a, b, x[10], 9);  Step2(b, c, d, a, x[14], 13);
-    Step2(a, b, c, d, x[3], 3);   Step2(d, a, b, c, x[7], 5);   Step2(c, d, a, b, x[11], 9);  Step2(b, c, d, a, x[15], 13);
-
-    Step3(a, b, c, d, x[0], 3);   Step3(d, a, b, c, x[8], 9);   Step3(c, d, a, b, x[4], 11);  Step3(b, c, d, a, x[12], 15);
-    Step3(a, b, c, d, x[2], 3);   Step3(d, a, b, c, x[10], 9);  Step3(c, d, a, b, x[6], 11);  Step3(b, c, d, a, x[14], 15);
-    Step3(a, b, c, d, x[1], 3);   Step3(d, a, b, c, x[9], 9);   Step3(c, d, a, b, x[5], 11);  Step3(b, c, d, a, x[13], 15);
-    Step3(a, b, c, d, x[3], 3);   Step3(d, a, b, c, x[11], 9);  Step3(c, d, a, b, x[7], 11);  Step3(b, c, d, a, x[15], 15);
+    // Round 1: words in order.
+    for (int i = 0; i < 16; i += 4) {
+        a = RotateLeft(a + F(b, c, d) + x[i], 3);
+        d = RotateLeft(d + F(a, b, c) + x[i + 1], 7);
+        c = RotateLeft(c + F(d, a, b) + x[i + 2], 11);
+        b = RotateLeft(b + F(c, d, a) + x[i + 3], 19);
+    }
+    // Round 2: words by column.
+    for (int i = 0; i < 4; ++i) {
+        a = RotateLeft(a + G(b, c, d) + x[i] + 0x5a827999u, 3);
+        d = RotateLeft(d + G(a, b, c) + x[i + 4] + 0x5a827999u, 5);
+        c = RotateLeft(c + G(d, a, b) + x[i + 8] + 0x5a827999u, 9);
+        b = RotateLeft(b + G(c, d, a) + x[i + 12] + 0x5a827999u, 13);
+    }
+    // Round 3: words in bit-reversed order.
+    constexpr int kRound3Columns[4] = {0, 2, 1, 3};
+    for (int i : kRound3Columns) {
+        a = RotateLeft(a + H(b, c, d) + x[i] + 0x6ed9eba1u, 3);
+        d = RotateLeft(d + H(a, b, c) + x[i + 8] + 0x6ed9eba1u, 9);
+        c = RotateLeft(c + H(d, a, b) + x[i + 4] + 0x6ed9eba1u, 11);
+        b = RotateLeft(b + H(c, d, a) + x[i + 12] + 0x6ed9eba1u, 15);
+    }
 
     state[0] += a;
     state[1] += b;
@@ -112,7 +109,8 @@ void j4MD4Hasher::Update(const void* bytes, std::size_t n)
     const uint8_t* input = static_cast<const uint8_t*>(bytes);
     std::size_t index = (bitCount_[0] >> 3) & 0x3F;
     // The bit count is 64 bits in two words, modulo 2^64 as MD4 defines it.
-    const uint64_t total = ((static_cast<uint64_t>(bitCount_[1]) << 32) | bitCount_[0]) + (static_cast<uint64_t>(n) << 3);
+    const uint64_t previous = (static_cast<uint64_t>(bitCount_[1]) << 32) | bitCount_[0];
+    const uint64_t total = previous + (static_cast<uint64_t>(n) << 3);
     bitCount_[0] = static_cast<uint32_t>(total);
     bitCount_[1] = static_cast<uint32_t>(total >> 32);
 

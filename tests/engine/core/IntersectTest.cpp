@@ -88,8 +88,11 @@ float SeparatingGap(const j4BoundingBox& a, const Matrix4D& ma, const j4Bounding
     Vector3D ca[8], cb[8];
     j4BoundingBox::GetTransformedCorners(a, ma, ca);
     j4BoundingBox::GetTransformedCorners(b, mb, cb);
-    const Vector3D ea[3] = {Vector3D::Subtract(ca[1], ca[0]), Vector3D::Subtract(ca[2], ca[0]), Vector3D::Subtract(ca[3], ca[0])};
-    const Vector3D eb[3] = {Vector3D::Subtract(cb[1], cb[0]), Vector3D::Subtract(cb[2], cb[0]), Vector3D::Subtract(cb[3], cb[0])};
+    Vector3D ea[3], eb[3];  // the edge directions: corners 1, 2, 3 from corner 0
+    for (int i = 0; i < 3; ++i) {
+        ea[i] = Vector3D::Subtract(ca[i + 1], ca[0]);
+        eb[i] = Vector3D::Subtract(cb[i + 1], cb[0]);
+    }
     std::vector<Vector3D> axes;
     for (int i = 0; i < 3; ++i) {
         axes.push_back(Vector3D::Cross(ea[i], ea[(i + 1) % 3]));
@@ -174,7 +177,8 @@ TEST(SphereFrustumTest, Cases)
 TEST(SphereInPlanes, Cases)
 {
     // A unit cube's six planes, normals pointing out.
-    const Vector4D cube[6] = {{1, 0, 0, -1}, {-1, 0, 0, -1}, {0, 1, 0, -1}, {0, -1, 0, -1}, {0, 0, 1, -1}, {0, 0, -1, -1}};
+    const Vector4D cube[6] = {{1, 0, 0, -1}, {-1, 0, 0, -1}, {0, 1, 0, -1},
+                              {0, -1, 0, -1}, {0, 0, 1, -1}, {0, 0, -1, -1}};
     const j4PlaneList planes{cube, 6};
     EXPECT_EQ(SphereInPlanes(planes, {{0, 0, 0}, 0.5f}), 2);
     EXPECT_EQ(SphereInPlanes(planes, {{0.8f, 0, 0}, 0.5f}), 1);

@@ -89,8 +89,8 @@ TEST(j4Quaternion, TransformMatrixIsTranslateRotateScale)
 {
     const j4Quaternion q = j4Quaternion::FromAxisAngle(0, 1, 1, 1.2f);
     const Matrix4D m = j4Quaternion::ToTransformMatrix(q, {1, 2, 3}, {2, 3, 4});
-    const Matrix4D product = Matrix4D::Multiply(Matrix4D::MakeTranslation(1, 2, 3),
-                                                Matrix4D::Multiply(j4Quaternion::ToMatrix4D(q), Matrix4D::MakeScale(2, 3, 4)));
+    const Matrix4D rotateScale = Matrix4D::Multiply(j4Quaternion::ToMatrix4D(q), Matrix4D::MakeScale(2, 3, 4));
+    const Matrix4D product = Matrix4D::Multiply(Matrix4D::MakeTranslation(1, 2, 3), rotateScale);
     for (int k = 0; k < 16; ++k) {
         EXPECT_NEAR(m.m[k], product.m[k], 1e-6f) << k;
     }
