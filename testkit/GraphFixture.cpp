@@ -113,26 +113,33 @@ bool NodeSet::Read(j4GraphReader& reader)
     if (!reader.ReadCount("CONNECTIONS", &count, 29)) {
         return false;
     }
-    for (std::int32_t i = 0; i < count; ++i) {
+    struct Record {
         j4NodeRef input;
         j4NodeRef output;
         std::uint32_t inputAttribute = 0, inputIndex = 0, outputAttribute = 0, outputIndex = 0, type = 0;
         float factor = 1.0f;
-        bool ok = reader.Read("InputNode", &input, 1);
-        ok = reader.Read("InputAttributeID", &inputAttribute, 1) && ok;
-        ok = reader.Read("InputIndex", &inputIndex, 1) && ok;
-        ok = reader.Read("OutputNode", &output, 1) && ok;
-        ok = reader.Read("OutputAttributeID", &outputAttribute, 1) && ok;
-        ok = reader.Read("OutputIndex", &outputIndex, 1) && ok;
-        ok = reader.ReadEnum("AttributeType", &type, j4AttributeTypeNames, 1) && ok;
-        ok = reader.Read("ConversionFactor", &factor, 1) && ok;
+    };
+    std::vector<Record> records(static_cast<std::size_t>(count));
+    for (Record& r : records) {
+        bool ok = reader.Read("InputNode", &r.input, 1);
+        ok = reader.Read("InputAttributeID", &r.inputAttribute, 1) && ok;
+        ok = reader.Read("InputIndex", &r.inputIndex, 1) && ok;
+        ok = reader.Read("OutputNode", &r.output, 1) && ok;
+        ok = reader.Read("OutputAttributeID", &r.outputAttribute, 1) && ok;
+        ok = reader.Read("OutputIndex", &r.outputIndex, 1) && ok;
+        ok = reader.ReadEnum("AttributeType", &r.type, j4AttributeTypeNames, 1) && ok;
+        ok = reader.Read("ConversionFactor", &r.factor, 1) && ok;
         if (!ok) {
             return false;
         }
-        j4Base* from = input.Resolve(this);
-        j4Base* to = output.Resolve(this);
+    }
+    // Connect puts each record at the head of its node's list: connecting
+    // from the last record back keeps the order of the file.
+    for (auto r = records.rbegin(); r != records.rend(); ++r) {
+        j4Base* from = r->input.Resolve(this);
+        j4Base* to = r->output.Resolve(this);
         if (from && to) {
-            to->Connect(from, inputAttribute, outputAttribute, inputIndex, outputIndex, factor);
+            to->Connect(from, r->inputAttribute, r->outputAttribute, r->inputIndex, r->outputIndex, r->factor);
         }
     }
     for (j4Base* node : nodes_) {
