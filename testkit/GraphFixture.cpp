@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/j4BinaryGraphStream.h"
+#include "engine/core/j4Expression.h"
 #include "engine/core/j4GraphStream.h"
 #include "engine/core/j4ZipFile.h"
 #include "testkit/TempDir.h"
@@ -190,6 +191,39 @@ std::string GraphText(const NodeSet& nodes)
         return "<not written>";
     }
     return ReadBytes(path);
+}
+
+std::vector<std::pair<std::string, std::string>> GraphSeedFiles(const std::string& extension)
+{
+    RegisterAllNodeTypes();
+    std::vector<std::pair<std::string, std::string>> seeds;
+    TempDir dir;
+    const auto add = [&](const std::string& name, const NodeSet& nodes) {
+        const std::string path = dir.File(name + extension);
+        if (WriteGraphFile(nodes, path)) {
+            seeds.emplace_back(name, ReadBytes(path));
+        }
+    };
+
+    NodeSet empty;
+    add("empty", empty);
+
+    NodeSet scene;
+    scene.activeCamera = "perspShape";
+    Ref<j4Base> clock = MakeNode<j4Base>("clock");
+    clock->StartTime = 0.5f;
+    clock->EndTime = 10;
+    Ref<j4Expression> wave = MakeNode<j4Expression>("wave");
+    wave->Expression.Assign("out = sin(time) * 2;\nprint(\"done\");");
+    Ref<j4Base> unnamed = MakeNode<j4Base>();
+    wave->Connect(clock.get(), 4, 4, 0, 0, 1);
+    wave->Connect(clock.get(), 7, 6, 0, 0, 0.5f);
+    clock->Connect(wave.get(), 12, 1, 0, 0, 1);
+    scene.Add(clock.get());
+    scene.Add(wave.get());
+    scene.Add(unnamed.get());
+    add("scene", scene);
+    return seeds;
 }
 
 }  // namespace testkit

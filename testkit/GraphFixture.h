@@ -107,4 +107,8 @@ bool ReadGraphFile(NodeSet& nodes, const std::string& path);
 // The set as it reads in the text form: equal texts, equal sets.
 std::string GraphText(const NodeSet& nodes);
 
+// Seed inputs for the graph readers' fuzz targets: small graph files of the
+// form of extension (".zna" or ".znb"), by name.
+std::vector<std::pair<std::string, std::string>> GraphSeedFiles(const std::string& extension);
+
 }  // namespace testkit
