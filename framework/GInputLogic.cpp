@@ -193,8 +193,10 @@ std::vector<GInputRule*> GInputLogic::GetRules(const std::string& action) const
     return found;
 }
 
-bool GInputLogic::RemoveAction(const std::string& action)
+bool GInputLogic::RemoveAction(const std::string& name)
 {
+    // A copy: callers may pass the name of a rule this deletes.
+    const std::string action = name;
     std::vector<GInputRule*> removed;
     auto kept = std::stable_partition(rules_.begin(), rules_.end(),
                                       [&](GInputRule* rule) { return rule->name != action; });

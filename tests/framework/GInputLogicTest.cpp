@@ -329,6 +329,12 @@ TEST_F(InputLogicTest, RemoveActionAndClear)
     // The dependent rule no longer fires, and points at nothing freed.
     EXPECT_EQ(Poll({"UP", "PSXPAD_TRIANGLE"}), "");
 
+    // Given the name of a rule it deletes.
+    Bind("T_TURN", "NOACTION,FALSE:B(X,1)");
+    Bind("T_TURN", "NOACTION,FALSE:B(P,1)");
+    EXPECT_TRUE(logic.RemoveAction(logic.GetRules("T_TURN")[0]->name));
+    EXPECT_TRUE(logic.GetRules("T_TURN").empty());
+
     EXPECT_TRUE(logic.Clear());
     EXPECT_FALSE(logic.Clear());
     EXPECT_EQ(logic.AddRule("T_RUN", "T_WALK_FORWARD,FALSE:B(UP,1)"), 2);
