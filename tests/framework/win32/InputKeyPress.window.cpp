@@ -118,4 +118,35 @@ TEST_F(InputKeyPress, AnInjectedEscapeFiresItsBindingOnce)
     EXPECT_EQ(escape->releases, 1u);
 }
 
+TEST_F(InputKeyPress, MouseMotionWheelAndButtonsBetweenPolls)
+{
+    ASSERT_TRUE(app.Init(&factory, &system));
+    GInputData& data = *app.GetInputDeviceManager()->GetInput()->GetInputData();
+    GInputCursor* mouse = data.FindCursor("MOUSE");
+    GInputButton* left = data.FindButton("MOUSE_LEFT");
+    ASSERT_TRUE(mouse && left);
+    // Devices are read while the window is active.
+    ASSERT_TRUE(plat::SetFocus(app.GetWindow()->GetHandle()));
+    ASSERT_TRUE(RunUntil(app, [&] { return SDL_GetKeyboardFocus() != nullptr; }));
+
+    ASSERT_TRUE(Xdotool("mousemove 100 100"));
+    ASSERT_TRUE(RunUntil(app, [&] { return mouse->rawX == 100.0f && mouse->rawY == 100.0f; }));
+    // Two notches up between two polls add up; one notch is 120.
+    ASSERT_TRUE(Xdotool("click 4 click 4"));
+    ASSERT_TRUE(RunUntil(app, [&] { return mouse->z != 0.0f; }));
+    EXPECT_EQ(mouse->z, 240.0f);
+    ASSERT_TRUE(RunUntil(app, [&] { return mouse->z == 0.0f; }));
+
+    ASSERT_TRUE(Xdotool("mousemove_relative 64 0"));
+    ASSERT_TRUE(RunUntil(app, [&] { return mouse->moved; }));
+    EXPECT_FLOAT_EQ(mouse->x, 64 * 0.0015625f);
+    EXPECT_EQ(mouse->rawX, 164.0f);
+
+    ASSERT_TRUE(Xdotool("mousedown 1"));
+    ASSERT_TRUE(RunUntil(app, [&] { return left->value == 1; }));
+    ASSERT_TRUE(Xdotool("mouseup 1"));
+    ASSERT_TRUE(RunUntil(app, [&] { return left->value == 0; }));
+    EXPECT_EQ(left->releases, 1u);
+}
+
 }  // namespace
