@@ -14,13 +14,19 @@ target=$1 seconds=$2
 shift 2
 source scripts/deps.sh
 ensure_packages scripts/packages.txt
+ensure_packages fuzz/packages.txt
 
 build=build/fuzz
-if [ ! -f "$build/build.ninja" ]; then
-    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIREZI_FUZZ=ON >/dev/null
-fi
-cmake --build "$build" -j "${FUZZ_JOBS:-4}" --target "fuzz_$target" fuzz_make_seeds >/dev/null
-"$build/fuzz/fuzz_make_seeds" "$build/seeds"
+mkdir -p "$build"
+# Several targets may be started at once: one builds at a time.
+(
+    flock 9
+    if [ ! -f "$build/build.ninja" ]; then
+        CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIREZI_FUZZ=ON >/dev/null
+    fi
+    cmake --build "$build" -j "${FUZZ_JOBS:-4}" --target "fuzz_$target" fuzz_make_seeds >/dev/null
+    "$build/fuzz/fuzz_make_seeds" "$build/seeds"
+) 9>"$build/.lock"
 
 corpus=$build/corpus/$target crashes=$build/crashes/$target
 mkdir -p "$corpus" "$crashes"
