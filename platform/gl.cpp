@@ -400,6 +400,8 @@ bool MakeCurrent(GLDrawable drawable, GLContext context)
     ContextRecord* record = FindContext(context);
     if (!target || !record || target->backend != record->backend || !target->hasFormat)
         return false;
+    if (s.currentDrawable == drawable && s.currentContext == context)
+        return true;  // renderers make their context current before every frame
     // One thread has one current context across EGL and SDL's GLX.
     ContextRecord* current = FindContext(s.currentContext);
     if (current && current->backend != record->backend)

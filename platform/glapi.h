@@ -97,6 +97,7 @@
     X(void, Translatef, (GLfloat x, GLfloat y, GLfloat z))                                           \
     X(void, Vertex3f, (GLfloat x, GLfloat y, GLfloat z))                                             \
     X(void, Vertex3fv, (const GLfloat* v))                                                           \
+    X(void, VertexPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer))           \
     X(void, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height))                             \
     /* GL_ARB_multitexture */                                                                        \
     X(void, ActiveTextureARB, (GLenum texture))                                                      \
