@@ -158,6 +158,7 @@ int32_t j4GLRenderer::Init(void* deviceContext, void* windowHandle, int32_t widt
     if (deviceContext == nullptr) {
         return RenderPixelFormatFailed;
     }
+    ReleaseContext();  // a second Init starts again
     drawable_ = *static_cast<const plat::GLDrawable*>(deviceContext);
     window_ = windowHandle != nullptr ? *static_cast<const plat::WindowId*>(windowHandle) : plat::WindowId::None;
 
