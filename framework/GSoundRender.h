@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/msgqueue.h"
+
 class GSoundData;
 class GSoundSource;
 
-namespace plat {
-enum class WindowId : std::uint32_t;  // platform/msgqueue.h
-}
+// The kind of sound render the platform factory makes.
+inline constexpr int kSoundRenderDirectSound = 2;
 
 // Control mask bits: what a buffer can change after creation.
 inline constexpr std::uint32_t kSoundControlVolume = 2;
@@ -79,7 +80,10 @@ public:
 
 class GSoundRender {
 public:
+    GSoundRender() = default;
     virtual ~GSoundRender() = default;
+    GSoundRender(const GSoundRender&) = delete;
+    GSoundRender& operator=(const GSoundRender&) = delete;
     virtual bool CreateListener() = 0;
     virtual bool Init(plat::WindowId window) = 0;
     virtual void Shutdown() = 0;

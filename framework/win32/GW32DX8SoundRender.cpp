@@ -39,9 +39,7 @@ GW32DX8SoundRender::GW32DX8SoundRender() = default;
 GW32DX8SoundRender::~GW32DX8SoundRender()
 {
     for (const auto& [id, buffer] : oneShots_) {
-        if (timers_) {
-            timers_->Kill(window_, id);
-        }
+        plat::KillTimer(window_, id);
     }
     oneShots_.clear();
     listener_.reset();
@@ -128,14 +126,15 @@ std::unique_ptr<GSoundBuffer> GW32DX8SoundRender::PlayOneShot(GSoundData& data, 
     if (loop) {
         return buffer;
     }
-    if (timers_) {
-        timers_->Start(window_, g_oneShotCounter, kOneShotCheckMs);
-    }
-    oneShots_[g_oneShotCounter] = std::move(buffer);
+    // Without a window the timer is a thread timer, which picks its own id.
+    // A timer that cannot start leaves the buffer until the render goes.
+    const std::uintptr_t timerId =
+        plat::SetTimer(window_, g_oneShotCounter, kOneShotCheckMs, &GW32DX8SoundRender::OnTimer);
+    oneShots_[timerId ? timerId : g_oneShotCounter] = std::move(buffer);
     return nullptr;
 }
 
-void GW32DX8SoundRender::OnTimer(std::uintptr_t timerId)
+void GW32DX8SoundRender::OnTimer(plat::WindowId, std::uint32_t, std::uintptr_t timerId, std::uint32_t)
 {
     if (g_timerRender) {
         g_timerRender->CheckOneShot(timerId);
@@ -151,9 +150,7 @@ void GW32DX8SoundRender::CheckOneShot(std::uintptr_t timerId)
         }
         oneShots_.erase(it);
     }
-    if (timers_) {
-        timers_->Kill(window_, timerId);
-    }
+    plat::KillTimer(window_, timerId);
 }
 
 GSoundListener* GW32DX8SoundRender::GetListener()

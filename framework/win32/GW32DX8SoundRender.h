@@ -10,16 +10,6 @@
 
 class GW32DX8SoundListener;
 
-// Starts and kills the periodic window timers that look after fire-and-
-// forget sounds. The program's message loop stands behind it; when a timer
-// fires, the loop calls GW32DX8SoundRender::OnTimer with its id.
-class GW32SoundTimers {
-public:
-    virtual ~GW32SoundTimers() = default;
-    virtual bool Start(plat::WindowId window, std::uintptr_t id, std::uint32_t periodMs) = 0;
-    virtual void Kill(plat::WindowId window, std::uintptr_t id) = 0;
-};
-
 class GW32DX8SoundRender : public GSoundRender {
 public:
     // How often a fire-and-forget sound is looked at.
@@ -42,11 +32,11 @@ public:
     std::unique_ptr<GSoundBuffer> CreateSound(const char* fileName, std::uint32_t controlMask, bool streamed,
                                               GSoundData& data) override;
 
-    // The timer callback: the render named by CreateListener deletes the
-    // one-shot buffer of the timer once it has stopped. Main thread.
-    static void OnTimer(std::uintptr_t timerId);
+    // The window timer procedure of fire-and-forget sounds (the message loop
+    // dispatches it every kOneShotCheckMs): the render named by
+    // CreateListener deletes the timer's buffer once it has stopped.
+    static void OnTimer(plat::WindowId window, std::uint32_t message, std::uintptr_t timerId, std::uint32_t time);
 
-    void SetTimers(GW32SoundTimers* timers) { timers_ = timers; }
     plat::AudioDevice* Device() { return device_.get(); }
     std::size_t OneShotCount() const { return oneShots_.size(); }
 
@@ -56,6 +46,5 @@ private:
     std::unique_ptr<plat::AudioDevice> device_;
     std::unique_ptr<GW32DX8SoundListener> listener_;
     std::map<std::uintptr_t, std::unique_ptr<GSoundBuffer>> oneShots_;
-    plat::WindowId window_{};
-    GW32SoundTimers* timers_ = nullptr;
+    plat::WindowId window_ = plat::WindowId::None;
 };

@@ -12,7 +12,8 @@
 #include "framework/win32/GW32DX8SoundBuffer.h"
 #include "testkit/DebugCapture.h"
 #include "testkit/NullAudio.h"
-#include "testkit/SoundTimers.h"
+#include "platform/msgqueue.h"
+#include "testkit/FakeClock.h"
 #include "testkit/TempDir.h"
 #include "testkit/WaveBuilder.h"
 
@@ -21,6 +22,11 @@ namespace {
 using testkit::NullAudio;
 
 constexpr plat::WindowId kWindow{7};
+
+intptr_t WindowProc(plat::WindowId window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    return plat::DefWindowProc(window, message, wParam, lParam);
+}
 
 std::vector<std::int16_t> Stereo(const std::vector<std::int16_t>& mono)
 {
@@ -35,9 +41,25 @@ class SoundRender : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        plat::ResetMessageQueue();
+        window_ = plat::RegisterWindowProc(&WindowProc);
         ASSERT_TRUE(render_.CreateListener());
-        ASSERT_TRUE(render_.Init(kWindow));
-        render_.SetTimers(&timers_);
+        ASSERT_TRUE(render_.Init(window_));
+    }
+    void TearDown() override { plat::UnregisterWindowProc(window_); }
+
+    // One check period passes; the message loop dispatches what fell due.
+    // Returns how many timer messages there were.
+    int PassCheckPeriod()
+    {
+        clock_.Advance(GW32DX8SoundRender::kOneShotCheckMs);
+        int count = 0;
+        plat::Message m;
+        while (plat::PeekMessage(m, true)) {
+            count += m.message == plat::WM_TIMER;
+            plat::DispatchMessage(m);
+        }
+        return count;
     }
 
     std::string Wave(const std::string& name, const std::vector<std::uint8_t>& bytes) { return dir_.Write(name, bytes); }
@@ -74,9 +96,10 @@ protected:
         return out;
     }
 
+    testkit::FakeClock clock_;
     NullAudio null_;
     testkit::TempDir dir_;
-    testkit::FakeSoundTimers timers_;
+    plat::WindowId window_ = plat::WindowId::None;
     GW32DX8SoundRender render_;
     std::uint64_t pulledBytes_ = 0;
 };
@@ -230,29 +253,27 @@ TEST_F(SoundRender, FireAndForgetSoundsAreDeletedAtTheFirstCheckAfterTheyStop)
     EXPECT_EQ(render_.PlayOneShot(data, path.c_str(), 1.0f, false), nullptr);
     EXPECT_EQ(render_.PlayOneShot(data, path.c_str(), 1.0f, false), nullptr);  // two overlapping copies
     EXPECT_EQ(render_.OneShotCount(), 2u);
-    ASSERT_EQ(timers_.live.size(), 2u);
-    EXPECT_EQ(timers_.live.begin()->second, 5000u);
 
     NullAudio::Pull(5 * 44100);
-    timers_.FireAll();  // 5 s: still playing, kept
+    EXPECT_EQ(PassCheckPeriod(), 2);  // 5 s: still playing, kept
     EXPECT_EQ(render_.OneShotCount(), 2u);
     NullAudio::Pull(44100 + 100);
-    timers_.FireAll();  // 10 s: stopped, deleted, timer gone
+    EXPECT_EQ(PassCheckPeriod(), 2);  // 10 s: stopped, deleted, timers killed
     EXPECT_EQ(render_.OneShotCount(), 0u);
-    EXPECT_TRUE(timers_.live.empty());
+    EXPECT_EQ(PassCheckPeriod(), 0);
 
     // A looping one belongs to the caller; a missing file gives nothing.
     auto looping = render_.PlayOneShot(data, path.c_str(), 0.5f, true);
     ASSERT_TRUE(looping);
     EXPECT_TRUE(looping->IsPlaying());
-    EXPECT_TRUE(timers_.live.empty());
     EXPECT_EQ(render_.PlayOneShot(data, dir_.File("none.wav").c_str(), 1.0f, false), nullptr);
     EXPECT_EQ(render_.OneShotCount(), 0u);
+    EXPECT_EQ(PassCheckPeriod(), 0);
 
-    // Timers of unknown ids are killed.
-    timers_.live[999] = 5000;
-    timers_.FireAll();
-    EXPECT_TRUE(timers_.live.empty());
+    // A timer of an id without a buffer is killed at its first firing.
+    plat::SetTimer(window_, 999999, GW32DX8SoundRender::kOneShotCheckMs, &GW32DX8SoundRender::OnTimer);
+    EXPECT_EQ(PassCheckPeriod(), 1);
+    EXPECT_FALSE(plat::KillTimer(window_, 999999));
 }
 
 TEST_F(SoundRender, MasterVolumeListenerAndSources)

@@ -13,7 +13,6 @@
 #include "framework/GSoundData.h"
 #include "testkit/DebugCapture.h"
 #include "testkit/NullAudio.h"
-#include "testkit/SoundTimers.h"
 #include "testkit/TempDir.h"
 #include "testkit/WaveBuilder.h"
 
@@ -58,9 +57,7 @@ TEST(SoundThreads, BackgroundLoadsWhileTheMainThreadPlaysAndPolls)
     }
     files.push_back(dir.File("missing.wav"));
 
-    testkit::FakeSoundTimers timers;
     GW32DX8SoundRender render;
-    render.SetTimers(&timers);
     AudioPump pump;
     {
         GSoundManager manager;
@@ -79,7 +76,6 @@ TEST(SoundThreads, BackgroundLoadsWhileTheMainThreadPlaysAndPolls)
             manager.IsPlaying(other);
             if (id % 10 == 0) {
                 manager.PlayOneShot(other, 1, 0);
-                timers.FireAll();
             }
             if (id == 25) {
                 manager.UnloadAll();
@@ -92,7 +88,6 @@ TEST(SoundThreads, BackgroundLoadsWhileTheMainThreadPlaysAndPolls)
         }
         manager.StopAll();
     }
-    timers.FireAll();
 }
 
 TEST(SoundThreads, StartingAndStoppingAStreamInALoop)
