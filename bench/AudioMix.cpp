@@ -19,6 +19,7 @@
 #endif
 
 #include "platform/audio.h"
+#include "bench/Ratio.h"
 
 namespace {
 
@@ -163,3 +164,9 @@ BENCHMARK(OpenALSoft)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunWithRatios(argc, argv, {
+        {"mix 32 voices for one second, our mixer / OpenAL Soft", "OurMixer", "OpenALSoft"}});
+}
