@@ -77,9 +77,8 @@ std::uint8_t* j4TextureCache::FindOrLoad(std::uint32_t key, const char* path, st
 }
 
 std::int32_t j4TextureCache::GetGLTexture(std::uint32_t key, j4Renderer* renderer, const void* pixels,
-                                          std::int32_t format, std::int32_t width, std::int32_t height,
-                                          const void*, bool wrapU, bool wrapV, std::int32_t minFilter,
-                                          std::int32_t magFilter)
+                                          std::int32_t format, std::int32_t width, std::int32_t height, const void*,
+                                          bool wrapU, bool wrapV, std::int32_t minFilter, std::int32_t magFilter)
 {
     if (!renderer) {
         return -1;

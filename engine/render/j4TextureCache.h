@@ -38,9 +38,9 @@ using j4PixelMapLoader = bool (*)(const char* path, j4PixelMapImage* image);
 // One cached image. Key and Image never change once the entry exists.
 struct j4TextureCacheEntry {
     std::uint32_t Key = 0;
-    j4PixelMapImage Image;  // pixels null: the file could not be read
-    std::int32_t TextureId = -1;      // -1 until uploaded
-    j4Renderer* Owner = nullptr;      // the renderer TextureId belongs to
+    j4PixelMapImage Image;        // pixels null: the file could not be read
+    std::int32_t TextureId = -1;  // -1 until uploaded
+    j4Renderer* Owner = nullptr;  // the renderer TextureId belongs to
 };
 
 class j4TextureCache {

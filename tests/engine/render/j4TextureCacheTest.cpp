@@ -51,7 +51,8 @@ protected:
 TEST_F(TextureCache, TwoTexturesOfOneImageShareOneReadAndOneRendererTexture)
 {
     std::int32_t format[2] = {}, bpp[2] = {}, width[2] = {}, height[2] = {};
-    std::uint8_t* first = cache.FindOrLoad(0xA, "tex\\0000000A.tga", &format[0], &bpp[0], &width[0], &height[0], nullptr);
+    std::uint8_t* first =
+        cache.FindOrLoad(0xA, "tex\\0000000A.tga", &format[0], &bpp[0], &width[0], &height[0], nullptr);
     std::uint8_t* second =
         cache.FindOrLoad(0xA, "tex\\0000000A.tga", &format[1], &bpp[1], &width[1], &height[1], nullptr);
     ASSERT_NE(first, nullptr);
@@ -117,9 +118,9 @@ TEST_F(TextureCache, KeysAreFoundWhateverTheirHighBits)
     const std::uint32_t keys[] = {1u, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 2u, 0x80000001u, 0xC0000000u, 0x40000000u};
     for (std::uint32_t key : keys) {
         files["k" + std::to_string(key)] = key;
-        ASSERT_NE(cache.FindOrLoad(key, ("k" + std::to_string(key)).c_str(), nullptr, nullptr, nullptr, nullptr,
-                                   nullptr),
-                  nullptr);
+        ASSERT_NE(
+            cache.FindOrLoad(key, ("k" + std::to_string(key)).c_str(), nullptr, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
     }
     for (std::uint32_t key : keys) {
         const j4TextureCacheEntry* entry = cache.Find(key);
