@@ -1,9 +1,24 @@
 #include "engine/core/j4CurveKeys.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "engine/core/FindKeyInterval.h"
+
+j4CurveKeys::~j4CurveKeys()
+{
+    Free();
+}
+
+void j4CurveKeys::Free()
+{
+    delete[] times_;
+    delete[] values_;
+    delete[] inSlopes_;
+    delete[] outSlopes_;
+    times_ = values_ = inSlopes_ = outSlopes_ = nullptr;
+}
 
 bool j4CurveKeys::SetKeyCount(int32_t n)
 {
@@ -17,10 +32,11 @@ bool j4CurveKeys::SetKeyCount(int32_t n)
             return false;
         }
     }
-    times_ = std::move(arrays[0]);
-    values_ = std::move(arrays[1]);
-    inSlopes_ = std::move(arrays[2]);
-    outSlopes_ = std::move(arrays[3]);
+    Free();
+    times_ = arrays[0].release();
+    values_ = arrays[1].release();
+    inSlopes_ = arrays[2].release();
+    outSlopes_ = arrays[3].release();
     count_ = allocated_ = n;
     segment_ = -1;
     return true;
@@ -50,10 +66,10 @@ float j4CurveKeys::Evaluate(float x)
     if (n == 0) {
         return 0.0f;
     }
-    const float* T = times_.get();
-    const float* V = values_.get();
-    const float* In = inSlopes_.get();
-    const float* Out = outSlopes_.get();
+    const float* T = times_;
+    const float* V = values_;
+    const float* In = inSlopes_;
+    const float* Out = outSlopes_;
 
     if (n == 1 && (x == T[0] || (x < T[0] && preInfinity == InfinityLinear) ||
                    (x > T[0] && postInfinity == InfinityLinear))) {

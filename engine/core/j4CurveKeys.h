@@ -6,7 +6,6 @@
 // segment of its last evaluation so that slowly advancing inputs cost neither
 // a search nor new coefficients.
 #include <cstdint>
-#include <memory>
 
 // How a curve continues before its first key (pre) and after its last (post).
 enum j4InfinityWrap : uint32_t {
@@ -16,7 +15,7 @@ enum j4InfinityWrap : uint32_t {
     InfinityCycleOffset = 3,
     InfinityOscillate = 4,
 };
-inline constexpr const char* InfinityWrapNames[] = {"Constant", "Linear", "Cycle", "CycleOffset", "Oscillate"};
+inline constexpr const char* InfinityWrapNames[] = {"Constant", "Linear", "Cycle", "CycleOffset", "Oscillate", nullptr};
 
 // An out slope of this value marks a stepped key: the curve holds the key's
 // value until the next key.
@@ -25,6 +24,7 @@ inline constexpr float SteppedKeySlope = 3.4028235e38f;
 class j4CurveKeys {
 public:
     j4CurveKeys() = default;
+    ~j4CurveKeys();
     j4CurveKeys(const j4CurveKeys&) = delete;
     j4CurveKeys& operator=(const j4CurveKeys&) = delete;
 
@@ -37,14 +37,19 @@ public:
     int32_t& KeyCount() { return count_; }
     int32_t KeyCount() const { return count_; }
     // The four arrays: null when SetKeyCount made none.
-    float* Times() { return times_.get(); }
-    float* Values() { return values_.get(); }
-    float* InSlopes() { return inSlopes_.get(); }
-    float* OutSlopes() { return outSlopes_.get(); }
-    const float* Times() const { return times_.get(); }
-    const float* Values() const { return values_.get(); }
-    const float* InSlopes() const { return inSlopes_.get(); }
-    const float* OutSlopes() const { return outSlopes_.get(); }
+    float* Times() { return times_; }
+    float* Values() { return values_; }
+    float* InSlopes() { return inSlopes_; }
+    float* OutSlopes() { return outSlopes_; }
+    const float* Times() const { return times_; }
+    const float* Values() const { return values_; }
+    const float* InSlopes() const { return inSlopes_; }
+    const float* OutSlopes() const { return outSlopes_; }
+    // Where the array pointers live, for the node's array attributes.
+    float** TimesSlot() { return &times_; }
+    float** ValuesSlot() { return &values_; }
+    float** InSlopesSlot() { return &inSlopes_; }
+    float** OutSlopesSlot() { return &outSlopes_; }
 
     uint32_t preInfinity = InfinityConstant;
     uint32_t postInfinity = InfinityConstant;
@@ -54,13 +59,18 @@ public:
     float Evaluate(float x);
     // Forgets the cached segment; needed after the keys were written.
     void InvalidateCache() { segment_ = -1; }
-
-private:
     // The keys that exist both by count and in the arrays.
     int32_t UsableCount() const;
+
+private:
     float Cubic(float x) const;
 
-    std::unique_ptr<float[]> times_, values_, inSlopes_, outSlopes_;
+    void Free();
+
+    float* times_ = nullptr;
+    float* values_ = nullptr;
+    float* inSlopes_ = nullptr;
+    float* outSlopes_ = nullptr;
     int32_t count_ = 0;
     int32_t allocated_ = 0;
 
