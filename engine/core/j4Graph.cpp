@@ -94,26 +94,49 @@ void j4Graph::SetEvaluatedSceneGraph(j4Graph* graph)
 
 void j4Graph::IndexNode(j4Base* node)
 {
-    if (node->NodeID != 0) {
-        byId_[node->NodeID].push_back(node);
-        indexedId_[node] = node->NodeID;
+    if (node->NodeID == 0) {
+        return;
+    }
+    auto [it, added] = byId_.try_emplace(node->NodeID, IdEntry{node, 0});
+    it->second.newest = node;
+    ++it->second.count;
+    indexedId_[node] = node->NodeID;
+}
+
+void j4Graph::UnindexNode(j4Base* node, std::int32_t entries)
+{
+    const auto filed = indexedId_.find(node);
+    if (filed == indexedId_.end()) {
+        return;
+    }
+    const std::uint32_t id = filed->second;
+    indexedId_.erase(filed);
+    const auto it = byId_.find(id);
+    if (it == byId_.end()) {
+        return;
+    }
+    it->second.count -= entries;
+    if (it->second.count <= 0) {
+        byId_.erase(it);
+    } else if (it->second.newest == node) {
+        // Another node shares the id: the next one in the list takes over.
+        it->second.newest = ScanForNode(id, false);
     }
 }
 
-void j4Graph::UnindexNode(j4Base* node)
+j4Base* j4Graph::ScanForNode(std::uint32_t id, bool skipRemoved) const
 {
-    const auto it = indexedId_.find(node);
-    if (it == indexedId_.end()) {
-        return;
-    }
-    const auto nodes = byId_.find(it->second);
-    if (nodes != byId_.end()) {
-        std::erase(nodes->second, node);
-        if (nodes->second.empty()) {
-            byId_.erase(nodes);
+    for (j4NodeListEntry* e = NodeList; e; e = e->next) {
+        j4Base* node = e->node.Get();
+        if (!node || (skipRemoved && (node->Flags & FlagRemoved))) {
+            continue;
+        }
+        const auto filed = indexedId_.find(node);
+        if (filed != indexedId_.end() && filed->second == id && node->NodeID == id) {
+            return node;
         }
     }
-    indexedId_.erase(it);
+    return nullptr;
 }
 
 bool j4Graph::AddNode(j4Base* node)
@@ -139,14 +162,12 @@ j4Base* j4Graph::FindNode(std::uint32_t id)
     if (it == byId_.end()) {
         return nullptr;
     }
-    // The newest node of the id is first in the list.
-    const std::vector<j4Base*>& nodes = it->second;
-    for (auto n = nodes.rbegin(); n != nodes.rend(); ++n) {
-        if ((*n)->NodeID == id && !((*n)->Flags & FlagRemoved)) {
-            return *n;
-        }
+    j4Base* newest = it->second.newest;
+    if (newest && newest->NodeID == id && !(newest->Flags & FlagRemoved)) {
+        return newest;
     }
-    return nullptr;
+    // Rare: the newest is being removed, or was renamed; the list decides.
+    return ScanForNode(id, true);
 }
 
 bool j4Graph::RemoveEntries(j4NodeListEntry*& head, j4Base* node)
@@ -183,7 +204,7 @@ bool j4Graph::RemoveNode(j4Base* node, j4HierarchyBase* parent)
     const bool held = RemoveEntries(NodeList, node);
     if (held) {
         nodeCount_ -= before;
-        UnindexNode(node);
+        UnindexNode(node, before);
     }
     RemoveEntries(EvaluationList, node);
     RemoveEntries(SpecialList, node);
@@ -509,6 +530,8 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
         plat::DebugPrintf("j4Graph: %s has no readable node count\n", file);
         return false;
     }
+    byId_.reserve(byId_.size() + static_cast<std::size_t>(count));
+    indexedId_.reserve(indexedId_.size() + static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         char type[kGraphFileNameMax + 1] = {};
         if (!reader->BeginSection("BASE_ATTRIBUTES") || !reader->ReadText("NodeType", type, sizeof type)) {

@@ -134,15 +134,24 @@ private:
     // Copies N's subtree (nested graphs shared) under parent.
     void CopySubtree(j4HierarchyBase* node, j4HierarchyBase* parent, j4Graph* target);
     void IndexNode(j4Base* node);
-    void UnindexNode(j4Base* node);
+    // Forgets entries entries of node.
+    void UnindexNode(j4Base* node, std::int32_t entries);
     // Deletes every entry of node from a list; true when there was one.
     static bool RemoveEntries(j4NodeListEntry*& head, j4Base* node);
 
     std::int32_t nodeCount_ = 0;
-    // FindNode's index: the nodes of each id in the order they were added,
-    // and the id each node was filed under (its id may change later).
-    std::unordered_map<std::uint32_t, std::vector<j4Base*>> byId_;
+    // FindNode's index: per id the newest node filed under it and how many
+    // entries of the node list were filed under it; per node the id it was
+    // filed under (a node's id may change later).
+    struct IdEntry {
+        j4Base* newest;
+        std::int32_t count;
+    };
+    std::unordered_map<std::uint32_t, IdEntry> byId_;
     std::unordered_map<const j4Base*, std::uint32_t> indexedId_;
+    // The first node of the list filed under id and not removed (the search
+    // the index stands in for).
+    j4Base* ScanForNode(std::uint32_t id, bool skipRemoved) const;
 };
 
 // Dependency walks along connection sources (the cycle checks of graphs).

@@ -17,7 +17,13 @@ using testkit::NewNode;
 constexpr std::uint32_t kInputValue = 8;
 constexpr std::uint32_t kKeyValueArray = 12;
 
-TEST(j4AnimationCurve, EvaluatesAtItsTimeOrAtItsConnectedInput)
+// Type tests (IsA) need the registry's signatures.
+class j4AnimationCurveTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterAllNodeTypes(); }
+};
+
+TEST_F(j4AnimationCurveTest, EvaluatesAtItsTimeOrAtItsConnectedInput)
 {
     Counted<j4AnimationCurve> curve = NewCurve("curve", {{0, 0, 0, 0}, {1, 10, 0, 0}});
     curve->SetTime(0.25f);
@@ -36,7 +42,7 @@ TEST(j4AnimationCurve, EvaluatesAtItsTimeOrAtItsConnectedInput)
     EXPECT_EQ(curve->LastTime, 0.25f);
 }
 
-TEST(j4AnimationCurve, KeysWrittenByAConnectionAreSeenAtOnce)
+TEST_F(j4AnimationCurveTest, KeysWrittenByAConnectionAreSeenAtOnce)
 {
     Counted<j4AnimationCurve> curve = NewCurve("curve", {{0, 0, 0, 0}, {1, 10, 0, 0}});
     curve->SetTime(0.25f);  // caches the segment
@@ -48,9 +54,8 @@ TEST(j4AnimationCurve, KeysWrittenByAConnectionAreSeenAtOnce)
     EXPECT_FLOAT_EQ(curve->CurrentValue, 3.125f);
 }
 
-TEST(j4AnimationCurve, FileSectionReadsBackAndRefusesBadCounts)
+TEST_F(j4AnimationCurveTest, FileSectionReadsBackAndRefusesBadCounts)
 {
-    RegisterAllNodeTypes();
     Counted<j4Graph> graph = NewNode<j4Graph>();
     j4AnimationCurve* curve = testkit::AddNode(*graph, NewCurve("curve", {{0, 1, 2, 3}, {4, 5, 6, 7}}));
     curve->Keys.preInfinity = InfinityCycleOffset;

@@ -17,7 +17,13 @@ using testkit::NewNode;
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
-TEST(j4Camera, FieldsOfViewSetTheExtents)
+// Type tests (IsA) need the registry's signatures.
+class j4CameraTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterAllNodeTypes(); }
+};
+
+TEST_F(j4CameraTest, FieldsOfViewSetTheExtents)
 {
     Counted<j4Camera> camera = NewNode<j4Camera>("cam");
     EXPECT_EQ(camera->XMin, 1.0f);  // as constructed, until the first change
@@ -45,7 +51,7 @@ TEST(j4Camera, FieldsOfViewSetTheExtents)
     EXPECT_TRUE(std::isfinite(camera->YMax));
 }
 
-TEST(j4Camera, TheFarExtentBoundsTheCamera)
+TEST_F(j4CameraTest, TheFarExtentBoundsTheCamera)
 {
     for (const float far : {-500.0f, 500.0f}) {
         Counted<j4Camera> camera = NewNode<j4Camera>("cam");
@@ -57,7 +63,7 @@ TEST(j4Camera, TheFarExtentBoundsTheCamera)
     }
 }
 
-TEST(j4Camera, TheWorldMatrixDropsTheParentsScale)
+TEST_F(j4CameraTest, TheWorldMatrixDropsTheParentsScale)
 {
     Counted<j4Transform> parent = NewNode<j4Transform>("parent");
     Counted<j4Camera> camera = NewNode<j4Camera>("cam");
@@ -84,7 +90,7 @@ TEST(j4Camera, TheWorldMatrixDropsTheParentsScale)
     EXPECT_EQ(parent->BoundingBoxMin.x, 1e9f);
 }
 
-TEST(j4Camera, ApplyHandsProjectionViewAndMaskToTheRenderer)
+TEST_F(j4CameraTest, ApplyHandsProjectionViewAndMaskToTheRenderer)
 {
     Counted<j4Camera> camera = NewNode<j4Camera>("cam");
     camera->SetHorizontalFOV(80.0f);
@@ -109,9 +115,8 @@ TEST(j4Camera, ApplyHandsProjectionViewAndMaskToTheRenderer)
     EXPECT_EQ(renderer.GetRenderMask(), 0x30u);
 }
 
-TEST(j4Camera, AFilterTextureIsReadAsTheIdItNames)
+TEST_F(j4CameraTest, AFilterTextureIsReadAsTheIdItNames)
 {
-    RegisterAllNodeTypes();
     Counted<j4Graph> graph = testkit::BuildCameraRig();
     const std::string text = testkit::GraphAsText(*graph);
     std::string named = text;

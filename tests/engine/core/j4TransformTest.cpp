@@ -55,7 +55,13 @@ std::vector<std::string> ChildNames(const j4HierarchyBase& node)
     return names;
 }
 
-TEST(j4Transform, WorldMatricesFollowTheParentUnlessNotInherited)
+// Type tests (IsA) need the registry's signatures.
+class j4TransformTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterAllNodeTypes(); }
+};
+
+TEST_F(j4TransformTest, WorldMatricesFollowTheParentUnlessNotInherited)
 {
     Counted<j4Transform> parent = NewNode<j4Transform>("parent");
     Counted<j4Transform> child = NewNode<j4Transform>("child");
@@ -93,7 +99,7 @@ TEST(j4Transform, WorldMatricesFollowTheParentUnlessNotInherited)
     EXPECT_EQ(parent->CurrentTime, 2.0f);
 }
 
-TEST(j4Transform, RotationModesFollowTheLastSetter)
+TEST_F(j4TransformTest, RotationModesFollowTheLastSetter)
 {
     Counted<j4Transform> t = NewNode<j4Transform>("t");
     t->SetQuaternion({0.0f, 0.0f, std::sin(0.5f), std::cos(0.5f)});  // 1 radian about z
@@ -118,7 +124,7 @@ TEST(j4Transform, RotationModesFollowTheLastSetter)
     EXPECT_FLOAT_EQ(t->Quaternion.y, xyz.y);
 }
 
-TEST(j4Transform, BoxesGrowFromTheLeavesUp)
+TEST_F(j4TransformTest, BoxesGrowFromTheLeavesUp)
 {
     Counted<j4Graph> graph = NewNode<j4Graph>();
     Counted<j4Transform> group = NewNode<j4Transform>("group");
@@ -150,7 +156,7 @@ TEST(j4Transform, BoxesGrowFromTheLeavesUp)
     EXPECT_FLOAT_EQ(box[3], 5.0f);
 }
 
-TEST(j4Transform, RenderCullsBySphereAndPushesWorldMatrices)
+TEST_F(j4TransformTest, RenderCullsBySphereAndPushesWorldMatrices)
 {
     // A view 10 deep from the origin down -z; the near child is in view,
     // the far one behind the eye.
@@ -194,7 +200,7 @@ TEST(j4Transform, RenderCullsBySphereAndPushesWorldMatrices)
     EXPECT_EQ(renderer.CallsOf("PushModelMatrix")[1].args[14], -10.0);  // seen's world matrix
 }
 
-TEST(j4Transform, ChildListsKeepTheirOrderBothWays)
+TEST_F(j4TransformTest, ChildListsKeepTheirOrderBothWays)
 {
     Counted<j4Transform> parent = NewNode<j4Transform>("p");
     std::vector<Counted<j4Transform>> kids;
@@ -221,9 +227,8 @@ TEST(j4Transform, ChildListsKeepTheirOrderBothWays)
     EXPECT_EQ(parent->GetChild(-1), nullptr);
 }
 
-TEST(j4Transform, FileSectionsReadBackAndMendBadValues)
+TEST_F(j4TransformTest, FileSectionsReadBackAndMendBadValues)
 {
-    RegisterAllNodeTypes();
     Counted<j4Graph> graph = NewNode<j4Graph>();
     j4Transform* t = testkit::AddNode(*graph, NewNode<j4Transform>("t"));
     j4Transform* named = testkit::AddNode(*graph, NewNode<j4Transform>("named"));
@@ -276,7 +281,7 @@ TEST(j4Transform, FileSectionsReadBackAndMendBadValues)
     }
 }
 
-TEST(j4Transform, AttributesReachTheirFields)
+TEST_F(j4TransformTest, AttributesReachTheirFields)
 {
     Counted<j4Transform> t = NewNode<j4Transform>("t");
     struct Case {
