@@ -9,6 +9,7 @@
 
 #include "engine/core/j4Base.h"
 #include "engine/core/j4Expression.h"
+#include "engine/core/j4Texture.h"
 #include "platform/debug.h"
 
 namespace {
@@ -197,6 +198,7 @@ void RegisterAllNodeTypes()
     // The engine core's own classes.
     r.slots[j4TypeBase] = &j4Base::CreateNode;
     r.slots[j4TypeExpression] = &j4Expression::CreateNode;
+    r.slots[j4TypeTexture] = &j4Texture::CreateNode;
 
     BuildChain(r, j4TypeBase);
     for (const std::uint8_t id : kRegistrationOrder) {
