@@ -5,9 +5,10 @@
 // type id and type signature it shares with every node of the class.
 //
 // A node class declares its type with J4_NODE_TYPE and, when it has
-// attributes of its own, its table with J4_NODE_ATTRIBUTES; its
-// InitAttributeTable first calls its base class's, then appends its own
-// entries. Read, Write and Clone of a class call their base class's first.
+// attributes of its own, its table with J4_NODE_ATTRIBUTES (both leave the
+// class body in private access); its InitAttributeTable first calls its base
+// class's, then appends its own entries. Read, Write and Clone of a class
+// call their base class's first.
 #include <cstddef>
 #include <cstdint>
 
