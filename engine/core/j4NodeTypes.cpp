@@ -12,6 +12,7 @@
 #include "engine/core/j4Camera.h"
 #include "engine/core/j4Expression.h"
 #include "engine/core/j4Graph.h"
+#include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
 #include "platform/debug.h"
 
@@ -206,6 +207,7 @@ void RegisterAllNodeTypes()
     r.slots[j4TypeCamera] = &j4Camera::CreateNode;
     r.slots[j4TypeGraph] = &j4Graph::CreateNode;
     r.slots[j4TypeGraphLoader] = &j4GraphLoader::CreateNode;
+    r.slots[j4TypeTexture] = &j4Texture::CreateNode;
 
     BuildChain(r, j4TypeBase);
     for (const std::uint8_t id : kRegistrationOrder) {
