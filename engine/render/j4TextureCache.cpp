@@ -1,13 +1,12 @@
 #include "engine/render/j4TextureCache.h"
 
+#include <new>
+
+#include "engine/core/j4File.h"
 #include "engine/render/j4Renderer.h"
 #include "platform/debug.h"
 
 namespace {
-
-// The engine's reader of pixel-map files; none until the texture code
-// provides one.
-constexpr j4PixelMapLoader kDefaultLoader = nullptr;
 
 void FillOut(const j4PixelMapImage& image, std::int32_t* format, std::int32_t* bytesPerPixel, std::int32_t* width,
              std::int32_t* height, std::uint8_t** palette)
@@ -51,11 +50,7 @@ std::uint8_t* j4TextureCache::FindOrLoad(std::uint32_t key, const char* path, st
             FillOut(found->second.Image, format, bytesPerPixel, width, height, palette);
             return found->second.Image.pixels.get();
         }
-        loader = loader_ ? loader_ : kDefaultLoader;
-    }
-    if (!loader) {
-        plat::DebugPrintf("j4TextureCache: no pixel-map reader for %s\n", path ? path : "(null)");
-        return nullptr;
+        loader = loader_ ? loader_ : &ReadTgaFile;
     }
 
     // Read outside the lock: the main thread keeps drawing meanwhile.
@@ -76,9 +71,9 @@ std::uint8_t* j4TextureCache::FindOrLoad(std::uint32_t key, const char* path, st
     return entry->second.Image.pixels.get();
 }
 
-std::int32_t j4TextureCache::GetGLTexture(std::uint32_t key, j4Renderer* renderer, const void* pixels,
-                                          std::int32_t format, std::int32_t width, std::int32_t height, const void*,
-                                          bool wrapU, bool wrapV, std::int32_t minFilter, std::int32_t magFilter)
+std::int32_t j4TextureCache::GetGLTexture(std::uint32_t key, j4Renderer* renderer, const std::uint8_t* pixels,
+                                          std::int32_t format, std::int32_t width, std::int32_t height,
+                                          const std::uint8_t*, bool wrapU, bool wrapV, std::int32_t minFilter, std::int32_t magFilter)
 {
     if (!renderer) {
         return -1;
@@ -122,6 +117,29 @@ void j4TextureCache::ForgetRenderer(const j4Renderer* renderer)
             entry.Owner = nullptr;
         }
     }
+}
+
+bool j4TextureCache::ReadTgaFile(const char* path, j4PixelMapImage* image)
+{
+    auto* file = new (std::nothrow) j4File;
+    if (!file) {
+        return false;
+    }
+    std::uint8_t* palette = nullptr;
+    std::uint8_t* map = nullptr;
+    if (file->Open(path, j4File::ModeRead)) {
+        map = ReadTgaPixelMap(file, &image->format, &image->bytesPerPixel, &image->width, &image->height, &palette);
+        file->Close();
+    }
+    file->Release();
+    image->palette.reset(palette);
+    // The cache keeps the whole chain: textures never rebuild a shared map.
+    if (map && !BuildMipmaps(map, image->width, image->height, image->bytesPerPixel, image->format)) {
+        FreePixelMap(map);
+        map = nullptr;
+    }
+    image->pixels.reset(map);
+    return map != nullptr;
 }
 
 j4PixelMapLoader j4TextureCache::SetLoader(j4PixelMapLoader loader)

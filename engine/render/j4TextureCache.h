@@ -19,12 +19,21 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/core/j4PixelMap.h"
+#include "engine/core/j4Texture.h"
+
 class j4Renderer;
+
+// Frees a pixel map the engine's way.
+struct j4PixelMapDeleter {
+    void operator()(std::uint8_t* map) const { FreePixelMap(map); }
+};
+using j4PixelMapPointer = std::unique_ptr<std::uint8_t[], j4PixelMapDeleter>;
 
 // One decoded image as the cache keeps it.
 struct j4PixelMapImage {
-    std::unique_ptr<std::uint8_t[]> pixels;   // the pixel map, mipmap chain included
-    std::unique_ptr<std::uint8_t[]> palette;  // 256 ARGB8888 texels of a Palette8 map, else null
+    j4PixelMapPointer pixels;   // the pixel map, mipmap chain included
+    j4PixelMapPointer palette;  // 256 ARGB8888 texels of a Palette8 map, else null
     std::int32_t format = 0;                  // j4TextureFormat
     std::int32_t bytesPerPixel = 0;
     std::int32_t width = 0;
@@ -43,7 +52,7 @@ struct j4TextureCacheEntry {
     j4Renderer* Owner = nullptr;  // the renderer TextureId belongs to
 };
 
-class j4TextureCache {
+class j4TextureCache final : public j4ManagedPixelMaps {
 public:
     // The program's cache.
     static j4TextureCache& Instance();
@@ -57,16 +66,16 @@ public:
     // that is returned, whether it was loaded now or earlier; they are left
     // as they were when the image is absent. The map stays the cache's.
     std::uint8_t* FindOrLoad(std::uint32_t key, const char* path, std::int32_t* format, std::int32_t* bytesPerPixel,
-                             std::int32_t* width, std::int32_t* height, std::uint8_t** palette);
+                             std::int32_t* width, std::int32_t* height, std::uint8_t** palette) override;
 
     // A renderer texture of the image under key. A key the cache does not
     // hold uploads the caller's pixels, every time, and remembers nothing;
     // a cached image is uploaded once per renderer (with its own format and
     // size and the caller's wrap and filter modes) and its id returned from
     // then on. -1 for an absent image or a failed upload.
-    std::int32_t GetGLTexture(std::uint32_t key, j4Renderer* renderer, const void* pixels, std::int32_t format,
-                              std::int32_t width, std::int32_t height, const void* palette, bool wrapU, bool wrapV,
-                              std::int32_t minFilter, std::int32_t magFilter);
+    std::int32_t GetGLTexture(std::uint32_t key, j4Renderer* renderer, const std::uint8_t* pixels,
+                              std::int32_t format, std::int32_t width, std::int32_t height, const std::uint8_t* palette,
+                              bool wrapU, bool wrapV, std::int32_t minFilter, std::int32_t magFilter) override;
 
     // The entry under key, or null. Read its TextureId on the main thread.
     const j4TextureCacheEntry* Find(std::uint32_t key);
@@ -74,6 +83,10 @@ public:
     // The renderer is going away: its textures go with it, so the entries it
     // uploaded are marked not uploaded. No renderer call is made.
     void ForgetRenderer(const j4Renderer* renderer);
+
+    // The engine's reader: an uncompressed TGA file, made into its mipmap
+    // chain.
+    static bool ReadTgaFile(const char* path, j4PixelMapImage* image);
 
     // Replaces the image reader (null restores the engine's TGA reader).
     // Returns the previous one.

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/j4Texture.h"
+#include "engine/render/j4RenderNodeTypes.h"
 #include "testkit/DebugCapture.h"
+#include "testkit/GraphFixture.h"
+#include "testkit/ImageBytes.h"
+#include "testkit/TempDir.h"
 #include "testkit/RecordingRenderer.h"
 
 namespace {
@@ -29,7 +34,7 @@ bool FakeLoader(const char* path, j4PixelMapImage* image)
     image->bytesPerPixel = 4;
     image->width = 2;
     image->height = 2;
-    image->pixels.reset(new std::uint8_t[16]);
+    image->pixels.reset(AllocatePixelMap(16));
     for (int i = 0; i < 4; ++i) {
         std::memcpy(image->pixels.get() + 4 * i, &found->second, 4);
     }
@@ -165,6 +170,43 @@ TEST(TextureCacheInstance, RenderersForgetTheirTexturesInTheProgramsCache)
     }
     EXPECT_EQ(cache.Find(0xF00)->TextureId, -1);
     cache.SetLoader(previous);
+}
+
+// Two managed texture nodes naming one image file, through the engine's TGA
+// reader: one read, one mipmapped image, one renderer texture.
+TEST(TextureCacheInstance, ManagedTexturesOfOneFileShareTheImageAndTheRendererTexture)
+{
+    RegisterAllNodeTypes();
+    RegisterRenderNodeTypes();
+    testkit::TempDir dir;
+    SetTextureFolder(dir.Path().string().c_str());
+    const std::string file = "0000ABCD.tga";
+    dir.Write(file, testkit::TgaBytes(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255}));
+
+    RecordingRenderer renderer;  // outlives the textures
+    testkit::Ref<j4Texture> textures[2] = {testkit::MakeNode<j4Texture>("T1"), testkit::MakeNode<j4Texture>("T2")};
+    for (auto& texture : textures) {
+        ASSERT_TRUE(texture->AllocatePixelMaps(1));
+        texture->IsManaged = true;
+        texture->Maps[0].Assign(file.c_str());
+        ASSERT_TRUE(texture->LoadPixelMap(nullptr, 0));
+        // The first load read the file; the second must not need it.
+        std::filesystem::remove(dir.Path() / file);
+    }
+    ASSERT_NE(textures[0]->GetPixelMap(0), nullptr);
+    EXPECT_EQ(textures[0]->GetPixelMap(0), textures[1]->GetPixelMap(0));
+    EXPECT_EQ(textures[1]->Width, 2);
+    EXPECT_EQ(textures[1]->Format, TextureARGB8888);
+    // The cache keeps the chain: level 1 (1x1) follows level 0.
+    const std::uint8_t* chain = textures[0]->GetPixelMap(0);
+    EXPECT_EQ(chain[16 + 2], (255 + 0 + 0 + 9) / 4);  // red of the average
+
+    for (auto& texture : textures) {
+        texture->Bind(&renderer, 0, 0);
+    }
+    EXPECT_EQ(renderer.Count("UploadTexture"), 1u);
+    EXPECT_EQ(textures[0]->PixelMapHandleArray[0], textures[1]->PixelMapHandleArray[0]);
+    SetTextureFolder("");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ bool OneTexelLoader(const char*, j4PixelMapImage* image)
     image->bytesPerPixel = 4;
     image->width = 1;
     image->height = 1;
-    image->pixels.reset(new std::uint8_t[4]{1, 2, 3, 4});
+    image->pixels.reset(AllocatePixelMap(4));
     return true;
 }
 

@@ -1,0 +1,581 @@
+#include "engine/render/j4Mesh.h"
+
+#include <cstdio>
+#include <new>
+
+#include "engine/core/j4GraphStream.h"
+#include "engine/render/j4Light.h"
+#include "engine/render/j4Renderer.h"
+#include "engine/render/j4Shader.h"
+#include "platform/debug.h"
+
+namespace {
+
+Vector3D operator-(const Vector3D& a, const Vector3D& b)
+{
+    return Vector3D::Subtract(a, b);
+}
+Vector3D operator+(const Vector3D& a, const Vector3D& b)
+{
+    return Vector3D::Add(a, b);
+}
+Vector3D operator*(const Vector3D& v, float s)
+{
+    return Vector3D::Scale(v, s);
+}
+
+const char* const kPrimitiveNames[] = {"Point",      "Line",        "LineStrip",     "Triangle",
+                                       "TriangleList", "TriangleStrip", "TriangleFan", "Polygon",
+                                       "PolygonList", "SpriteList",  "BezierMesh",    "SubdivisionMesh",
+                                       nullptr};
+constexpr std::uint32_t kPrimitiveCount = 12;
+
+// Beyond this a mesh whose shader allows it drops its bump passes.
+constexpr float kBumpDistance = 10.0f;
+
+const char* NameOf(const j4Base& node)
+{
+    return node.NodeName.Text() ? node.NodeName.Text() : "";
+}
+
+// Resizes a vector, reporting a failed allocation as false.
+template <class T>
+bool Resize(std::vector<T>& v, std::size_t n)
+{
+    try {
+        v.assign(n, T{});
+        return true;
+    } catch (const std::bad_alloc&) {
+        v.clear();
+        return false;
+    }
+}
+
+// The triangle (a, b, c) against the segment from start to end: a crossing
+// from its front side to strictly behind it, nearer than the record's.
+bool CrossTriangle(const Vector3D& a, const Vector3D& b, const Vector3D& c, const Vector3D& start,
+                   const Vector3D& end, float* t)
+{
+    const Vector3D n = Vector3D::Cross(b - a, c - a);
+    const float length = Vector3D::Length(n);
+    if (!(length > 0.0f)) {
+        return false;  // degenerate: no plane to cross
+    }
+    const Vector3D normal = n * (1.0f / length);
+    const float d = -Vector3D::Dot(normal, a);
+    const float s = Vector3D::Dot(normal, start) + d;
+    const float e = Vector3D::Dot(normal, end) + d;
+    if (s < 0.0f || e >= 0.0f) {
+        return false;
+    }
+    const float along = -s / Vector3D::Dot(normal, end - start);
+    const Vector3D p = start + (end - start) * along;
+    // Inside: on the inner side of each edge.
+    if (Vector3D::Dot(Vector3D::Cross(b - a, p - a), normal) < 0.0f ||
+        Vector3D::Dot(Vector3D::Cross(c - b, p - b), normal) < 0.0f ||
+        Vector3D::Dot(Vector3D::Cross(a - c, p - c), normal) < 0.0f) {
+        return false;
+    }
+    *t = along;
+    return true;
+}
+
+}  // namespace
+
+j4Base* j4Mesh::CreateNode(std::uint32_t)
+{
+    return new (std::nothrow) j4Mesh;
+}
+
+j4Mesh::j4Mesh()
+{
+    RenderMask = 4;
+}
+
+j4Mesh::~j4Mesh() = default;
+
+void j4Mesh::InitAttributeTable(j4AttributeTable& table)
+{
+    j4Shape::InitAttributeTable(table);
+    table.Add("PrimitiveType", AttributeLong, &AttributeField<&j4Mesh::PrimitiveType>);  // 20
+    table.Add("nVertices", AttributeLong, &AttributeField<&j4Mesh::NumberVertices>);      // 21
+    table.Add("nIndexLists", AttributeLong, &AttributeField<&j4Mesh::NumberIndexLists>);  // 22
+    table.Add("nIndices", AttributeLongPointer,
+              [](j4Base& n) -> void* { return static_cast<j4Mesh&>(n).NumberIndices.data(); }, 22);
+    table.Add("VertexPositionArray", AttributeVector3DPointer, &AttributeField<&j4Mesh::Positions>, 21);
+    table.Add("VertexNormalArray", AttributeVector3DPointer, &AttributeField<&j4Mesh::Normals>, 21);
+    table.Add("VertexColorArray", AttributeVector4DPointer, &AttributeField<&j4Mesh::Colors>, 21);
+    table.Add("nTextureCoordArrays", AttributeLong, &AttributeField<&j4Mesh::NumberTextureCoordArrays>);
+    table.Add("VertexTextureCoordArray", AttributeVector2DPointer,
+              [](j4Base& n) -> void* { return &static_cast<j4Mesh&>(n).TexCoords[0]; }, 21);
+    table.Add("VertexIndexArray", AttributeShortPointer,
+              [](j4Base& n) -> void* { return static_cast<j4Mesh&>(n).IndexLists.data(); });
+    table.Add("ShaderArray", AttributeGenericStructPointer,
+              [](j4Base& n) -> void* { return static_cast<j4Mesh&>(n).Shaders.data(); }, 22);
+}
+
+// ---------------------------------------------------------------- storage
+
+bool j4Mesh::SetIndexListCount(std::int32_t n)
+{
+    NumberIndexLists = 0;
+    IndexLists.clear();
+    NumberIndices.clear();
+    Shaders.clear();
+    if (n < 0) {
+        return false;
+    }
+    try {
+        IndexLists.resize(static_cast<std::size_t>(n));
+        NumberIndices.assign(static_cast<std::size_t>(n), 0);
+        Shaders.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        IndexLists.clear();
+        NumberIndices.clear();
+        Shaders.clear();
+        return false;
+    }
+    NumberIndexLists = n;
+    return true;
+}
+
+bool j4Mesh::Allocate(std::int32_t n, std::int32_t k)
+{
+    NumberVertices = 0;
+    NumberTextureCoordArrays = 0;
+    bool ok = n >= 0 && k >= 0 && k <= kMaxTexCoordArrays;
+    const auto count = static_cast<std::size_t>(ok ? n : 0);
+    ok = Resize(storedPositions_, count) && ok;
+    ok = Resize(storedNormals_, count) && ok;
+    ok = Resize(storedColors_, count) && ok;
+    for (std::int32_t i = 0; i < kMaxTexCoordArrays; ++i) {
+        ok = Resize(storedTexCoords_[i], ok && i < k ? count : 0) && ok;
+    }
+    if (ok) {
+        NumberVertices = n;
+        NumberTextureCoordArrays = k;
+    } else {
+        storedPositions_.clear();
+        storedNormals_.clear();
+        storedColors_.clear();
+        for (auto& coords : storedTexCoords_) {
+            coords.clear();
+        }
+    }
+    ResetArrays();
+    return ok;
+}
+
+void j4Mesh::ResetArrays()
+{
+    Positions = storedPositions_.empty() ? nullptr : storedPositions_.data();
+    Normals = storedNormals_.empty() ? nullptr : storedNormals_.data();
+    Colors = storedColors_.empty() ? nullptr : storedColors_.data();
+    for (std::int32_t i = 0; i < kMaxTexCoordArrays; ++i) {
+        TexCoords[i] = storedTexCoords_[i].empty() ? nullptr : storedTexCoords_[i].data();
+    }
+}
+
+void j4Mesh::SetExternalTextureCoords(Vector2D* coords, std::int32_t array)
+{
+    if (array >= 0 && array < kMaxTexCoordArrays) {
+        TexCoords[array] = coords;
+    }
+}
+
+bool j4Mesh::AllocateIndexList(std::int32_t count, std::int32_t i)
+{
+    if (i < 0 || i >= NumberIndexLists || count < 0 || !Resize(IndexLists[static_cast<std::size_t>(i)],
+                                                                 static_cast<std::size_t>(count))) {
+        return false;
+    }
+    NumberIndices[static_cast<std::size_t>(i)] = count;
+    return true;
+}
+
+bool j4Mesh::AllocateTangents(std::int32_t n)
+{
+    if (n < 0 || !Resize(TangentU, static_cast<std::size_t>(n)) || !Resize(TangentV, static_cast<std::size_t>(n))) {
+        TangentU.clear();
+        TangentV.clear();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+template <class T>
+std::int32_t CopyInto(T* target, std::int32_t room, const T* source, std::int32_t count)
+{
+    if (!target || !source || count <= 0) {
+        return 0;
+    }
+    const std::int32_t n = count < room ? count : room;
+    for (std::int32_t i = 0; i < n; ++i) {
+        target[i] = source[i];
+    }
+    return n;
+}
+
+}  // namespace
+
+std::int32_t j4Mesh::SetVertexPositions(const Vector3D* source, std::int32_t count)
+{
+    return CopyInto(Positions, NumberVertices, source, count);
+}
+
+std::int32_t j4Mesh::SetVertexNormals(const Vector3D* source, std::int32_t count)
+{
+    return CopyInto(Normals, NumberVertices, source, count);
+}
+
+std::int32_t j4Mesh::SetVertexColors(const Vector4D* source, std::int32_t count)
+{
+    return CopyInto(Colors, NumberVertices, source, count);
+}
+
+std::int32_t j4Mesh::SetTextureCoords(const Vector2D* source, std::int32_t array, std::int32_t count)
+{
+    if (array < 0 || array >= NumberTextureCoordArrays) {
+        return 0;
+    }
+    return CopyInto(TexCoords[array], NumberVertices, source, count);
+}
+
+std::int32_t j4Mesh::SetIndexList(const std::uint32_t* source, std::int32_t i, std::int32_t count)
+{
+    if (i < 0 || i >= NumberIndexLists || !AllocateIndexList(NumberIndices[static_cast<std::size_t>(i)], i)) {
+        return 0;
+    }
+    std::vector<std::uint32_t>& list = IndexLists[static_cast<std::size_t>(i)];
+    return CopyInto(list.data(), static_cast<std::int32_t>(list.size()), source, count);
+}
+
+void j4Mesh::ComputeBounds()
+{
+    j4BoundingBox box{{1e10f, 1e10f, 1e10f}, {-1e10f, -1e10f, -1e10f}};
+    for (std::int32_t i = 0; Positions && i < NumberVertices; ++i) {
+        j4BoundingBox::AddPoint(box, Positions[i]);
+    }
+    BoundingBoxMin = box.min;
+    BoundingBoxMax = box.max;
+    SetSphereFromBox();
+    Flags |= FlagChanged;
+}
+
+j4Shader* j4Mesh::GetShader(std::int32_t i) const
+{
+    if (i < 0 || i >= NumberIndexLists) {
+        return nullptr;
+    }
+    j4Base* node = Shaders[static_cast<std::size_t>(i)].Get();
+    return node && node->IsA(j4TypeShader) ? static_cast<j4Shader*>(node) : nullptr;
+}
+
+bool j4Mesh::CheckIndexLists() const
+{
+    const auto vertices = static_cast<std::uint64_t>(NumberVertices);
+    for (std::int32_t i = 0; i < NumberIndexLists; ++i) {
+        const std::vector<std::uint32_t>& list = IndexLists[static_cast<std::size_t>(i)];
+        if (PrimitiveType != PrimitiveTriangleStrip) {
+            for (std::uint32_t index : list) {
+                if (index >= vertices) {
+                    plat::DebugPrintf("j4Mesh %s: list %d names vertex %u of %d\n", NameOf(*this), i, index,
+                                      NumberVertices);
+                    return false;
+                }
+            }
+            continue;
+        }
+        // (first, count) pairs up to the one whose count is 0.
+        bool ended = false;
+        for (std::size_t p = 0; p + 1 < list.size() && !ended; p += 2) {
+            ended = list[p + 1] == 0;
+            if (!ended && std::uint64_t{list[p]} + list[p + 1] > vertices) {
+                plat::DebugPrintf("j4Mesh %s: strip (%u, %u) of list %d passes vertex %d\n", NameOf(*this), list[p],
+                                  list[p + 1], i, NumberVertices);
+                return false;
+            }
+        }
+        if (!ended) {
+            plat::DebugPrintf("j4Mesh %s: strip list %d has no end pair\n", NameOf(*this), i);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ files
+
+bool j4Mesh::Read(j4GraphReader* reader)
+{
+    j4Shape::Read(reader);
+    reader->BeginSection("MESH_ATTRIBUTES");
+    reader->ReadEnum("PrimitiveType", &PrimitiveType, kPrimitiveNames, 1);
+    std::int32_t vertices = 0;
+    std::int32_t lists = 0;
+    std::int32_t arrays = 0;
+    // A vertex takes at least a position, a normal and a colour in the file;
+    // a list at least its count and its shader.
+    bool ok = PrimitiveType < kPrimitiveCount;
+    ok = ok && reader->ReadCount("NumberVertices", &vertices, 40);
+    ok = ok && reader->ReadCount("NumberIndexLists", &lists, 8) && SetIndexListCount(lists);
+    ok = ok && reader->Read("NumberTextureCoordArrays", &arrays, 1) && arrays >= 0 && arrays <= kMaxTexCoordArrays;
+    if (!ok) {
+        plat::DebugPrintf("j4Mesh %s: bad primitive, vertex, list or texture-coordinate array count\n",
+                          NameOf(*this));
+        return false;
+    }
+    reader->Read("StaticVertexPositionArray", &StaticVertexPositionArray, 1);
+    reader->Read("StaticVertexNormalArray", &StaticVertexNormalArray, 1);
+    reader->Read("StaticVertexColorArray", &StaticVertexColorArray, 1);
+    reader->Read("StaticVertexTextureCoordArray", &StaticVertexTextureCoordArray, 1);
+    if (!Allocate(vertices, arrays)) {
+        plat::DebugPrintf("j4Mesh %s: no memory for %d vertices\n", NameOf(*this), vertices);
+        return false;
+    }
+    reader->Read("VertexPosition", Positions, vertices);
+    reader->Read("VertexNormal", Normals, vertices);
+    reader->Read("IsBumpMapped", &IsBumpMapped, 1);
+    if (IsBumpMapped) {
+        if (!AllocateTangents(vertices)) {
+            return false;
+        }
+        reader->Read("TangentU", TangentU.data(), vertices);
+        reader->Read("TangentV", TangentV.data(), vertices);
+    }
+    reader->Read("VertexColor", Colors, vertices);
+    for (std::int32_t d = 0; d < arrays; ++d) {
+        char name[32];
+        std::snprintf(name, sizeof name, "TextureCoordArray_%d", d);
+        reader->Read(name, TexCoords[d], vertices);
+    }
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(lists), 0);
+    if (lists > 0) {
+        reader->Read("NumberIndices", counts.data(), lists);
+    }
+    for (std::int32_t d = 0; d < lists; ++d) {
+        const std::int32_t count = counts[static_cast<std::size_t>(d)];
+        if (count < 0 || static_cast<std::uint64_t>(count) * 4 > reader->Remaining() || !AllocateIndexList(count, d)) {
+            plat::DebugPrintf("j4Mesh %s: index list %d of %d indices does not fit the file\n", NameOf(*this), d,
+                              count);
+            return false;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "IndexList_%d", d);
+        reader->Read(name, IndexLists[static_cast<std::size_t>(d)].data(), count);
+    }
+    if (lists > 0) {
+        reader->Read("Shaders", Shaders.data(), lists);
+    }
+    reader->EndSection();
+    return CheckIndexLists();
+}
+
+bool j4Mesh::Write(j4GraphWriter* writer)
+{
+    bool ok = j4Shape::Write(writer);
+    ok = writer->BeginSection("MESH_ATTRIBUTES") && ok;
+    ok = writer->WriteEnum("PrimitiveType", &PrimitiveType, kPrimitiveNames, 1) && ok;
+    ok = writer->Write("NumberVertices", &NumberVertices, 1) && ok;
+    ok = writer->Write("NumberIndexLists", &NumberIndexLists, 1) && ok;
+    ok = writer->Write("NumberTextureCoordArrays", &NumberTextureCoordArrays, 1) && ok;
+    ok = writer->Write("StaticVertexPositionArray", &StaticVertexPositionArray, 1) && ok;
+    ok = writer->Write("StaticVertexNormalArray", &StaticVertexNormalArray, 1) && ok;
+    ok = writer->Write("StaticVertexColorArray", &StaticVertexColorArray, 1) && ok;
+    ok = writer->Write("StaticVertexTextureCoordArray", &StaticVertexTextureCoordArray, 1) && ok;
+    ok = writer->Write("VertexPosition", Positions, NumberVertices) && ok;
+    ok = writer->Write("VertexNormal", Normals, NumberVertices) && ok;
+    const bool tangents = IsBumpMapped && TangentU.size() == static_cast<std::size_t>(NumberVertices) &&
+                          TangentV.size() == static_cast<std::size_t>(NumberVertices);
+    ok = writer->Write("IsBumpMapped", &tangents, 1) && ok;
+    if (tangents) {
+        ok = writer->Write("TangentU", TangentU.data(), NumberVertices) && ok;
+        ok = writer->Write("TangentV", TangentV.data(), NumberVertices) && ok;
+    }
+    ok = writer->Write("VertexColor", Colors, NumberVertices) && ok;
+    for (std::int32_t d = 0; d < NumberTextureCoordArrays; ++d) {
+        char name[32];
+        std::snprintf(name, sizeof name, "TextureCoordArray_%d", d);
+        ok = writer->Write(name, TexCoords[d], NumberVertices) && ok;
+    }
+    if (NumberIndexLists > 0) {
+        ok = writer->Write("NumberIndices", NumberIndices.data(), NumberIndexLists) && ok;
+    }
+    for (std::int32_t d = 0; d < NumberIndexLists; ++d) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IndexList_%d", d);
+        ok = writer->Write(name, IndexLists[static_cast<std::size_t>(d)].data(), NumberIndices[d]) && ok;
+    }
+    if (NumberIndexLists > 0) {
+        ok = writer->Write("Shaders", Shaders.data(), NumberIndexLists) && ok;
+    }
+    ok = writer->EndSection() && ok;
+    return ok;
+}
+
+void j4Mesh::ResolveConnections(j4NodeLookup* graph)
+{
+    j4Shape::ResolveConnections(graph);
+    for (std::int32_t i = 0; i < NumberIndexLists; ++i) {
+        Shaders[static_cast<std::size_t>(i)].Resolve(graph);
+        if (const j4Shader* shader = GetShader(i); shader && shader->HasTransparency) {
+            RenderMask = 8;
+        }
+    }
+}
+
+j4Base* j4Mesh::Clone(j4Base*)
+{
+    return nullptr;
+}
+
+bool j4Mesh::DrawAttributesText(int* x, int* y, j4DebugTextDevice* device)
+{
+    j4Shape::DrawAttributesText(x, y, device);
+    char text[64];
+    DrawTextLine(x, y, device, "MESH_ATTRIBUTES", nullptr);
+    DrawTextLine(x, y, device, "PrimitiveType", PrimitiveType < kPrimitiveCount ? kPrimitiveNames[PrimitiveType] : "");
+    std::snprintf(text, sizeof text, "%d", NumberVertices);
+    DrawTextLine(x, y, device, "NumberVertices", text);
+    std::snprintf(text, sizeof text, "%d", NumberIndexLists);
+    DrawTextLine(x, y, device, "NumberIndexLists", text);
+    std::snprintf(text, sizeof text, "%d", NumberTextureCoordArrays);
+    DrawTextLine(x, y, device, "NumberTextureCoordArrays", text);
+    for (std::int32_t i = 0; i < NumberIndexLists; ++i) {
+        char label[32];
+        std::snprintf(label, sizeof label, "NumberIndices %d", i);
+        std::snprintf(text, sizeof text, "%d", NumberIndices[static_cast<std::size_t>(i)]);
+        DrawTextLine(x, y, device, label, text);
+    }
+    for (std::int32_t i = 0; i < NumberIndexLists; ++i) {
+        if (const j4Base* shader = Shaders[static_cast<std::size_t>(i)].Get()) {
+            char label[32];
+            std::snprintf(label, sizeof label, "Shader_%d", i);
+            DrawTextLine(x, y, device, label, NameOf(*shader));
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void j4Mesh::Render(j4Renderer* renderer, int pass, int cull)
+{
+    const std::uint32_t cameraMask = renderer->GetRenderMask();
+    if (Visible == 0 || (cameraMask != 0 && (cameraMask & static_cast<std::uint32_t>(Visible)) == 0) ||
+        (RenderMask & renderer->GetPassMask()) == 0) {
+        return;
+    }
+    BeginRender(renderer, pass, cull);
+    renderer->SetPositions(Positions, NumberVertices);
+    renderer->SetNormals(Normals);
+    renderer->SetColors(Colors);
+    for (std::int32_t i = 0; i < NumberTextureCoordArrays; ++i) {
+        renderer->SetTexCoords(TexCoords[i], i);
+    }
+    const bool tangents = TangentU.size() == static_cast<std::size_t>(NumberVertices) && NumberVertices > 0;
+    renderer->SetTangents(tangents ? TangentU.data() : nullptr, tangents ? TangentV.data() : nullptr);
+    renderer->SetTexCoordArrayCount(NumberTextureCoordArrays);
+    renderer->SetCullMode(static_cast<std::int32_t>(CullMode));
+
+    for (std::int32_t i = 0; i < NumberIndexLists; ++i) {
+        renderer->EnableClientArrays(Positions != nullptr, Normals != nullptr, Colors != nullptr,
+                                     NumberTextureCoordArrays > 0);
+        renderer->SetIndices(IndexLists[static_cast<std::size_t>(i)].data(), NumberIndices[static_cast<std::size_t>(i)]);
+        if (j4Shader* shader = GetShader(i)) {
+            bool reduced = true;
+            if (renderer->GetBumpMapping()) {
+                reduced = false;
+                if (shader->HasBumpPasses && shader->IsBumpMapLOD) {
+                    Matrix4D camera;
+                    renderer->GetCameraMatrix(&camera);
+                    const Vector3D eye{camera.m[12], camera.m[13], camera.m[14]};
+                    const Vector3D centre = Matrix4D::TransformPoint(WorldTransformMatrix, BoundingSphereCentroid);
+                    reduced = Vector3D::Length(centre - eye) > kBumpDistance;
+                }
+            }
+            shader->Apply(renderer, reduced);
+        }
+        if (!renderer->IsPassOverride()) {
+            for (int l = 0; l < nInfluenceNodes; ++l) {
+                j4Base* node = InfluenceNodeArray[l].Get();
+                if (node && node->IsA(j4TypeLight) && static_cast<j4Light*>(node)->HasProjectionTexture) {
+                    static_cast<j4Light*>(node)->ApplyProjectedTexture(renderer);
+                }
+            }
+        }
+        if (PrimitiveType == PrimitiveTriangleStrip) {
+            renderer->DrawTriangleStrips();
+        } else {
+            renderer->DrawIndexedMesh(static_cast<std::int32_t>(PrimitiveType));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+bool j4Mesh::IntersectList(std::int32_t list, const Vector3D& start, const Vector3D& end, j4HitRecord* hit)
+{
+    const std::vector<std::uint32_t>& indices = IndexLists[static_cast<std::size_t>(list)];
+    const auto vertices = static_cast<std::uint32_t>(NumberVertices);
+    bool found = false;
+    auto test = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        if (a >= vertices || b >= vertices || c >= vertices) {
+            return;
+        }
+        float t = 0.0f;
+        if (!CrossTriangle(Positions[a], Positions[b], Positions[c], start, end, &t)) {
+            return;
+        }
+        if (hit->hit && hit->t <= t) {
+            return;  // the nearest crossing wins; ties keep the first
+        }
+        const Vector3D localPoint = start + (end - start) * t;
+        const Vector3D normal = Vector3D::Normalize(Vector3D::Cross(Positions[b] - Positions[a], Positions[c] - Positions[a]));
+        hit->point = Matrix4D::TransformPoint(WorldTransformMatrix, end);
+        hit->normal = Vector3D::Normalize(Matrix4D::RotateVector(WorldTransformMatrix, normal));
+        hit->hitPoint = Matrix4D::TransformPoint(WorldTransformMatrix, localPoint);
+        hit->t = t;
+        hit->hit = 1;
+        found = true;
+    };
+    if (PrimitiveType == PrimitiveTriangleStrip) {
+        for (std::size_t p = 0; p + 1 < indices.size() && indices[p + 1] != 0; p += 2) {
+            const std::uint32_t first = indices[p];
+            for (std::uint32_t k = 2; k < indices[p + 1]; ++k) {
+                const std::uint32_t v = first + k;
+                // The winding alternates along a strip.
+                if (k % 2 == 0) {
+                    test(v - 2, v - 1, v);
+                } else {
+                    test(v - 1, v - 2, v);
+                }
+            }
+        }
+    } else {
+        for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+            test(indices[i], indices[i + 1], indices[i + 2]);
+        }
+    }
+    return found;
+}
+
+bool j4Mesh::IntersectSegment(float x0, float y0, float z0, float x1, float y1, float z1, j4HitRecord* hit)
+{
+    if (!hit || !Positions) {
+        return false;
+    }
+    if (pParent) {
+        WorldTransformMatrix = pParent->WorldTransformMatrix;
+    }
+    const Matrix4D toLocal = Matrix4D::Inverse(WorldTransformMatrix);
+    const Vector3D start = Matrix4D::TransformPoint(toLocal, {x0, y0, z0});
+    const Vector3D end = Matrix4D::TransformPoint(toLocal, {x1, y1, z1});
+    bool found = false;
+    for (std::int32_t i = 0; i < NumberIndexLists; ++i) {
+        found = IntersectList(i, start, end, hit) || found;
+    }
+    return found;
+}

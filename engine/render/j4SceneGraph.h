@@ -1,0 +1,120 @@
+#pragma once
+// j4SceneGraph: the graph the game draws. Beyond a j4Graph it holds the
+// active camera, advances its time in bounded steps on the program-wide scene
+// clock, collects the light sprites (hot spots and glows) that lights queue
+// while the hierarchy draws and draws them after it, registers up to four
+// reflection meshes and four specular environments, keeps the node
+// "GeneralAttributes", and reads and writes the connections that cross from
+// one nested graph to another.
+//
+// One frame, as the game's scene driver runs it: Tick (or SetTime with its
+// own clock); the camera's Apply; depth test with writes off and the pass
+// mask, then Render of every child with cull 1; depth writes on; then
+// DrawLightSprites between depth writes off and on. Main thread only.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/j4Graph.h"
+
+class j4Camera;
+class j4GeneralAttributes;
+
+// A connection from an attribute of a node of one graph to an attribute of
+// a node of another (both graphs nested in the scene, or the scene itself).
+struct j4CrossGraphConnection {
+    j4NodeRef InputNodeGraph;
+    j4NodeRef OutputNodeGraph;
+    std::uint32_t InputNodeID = 0;
+    std::uint32_t OutputNodeID = 0;
+    std::uint32_t InputAttributeID = 0;
+    std::uint32_t OutputAttributeID = 0;
+    std::uint32_t InputIndex = 0;
+    std::uint32_t OutputIndex = 0;
+    float ConversionFactor = 1.0f;
+};
+
+class j4SceneGraph : public j4Graph {
+    J4_NODE_TYPE(j4SceneGraph, j4TypeSceneGraph)
+
+public:
+    static constexpr int kMaxSprites = 4;
+    static constexpr int kMaxRegistrations = 4;
+    // Evaluation steps one SetTime runs at most; the rest of the time is
+    // carried to the next call.
+    static constexpr int kMaxStepsPerCall = 8;
+
+    j4SceneGraph();
+
+    static j4Base* CreateNode(std::uint32_t flags);
+    // The scene graph whose time was set last, or null.
+    static j4SceneGraph* Current();
+    // The program-wide scene clock (seconds) that Tick advances.
+    static double SceneClock();
+
+    // Evaluates the graph at time t in steps of at most MaxTimeStep (no
+    // more than kMaxStepsPerCall of them). Nothing but the current scene
+    // graph changes while paused; the time is stored but nothing evaluated
+    // while frozen.
+    void SetTime(float t) override;
+    // The graph's content, then the cross-graph connections.
+    bool Write(j4GraphWriter* writer) override;
+    // The graph's content, then the camera, the sprite textures, the
+    // general attributes and the cross-graph connections.
+    bool ReadGraph(j4GraphReader* reader, std::uint32_t flags) override;
+    j4HierarchyBase* GetActiveCamera() override;
+    // False when four are registered; the mesh's StencilValue is not set
+    // here (reflection meshes are not built yet).
+    bool AddReflectionMesh(j4Base* mesh) override;
+    bool AddSpecularEnvironment(j4Base* node) override;
+    bool RegisterShadowCaster(j4Base*) override { return true; }
+
+    // Advances the scene clock by the frame timer and sets the time to it.
+    void Tick();
+    // Makes camera the active one (null: none). False for null.
+    bool SetActiveCamera(j4Camera* camera);
+
+    // Queue a sprite for this frame; false when four are queued (or, for a
+    // glow, when there is no active camera).
+    bool AddHotspotSprite(float x, float y, float z, float size, float r, float g, float b, float a);
+    // A glow of a beam with apex P and axis D.
+    bool AddGlowSprite(float px, float py, float pz, float dx, float dy, float dz, float size, float r, float g,
+                       float b, float a);
+    // Draws and empties the queued sprites, when the glow texture is ready.
+    void DrawLightSprites(j4Renderer* renderer);
+
+    std::int32_t HotspotCount() const { return hotspotCount_; }
+    std::int32_t GlowCount() const { return glowCount_; }
+    const Vector4D& GlowColor(int i) const { return glowColors_[i][0]; }
+    const Vector3D* GlowTriangle(int i) const { return glowTriangles_[i]; }
+    const Vector3D& HotspotPosition(int i) const { return hotspotPositions_[i]; }
+    float HotspotSize(int i) const { return hotspotSizes_[i]; }
+    const Vector4D& HotspotColor(int i) const { return hotspotColors_[i]; }
+    std::int32_t SpecularEnvironmentCount() const { return specularCount_; }
+    std::int32_t ReflectionMeshCount() const { return reflectionCount_; }
+
+    float MaxTimeStep = 0.0f;  // 0: one step a call
+    j4NodeRef HotSpotTexture;
+    j4NodeRef GlowTexture;
+    j4NodeRef SpotConeTexture;
+    j4GeneralAttributes* GeneralAttributes = nullptr;  // a node of the graph
+    std::vector<j4CrossGraphConnection> CrossGraphConnections;
+
+protected:
+    ~j4SceneGraph() override;
+
+private:
+    j4Camera* activeCamera_ = nullptr;  // counted
+    Vector3D hotspotPositions_[kMaxSprites] = {};
+    float hotspotSizes_[kMaxSprites] = {};
+    Vector4D hotspotColors_[kMaxSprites] = {};
+    std::int32_t hotspotCount_ = 0;
+    Vector3D glowTriangles_[kMaxSprites][3] = {};
+    Vector4D glowColors_[kMaxSprites][3] = {};  // one colour, at every corner
+    std::int32_t glowCount_ = 0;
+    j4Base* specular_[kMaxRegistrations] = {};
+    std::int32_t specularCount_ = 0;
+    j4Base* reflection_[kMaxRegistrations] = {};
+    std::int32_t reflectionCount_ = 0;
+    std::int32_t timer_ = -1;  // this graph's frame-timer slot
+    float previousTime_ = 0.0f;  // the time given to the previous SetTime
+};
