@@ -11,9 +11,9 @@ namespace {
 using namespace j4rc;
 
 struct Registers {
-    Rgba zero, primary, secondary, texture0, texture1, constant0, constant1, spare0, spare1;
+    CombinerColor zero, primary, secondary, texture0, texture1, constant0, constant1, spare0, spare1;
 
-    Rgba* Find(std::uint32_t name)
+    CombinerColor* Find(std::uint32_t name)
     {
         switch (name) {
         case Primary: return &primary;
@@ -46,7 +46,7 @@ struct Vec3 {
 // One input variable of the RGB portion.
 Vec3 RGBInput(Registers& reg, const j4CombinerStage& stage, Variable v)
 {
-    const Rgba& r = *reg.Find(stage.words[RGBHalf + kInput + v]);
+    const CombinerColor& r = *reg.Find(stage.words[RGBHalf + kInput + v]);
     const std::uint32_t mapping = stage.words[RGBHalf + kMapping + v];
     switch (stage.words[RGBHalf + kUsage + v]) {
     case Alpha: return {Map(r.a, mapping), Map(r.a, mapping), Map(r.a, mapping)};
@@ -57,7 +57,7 @@ Vec3 RGBInput(Registers& reg, const j4CombinerStage& stage, Variable v)
 
 float AlphaInput(Registers& reg, const j4CombinerStage& stage, Variable v)
 {
-    const Rgba& r = *reg.Find(stage.words[AlphaHalf + kInput + v]);
+    const CombinerColor& r = *reg.Find(stage.words[AlphaHalf + kInput + v]);
     const std::uint32_t mapping = stage.words[AlphaHalf + kMapping + v];
     return Map(stage.words[AlphaHalf + kUsage + v] == Blue ? r.b : r.a, mapping);
 }
@@ -69,12 +69,12 @@ float Out(float x, std::uint32_t scale)
 
 }  // namespace
 
-Rgba EncodeVector(float x, float y, float z, float a)
+CombinerColor EncodeVector(float x, float y, float z, float a)
 {
     return {0.5f + 0.5f * x, 0.5f + 0.5f * y, 0.5f + 0.5f * z, a};
 }
 
-Rgba EvaluateCombiners(const j4CombinerStage* stages, int count, const j4FinalCombiner& final,
+CombinerColor EvaluateCombiners(const j4CombinerStage* stages, int count, const j4FinalCombiner& final,
                        const CombinerInputs& inputs)
 {
     Registers reg;
@@ -114,7 +114,7 @@ Rgba EvaluateCombiners(const j4CombinerStage* stages, int count, const j4FinalCo
         const std::uint32_t scale = s.words[RGBHalf + kScale];
         auto writeRGB = [&](std::uint32_t target, const Vec3& v) {
             if (target != Discard && target != Zero) {
-                Rgba& r = *reg.Find(target);
+                CombinerColor& r = *reg.Find(target);
                 r.r = Out(v.x, scale);
                 r.g = Out(v.y, scale);
                 r.b = Out(v.z, scale);
@@ -135,9 +135,9 @@ Rgba EvaluateCombiners(const j4CombinerStage* stages, int count, const j4FinalCo
     }
 
     // The final combiner: A*B + (1-A)*C + D, alpha G; E*F is a register of its own.
-    auto finalInput = [&](Variable v, const Rgba* ef) -> Vec3 {
+    auto finalInput = [&](Variable v, const CombinerColor* ef) -> Vec3 {
         const std::uint32_t name = final.words[v];
-        const Rgba& r = name == ETimesF && ef ? *ef : *reg.Find(name);
+        const CombinerColor& r = name == ETimesF && ef ? *ef : *reg.Find(name);
         const std::uint32_t mapping = final.words[7 + v];
         auto m = [&](float x) {
             return mapping == UnsignedInvert ? 1.0f - std::clamp(x, 0.0f, 1.0f) : std::clamp(x, 0.0f, 1.0f);
@@ -149,7 +149,7 @@ Rgba EvaluateCombiners(const j4CombinerStage* stages, int count, const j4FinalCo
         }
     };
     const Vec3 e = finalInput(E, nullptr), f = finalInput(F, nullptr);
-    const Rgba ef{e.x * f.x, e.y * f.y, e.z * f.z, 0};
+    const CombinerColor ef{e.x * f.x, e.y * f.y, e.z * f.z, 0};
     const Vec3 a = finalInput(A, &ef), b = finalInput(B, &ef), c = finalInput(C, &ef), d = finalInput(D, &ef);
     const Vec3 g = finalInput(G, &ef);
     auto mix = [](float av, float bv, float cv, float dv) {
