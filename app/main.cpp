@@ -1,5 +1,23 @@
-// The program entry: builds the real platform back-ends and runs the game.
+// The program entry: the real platform back-ends, the system object and the
+// platform factory for the whole run, then the game.
+#include "framework/GProgramEntry.h"
+#include "framework/win32/GW32PlatformFactory.h"
+#include "framework/win32/GW32ProgramHost.h"
+#include "framework/win32/GW32System.h"
+#include "game/shell/VOvadErizur.h"
+#include "platform/sys.h"
+#include "platform/window.h"
+
 int main()
 {
-    return 0;
+    plat::UseSdlMessageBoxes();
+    int exitCode = 0;
+    {
+        GW32System system;
+        GW32PlatformFactory factory;
+        GW32ProgramHost host;
+        exitCode = RunProgramEntry(system, factory, host, &CreateGameApplication);
+    }
+    plat::ShutdownVideo();
+    return exitCode;
 }

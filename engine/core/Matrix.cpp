@@ -106,18 +106,6 @@ Matrix3D Matrix3D::FromEulerAngles(float x, float y, float z, int order)
 // ---------------------------------------------------------------------------
 // Matrix4D
 
-Matrix4D Matrix4D::Multiply(const Matrix4D& a, const Matrix4D& b)
-{
-    Matrix4D r;
-    for (int c = 0; c < 4; ++c) {
-        const float b0 = b.m[c * 4], b1 = b.m[c * 4 + 1], b2 = b.m[c * 4 + 2], b3 = b.m[c * 4 + 3];
-        for (int row = 0; row < 4; ++row) {
-            r.m[c * 4 + row] = a.m[row] * b0 + a.m[4 + row] * b1 + a.m[8 + row] * b2 + a.m[12 + row] * b3;
-        }
-    }
-    return r;
-}
-
 Matrix4D Matrix4D::ScaleLeft(float s, const Matrix4D& m)
 {
     Matrix4D r;
@@ -202,8 +190,8 @@ Vector3D Matrix4D::TransformNormal(const Matrix4D& m, const Vector3D& n)
     const float components[3] = {n.x, n.y, n.z};
     for (int k = 0; k < 3; ++k) {
         const Vector3D axis = Axis(m, k);
-        Vector3D::AddAssign(r,
-                            Vector3D::Scale(DivideUnlessUnitOrZero(axis, Vector3D::LengthSquared(axis)), components[k]));
+        const Vector3D scaled = DivideUnlessUnitOrZero(axis, Vector3D::LengthSquared(axis));
+        Vector3D::AddAssign(r, Vector3D::Scale(scaled, components[k]));
     }
     return r;
 }

@@ -64,7 +64,22 @@ struct Matrix4D {
     static const Matrix4D Zero;
     static const Matrix4D Identity;
 
-    static Matrix4D Multiply(const Matrix4D& a, const Matrix4D& b);
+    // Inline: the hierarchy multiplies a matrix per node per frame.
+    static Matrix4D Multiply(const Matrix4D& a, const Matrix4D& b)
+    {
+        // Column c of the result is a's columns weighted by column c of b.
+        // Working on copies tells the compiler that the result aliases
+        // neither operand, so the columns stay in vector registers.
+        const Matrix4D x = a, y = b;
+        Matrix4D r;
+        for (int c = 0; c < 4; ++c) {
+            for (int row = 0; row < 4; ++row) {
+                r.m[c * 4 + row] = x.m[row] * y.m[c * 4] + x.m[4 + row] * y.m[c * 4 + 1] +
+                                   x.m[8 + row] * y.m[c * 4 + 2] + x.m[12 + row] * y.m[c * 4 + 3];
+            }
+        }
+        return r;
+    }
     static Matrix4D ScaleLeft(float s, const Matrix4D& m);
     static bool Equals(const Matrix4D& a, const Matrix4D& b);
     // Affine inverse: the upper 3x3 inverted, translation -(R^-1 t), bottom row

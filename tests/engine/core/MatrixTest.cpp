@@ -58,9 +58,10 @@ TEST(Matrix4D, ComposeTRSMatchesTheExplicitProductForEveryRotateOrder)
         const Matrix4D composed = Matrix4D::ComposeTRS(1.5f, -2.0f, 7.25f, 2.0f, 0.5f, -3.0f, 0.3f, -1.2f, 2.5f, order);
 
         // The product of the three factors built separately.
-        const Matrix4D product = Matrix4D::Multiply(
-            Matrix4D::MakeTranslation(1.5f, -2.0f, 7.25f),
-            Matrix4D::Multiply(Matrix4D::FromEulerAngles(0.3f, -1.2f, 2.5f, order), Matrix4D::MakeScale(2.0f, 0.5f, -3.0f)));
+        const Matrix4D rotation = Matrix4D::FromEulerAngles(0.3f, -1.2f, 2.5f, order);
+        const Matrix4D product =
+            Matrix4D::Multiply(Matrix4D::MakeTranslation(1.5f, -2.0f, 7.25f),
+                               Matrix4D::Multiply(rotation, Matrix4D::MakeScale(2.0f, 0.5f, -3.0f)));
         ExpectNear(composed, product, 1e-6f, kOrders[order]);
 
         // And the axes acting one after another in the order's sequence.
