@@ -24,6 +24,7 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/paths.h"
 
@@ -41,20 +42,7 @@ MediaAudioFactory& AudioFactory()
     return factory;
 }
 
-MediaClock& ClockSource()
-{
-    static MediaClock clock;
-    return clock;
-}
-
-uint32_t Now()
-{
-    if (ClockSource()) {
-        return ClockSource()();
-    }
-    using namespace std::chrono;
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+uint32_t Now() { return TickCount(); }
 
 std::string ErrorText(int error)
 {
@@ -475,11 +463,6 @@ struct MediaPlayer::Impl {
 MediaAudioFactory SetMediaAudioFactory(MediaAudioFactory factory)
 {
     return std::exchange(AudioFactory(), std::move(factory));
-}
-
-MediaClock SetMediaClock(MediaClock clock)
-{
-    return std::exchange(ClockSource(), std::move(clock));
 }
 
 MediaPlayer::MediaPlayer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

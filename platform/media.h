@@ -6,8 +6,10 @@
 // an audio output as 16-bit stereo at 44.1 kHz. Completion and failure come
 // out as events, as the graph's event queue gave them.
 //
-// Every operation but the decoding itself runs on the main thread; drawing
-// needs the window's OpenGL context current.
+// The playback clock is the system tick count (plat::TickCount), so tests
+// drive playback with an injected clock. Every operation but the decoding
+// itself runs on the main thread; drawing needs the window's OpenGL context
+// current.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,11 +40,6 @@ public:
 // factory that returns null, plays movies silently. Returns the previous.
 using MediaAudioFactory = std::function<std::unique_ptr<MediaAudioOut>()>;
 MediaAudioFactory SetMediaAudioFactory(MediaAudioFactory factory);
-
-// The playback clock: milliseconds that wrap at 2^32. Null restores the
-// system's monotonic clock; tests drive playback with their own.
-using MediaClock = std::function<uint32_t()>;
-MediaClock SetMediaClock(MediaClock clock);
 
 class MediaPlayer {
 public:

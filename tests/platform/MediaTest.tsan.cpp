@@ -11,17 +11,10 @@
 
 #include "testkit/AviBytes.h"
 #include "testkit/DebugCapture.h"
+#include "testkit/FakeClock.h"
 #include "testkit/TempDir.h"
 
 namespace {
-
-// The playback clock, moved by hand.
-struct ManualClock {
-    ManualClock() { previous = plat::SetMediaClock([this] { return now.load(); }); }
-    ~ManualClock() { plat::SetMediaClock(std::move(previous)); }
-    std::atomic<uint32_t> now{1000};
-    plat::MediaClock previous;
-};
 
 // Keeps every sample a movie plays.
 struct RecordedSound {
@@ -78,7 +71,7 @@ protected:
 
     testkit::AviSpec spec;
     testkit::TempDir dir;
-    ManualClock clock;
+    testkit::FakeClock clock;  // the playback clock, moved by hand
 };
 
 TEST_F(Media, OpenRefusesMissingAndUndecodableFiles)
@@ -101,26 +94,26 @@ TEST_F(Media, PicturesFollowTheClockAndTheEndIsReportedOnce)
     EXPECT_TRUE(movie->HasAudio());
 
     int32_t code = 0;
-    clock.now += 500;  // nothing moves before Run
+    clock.Advance(500);  // nothing moves before Run
     EXPECT_FALSE(movie->GetEvent(code));
     EXPECT_EQ(movie->PicturesShown(), 1u);  // the first picture stands ready
 
     movie->Run();
-    clock.now += 50;  // 50 ms: the second picture (40 ms) is due, the third (80 ms) not
+    clock.Advance(50);  // 50 ms: the second picture (40 ms) is due, the third (80 ms) not
     ASSERT_TRUE(Eventually([&] { return !movie->GetEvent(code) && movie->PicturesShown() == 2; }));
     movie->Pause();
-    clock.now += 1000;  // paused time does not count
+    clock.Advance(1000);  // paused time does not count
     EXPECT_FALSE(movie->GetEvent(code));
     EXPECT_EQ(movie->PicturesShown(), 2u);
 
     movie->Run();
-    clock.now += 69;  // 119 ms: the last picture shows until 120 ms
+    clock.Advance(69);  // 119 ms: the last picture shows until 120 ms
     ASSERT_TRUE(Eventually([&] { return !movie->GetEvent(code) && movie->PicturesShown() == 3; }));
     EXPECT_FALSE(movie->GetEvent(code));
-    clock.now += 1;
+    clock.Advance(1);
     ASSERT_TRUE(Eventually([&] { return movie->GetEvent(code); }));
     EXPECT_EQ(code, plat::EC_COMPLETE);
-    clock.now += 1000;
+    clock.Advance(1000);
     EXPECT_FALSE(movie->GetEvent(code));
 }
 
@@ -133,7 +126,7 @@ TEST_F(Media, SoundTrackReachesTheOutputWhole)
     EXPECT_EQ(sound.pauses, 1);  // held until the movie runs
     movie->Run();
     EXPECT_EQ(sound.resumes, 1);
-    clock.now += 200;
+    clock.Advance(200);
     int32_t code = 0;
     ASSERT_TRUE(Eventually([&] { return movie->GetEvent(code); }));
     std::lock_guard lock(sound.mutex);
@@ -147,18 +140,18 @@ TEST_F(Media, StopRewindsAndRunAfterTheEndPlaysAgain)
     int32_t code = 0;
     for (int pass = 1; pass <= 2; ++pass) {
         movie->Run();
-        clock.now += 200;
+        clock.Advance(200);
         ASSERT_TRUE(Eventually([&] { return movie->GetEvent(code); })) << pass;
         EXPECT_EQ(code, plat::EC_COMPLETE);
         EXPECT_EQ(movie->PicturesShown(), 3u * pass);
     }
     movie->Run();
-    clock.now += 45;
+    clock.Advance(45);
     ASSERT_TRUE(Eventually([&] { return !movie->GetEvent(code) && movie->PicturesShown() == 8; }));
     movie->Stop();
     EXPECT_FALSE(movie->IsRunning());
     movie->Run();  // from the first picture again
-    clock.now += 200;
+    clock.Advance(200);
     ASSERT_TRUE(Eventually([&] { return movie->GetEvent(code); }));
     EXPECT_EQ(movie->PicturesShown(), 11u);
 }
@@ -183,7 +176,7 @@ TEST_F(Media, AFileThatStopsDecodingEndsAsAnAbort)
     auto movie = plat::MediaPlayer::Open(WriteMovie(bytes));
     ASSERT_NE(movie, nullptr);
     movie->Run();
-    clock.now += 10000;
+    clock.Advance(10000);
     int32_t code = 0;
     ASSERT_TRUE(Eventually([&] { return movie->GetEvent(code); }));
     EXPECT_EQ(code, plat::EC_ERRORABORT);
@@ -197,7 +190,7 @@ TEST_F(Media, WaitForCompletionReportsTheEndWithoutTakingIt)
     int32_t code = 0;
     EXPECT_FALSE(movie->WaitForCompletion(0, code));  // not running
     movie->Run();
-    clock.now += 120;
+    clock.Advance(120);
     ASSERT_TRUE(Eventually([&] { return movie->WaitForCompletion(0, code); }));
     EXPECT_EQ(code, plat::EC_COMPLETE);
     code = 0;
