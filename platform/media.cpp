@@ -566,6 +566,12 @@ bool MediaPlayer::GetEvent(int32_t& code)
     return true;
 }
 
+bool MediaPlayer::EventWaiting()
+{
+    impl_->Advance();
+    return !impl_->events.empty();
+}
+
 bool MediaPlayer::WaitForCompletion(uint32_t timeoutMs, int32_t& code)
 {
     Impl& p = *impl_;

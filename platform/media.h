@@ -69,6 +69,8 @@ public:
     // passed, EC_ERRORABORT when the file stopped decoding); false when none
     // waits. Advances playback to the clock's time first.
     bool GetEvent(int32_t& code);
+    // Whether an event waits (after advancing playback), without taking it.
+    bool EventWaiting();
     // Waits up to timeoutMs of the playback clock's pacing for completion or
     // failure; true with the code when the movie ended.
     bool WaitForCompletion(uint32_t timeoutMs, int32_t& code);
