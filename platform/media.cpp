@@ -417,6 +417,9 @@ struct MediaPlayer::Impl {
     // movie is over.
     void Advance()
     {
+        if (audioOut) {
+            audioOut->Service();
+        }
         const int64_t now = MovieTime();
         bool tookOne = false;
         bool over = false;
@@ -480,11 +483,9 @@ std::unique_ptr<MediaPlayer> MediaPlayer::Open(std::string_view path)
     impl->path = std::string(path);
     // The output exists before the first picture is decoded, so that the
     // sound read on the way to it is kept.
-    if (AudioFactory()) {
-        impl->audioOut = AudioFactory()();
-        if (impl->audioOut) {
-            impl->audioOut->Pause(true);
-        }
+    impl->audioOut = AudioFactory() ? AudioFactory()() : MakeDeviceMediaAudio();
+    if (impl->audioOut) {
+        impl->audioOut->Pause(true);
     }
     if (!impl->Rewind()) {
         return nullptr;

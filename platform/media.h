@@ -27,7 +27,7 @@ inline constexpr uint32_t kMediaAudioChannels = 2;
 
 // Where a movie's sound goes: interleaved 16-bit stereo frames at
 // kMediaAudioRate. Called from the decoding thread (Write) and from the main
-// thread (Pause, Flush); an implementation keeps whatever it is given.
+// thread (the rest); an implementation keeps whatever it is given.
 class MediaAudioOut {
 public:
     virtual ~MediaAudioOut() = default;
@@ -35,9 +35,18 @@ public:
     virtual void Pause(bool paused) = 0;
     // Drops the sound queued so far (the movie stops or starts again).
     virtual void Flush() = 0;
+    // Called on every frame of playback, to keep the sound flowing.
+    virtual void Service() {}
 };
-// Makes the audio output of each movie that has a sound track; null, or a
-// factory that returns null, plays movies silently. Returns the previous.
+
+// The movie's own sound device on plat/audio, as the system's movie player
+// had one: a looping one-second buffer kept filled ahead of its play cursor.
+// Null when no device can be made.
+std::unique_ptr<MediaAudioOut> MakeDeviceMediaAudio();
+
+// Makes the audio output of each movie that has a sound track: by default
+// MakeDeviceMediaAudio; a factory that returns null plays movies silently.
+// Null restores the default. Returns the previous factory.
 using MediaAudioFactory = std::function<std::unique_ptr<MediaAudioOut>()>;
 MediaAudioFactory SetMediaAudioFactory(MediaAudioFactory factory);
 

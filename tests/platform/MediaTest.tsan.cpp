@@ -64,6 +64,7 @@ protected:
     {
         spec.frameColours = {0xFF0000, 0x00FF00, 0x0000FF};
         spec.pcm = testkit::PcmRamp(3 * 1764);  // 40 ms of sound per picture
+        plat::SetMediaAudioFactory([] { return std::unique_ptr<plat::MediaAudioOut>(); });  // silent
     }
     ~Media() override { plat::SetMediaAudioFactory(nullptr); }
 
