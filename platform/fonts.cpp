@@ -176,6 +176,7 @@ std::unique_ptr<Font> Font::Create(const FontDesc& desc)
     }
     impl->emboldened = desc.weight >= 600 && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
     impl->slanted = desc.italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
+    impl->advances.fill(-1);
     impl->ascent = Ceil26_6(face->size->metrics.ascender);
     impl->descent = Ceil26_6(-face->size->metrics.descender);
     return std::unique_ptr<Font>(new Font(std::move(impl)));
@@ -211,9 +212,11 @@ TextExtent Font::Measure(std::string_view text) const
     TextExtent extent;
     extent.height = impl_->ascent + impl_->descent;
     for (char c : text) {
-        if (LoadStyled(*impl_, static_cast<uint8_t>(c))) {
-            extent.width += Round26_6(impl_->face->glyph->advance.x);
+        int& advance = impl_->advances[static_cast<uint8_t>(c)];
+        if (advance < 0) {
+            advance = LoadStyled(*impl_, static_cast<uint8_t>(c)) ? Round26_6(impl_->face->glyph->advance.x) : 0;
         }
+        extent.width += advance;
     }
     return extent;
 }

@@ -3,6 +3,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
+
 #include "platform/fonts.h"
 
 namespace plat {
@@ -18,6 +20,8 @@ struct Font::Impl {
     bool slanted = false;     // the face is not italic but italic was asked for
     int ascent = 0;           // pixels
     int descent = 0;          // pixels, positive below the baseline
+    // Pixel advances by character code, measured on first use (−1: not yet).
+    mutable std::array<int, 256> advances;
 
     // The glyph index of a Windows-1252 byte (0, the missing glyph, when the
     // face lacks it).
