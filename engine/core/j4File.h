@@ -1,0 +1,43 @@
+#pragma once
+// A file on disk behind a buffered C stream. A file written is first
+// written under a temporary name beside it and renamed over the old file
+// when it is closed after every write succeeded, so a failed or interrupted
+// write never destroys the previous file.
+#include <cstdio>
+#include <string>
+
+#include "engine/core/j4FileStream.h"
+
+class j4File : public j4FileStream {
+public:
+    enum Mode : int { ModeRead = 0, ModeWrite = 1 };
+
+    j4File() = default;
+
+    // Opens path (system form) for reading (mode 0) or creates it for writing
+    // (mode 1). An open file is closed first. False when it cannot be opened.
+    bool Open(const char* path, int mode);
+
+    std::size_t Read(void* buffer, std::size_t n) override;
+    std::size_t Write(const void* buffer, std::size_t n) override;
+    bool Seek(std::int64_t offset, int origin) override;
+    int GetState() override;
+    std::int64_t Tell() override;
+    // Closes the stream. A written file replaces the old one only now, and
+    // only when every write succeeded; false otherwise.
+    bool Close() override;
+    std::uint64_t Remaining() override;
+
+    int GetMode() const { return mode_; }
+    bool IsOpen() const { return stream_ != nullptr; }
+
+protected:
+    ~j4File() override;
+
+private:
+    int mode_ = ModeRead;
+    std::FILE* stream_ = nullptr;
+    bool failed_ = false;       // a write fell short: the file is not kept
+    std::string path_;          // the file written
+    std::string tempPath_;      // where it is written until Close
+};

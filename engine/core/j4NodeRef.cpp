@@ -1,0 +1,114 @@
+#include "engine/core/j4NodeRef.h"
+
+#include "engine/core/j4Base.h"
+#include "engine/core/j4NodeList.h"
+
+void j4NodeRef::Release()
+{
+    j4Base* held = node_;
+    node_ = nullptr;
+    id_ = 0;
+    if (held) {
+        held->Release();
+    }
+}
+
+void j4NodeRef::Assign(j4Base* node)
+{
+    if (node_ && node_ == node) {
+        return;
+    }
+    if (node) {
+        node->AddRef();
+    }
+    j4Base* held = node_;
+    node_ = node;
+    id_ = 0;
+    if (held) {
+        held->Release();
+    }
+}
+
+void j4NodeRef::CopyFrom(const j4NodeRef& other)
+{
+    if (&other == this) {
+        return;
+    }
+    if (other.node_) {
+        Assign(other.node_);
+    } else {
+        SetFromID(other.id_);
+    }
+}
+
+void j4NodeRef::SetFromID(std::uint32_t id)
+{
+    Release();
+    id_ = id;
+}
+
+std::uint32_t j4NodeRef::GetID() const
+{
+    return node_ ? node_->NodeID : id_;
+}
+
+j4Base* j4NodeRef::Resolve(j4NodeLookup* graph)
+{
+    const std::uint32_t id = GetID();
+    if (id == 0 || !graph) {
+        return node_;
+    }
+    if (j4Base* found = graph->FindNode(id)) {
+        Assign(found);
+    }
+    return node_;
+}
+
+j4NodeListEntry::j4NodeListEntry(j4Base* held, j4NodeListEntry* nextEntry) : next(nextEntry), node(held)
+{
+    if (next) {
+        next->previous = this;
+    }
+}
+
+j4NodeListEntry::~j4NodeListEntry()
+{
+    // The rest of the list goes too, one entry at a time (no recursion, so a
+    // long list cannot exhaust the stack).
+    j4NodeListEntry* rest = next;
+    next = nullptr;
+    if (previous && previous->next == this) {
+        previous->next = nullptr;
+    }
+    previous = nullptr;
+    while (rest) {
+        j4NodeListEntry* after = rest->next;
+        rest->next = nullptr;
+        rest->previous = nullptr;
+        delete rest;
+        rest = after;
+    }
+}
+
+void j4NodeListEntry::Unlink()
+{
+    if (previous) {
+        previous->next = next;
+    }
+    if (next) {
+        next->previous = previous;
+    }
+    next = nullptr;
+    previous = nullptr;
+    node.Release();
+}
+
+j4NodeListEntry* FindNodeListEntry(j4NodeListEntry* head, const j4Base* node)
+{
+    for (j4NodeListEntry* e = head; e; e = e->next) {
+        if (e->node.Get() == node) {
+            return e;
+        }
+    }
+    return nullptr;
+}
