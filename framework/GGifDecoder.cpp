@@ -1,5 +1,6 @@
 #include "framework/GGifDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/GFileBasic.h"
@@ -157,16 +158,15 @@ std::unique_ptr<GImage> ComposeGifFrame(const std::vector<std::uint8_t>& indices
         std::memset(pixels, 255, bytes);
     }
     const std::size_t count = static_cast<std::size_t>(rect.width) * rect.height;
+    // Only the part of the rectangle that lies on the screen is drawn.
+    const std::int32_t rows = std::max(0, std::min(rect.height, screenHeight - rect.top));
+    const std::int32_t columns = std::max(0, std::min(rect.width, screenWidth - rect.left));
     if (indices.size() >= count && count > 0) {
-        const std::uint8_t* index = indices.data() + count - 1;
-        for (std::int32_t r = 0; r < rect.height; ++r) {
-            const std::int64_t y = static_cast<std::int64_t>(rect.top) + r;
-            for (std::int32_t c = 0; c < rect.width; ++c, --index) {
-                const std::int64_t x = static_cast<std::int64_t>(rect.left) + c;
-                if (x >= screenWidth || y >= screenHeight) {
-                    continue;  // clipped to the screen
-                }
-                std::uint8_t* p = pixels + (static_cast<std::size_t>(y) * screenWidth + x) * 4;
+        for (std::int32_t r = 0; r < rows; ++r) {
+            // Position k of the walk takes index count - 1 - k.
+            const std::uint8_t* index = indices.data() + (count - 1 - static_cast<std::size_t>(r) * rect.width);
+            std::uint8_t* p = pixels + (static_cast<std::size_t>(rect.top + r) * screenWidth + rect.left) * 4;
+            for (std::int32_t c = 0; c < columns; ++c, --index, p += 4) {
                 const auto& colour = palette[*index];
                 p[0] = colour[0];
                 p[1] = colour[1];

@@ -152,18 +152,8 @@ private:
     bool acquired_ = false;
 };
 
-// The wheel reaches us only as events: a watch sums them as they arrive.
-std::atomic<int32_t> g_wheel{0};
-
-int WatchWheel(void*, SDL_Event* event)
-{
-    if (event->type == SDL_MOUSEWHEEL) {
-        const int32_t notches = event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event->wheel.y : event->wheel.y;
-        g_wheel.fetch_add(notches * 120, std::memory_order_relaxed);
-    }
-    return 1;
-}
-
+// The wheel reaches us only as events: each mouse watches them and sums
+// them as they arrive.
 class SdlMouse final : public MouseDevice {
 public:
     SdlMouse() { SDL_AddEventWatch(WatchWheel, this); }
@@ -174,7 +164,7 @@ public:
         if (!acquired_) {
             // Motion made while we were not reading is not ours.
             SDL_GetRelativeMouseState(nullptr, nullptr);
-            g_wheel.store(0, std::memory_order_relaxed);
+            wheel_.store(0, std::memory_order_relaxed);
         }
         return acquired_ = true;
     }
@@ -188,7 +178,7 @@ public:
         const Uint32 buttons = SDL_GetRelativeMouseState(&dx, &dy);
         out.x = dx;
         out.y = dy;
-        out.z = g_wheel.exchange(0, std::memory_order_relaxed);
+        out.z = wheel_.exchange(0, std::memory_order_relaxed);
         out.buttons[0] = (buttons & SDL_BUTTON_LMASK) ? 0x80 : 0;
         out.buttons[1] = (buttons & SDL_BUTTON_RMASK) ? 0x80 : 0;
         out.buttons[2] = (buttons & SDL_BUTTON_MMASK) ? 0x80 : 0;
@@ -197,7 +187,19 @@ public:
     }
 
 private:
+    // One notch is 120, as the system this stands in for counted it.
+    static int WatchWheel(void* self, SDL_Event* event)
+    {
+        if (event->type == SDL_MOUSEWHEEL) {
+            const int32_t notches =
+                event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event->wheel.y : event->wheel.y;
+            static_cast<SdlMouse*>(self)->wheel_.fetch_add(notches * 120, std::memory_order_relaxed);
+        }
+        return 1;
+    }
+
     bool acquired_ = false;
+    std::atomic<int32_t> wheel_{0};  // the watch may run wherever SDL gathers events
 };
 
 class SdlJoystick final : public JoystickDevice {
@@ -284,11 +286,22 @@ public:
     {
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
             return false;
-        int gx = 0;
-        int gy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
-        x = gx;
-        y = gy;
+        int px = 0;
+        int py = 0;
+        // Over one of our windows the events have told exactly where the
+        // pointer is; elsewhere ask the desktop, whose answer SDL may cache.
+        if (SDL_Window* window = SDL_GetMouseFocus()) {
+            int wx = 0;
+            int wy = 0;
+            SDL_GetWindowPosition(window, &wx, &wy);
+            SDL_GetMouseState(&px, &py);
+            px += wx;
+            py += wy;
+        } else {
+            SDL_GetGlobalMouseState(&px, &py);
+        }
+        x = px;
+        y = py;
         return true;
     }
 };

@@ -1,0 +1,42 @@
+#include "framework/win32/GW32DXInputJoystick.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+void GW32DXInputJoystick::AddStates(int buttonCount)
+{
+    buttonCount_ = std::clamp(buttonCount, 0, plat::kJoystickMaxButtons);
+    for (int i = 0; i < buttonCount_; ++i) {
+        GInputButton button("JOYSTICK" + std::to_string(i));
+        data_.AddButton(&button);
+    }
+    GInputCursor cursor("JOYSTICK");
+    cursor.scale = 10.0f;
+    data_.AddCursor(&cursor);
+    buttons_.clear();
+    for (int i = 0; i < buttonCount_; ++i)
+        buttons_.push_back(data_.FindButton("JOYSTICK" + std::to_string(i)));
+    cursor_ = data_.Cursors().begin()->second;
+}
+
+bool GW32DXInputJoystick::Poll()
+{
+    if (!Readable() || !cursor_)
+        return false;
+    if (!ReadSucceeded(device_->Poll()))
+        return false;
+    plat::JoystickState state;
+    if (!ReadSucceeded(device_->GetState(state)))
+        return false;
+
+    const bool centred = std::abs(state.x) < kCentreZone && std::abs(state.y) < kCentreZone;
+    cursor_->x = centred ? 0.0f : static_cast<float>(state.x) * 0.001f;
+    cursor_->y = centred ? 0.0f : static_cast<float>(state.y) * 0.001f;
+    bool report = !centred;
+    for (int i = 0; i < buttonCount_; ++i) {
+        if (buttons_[i] && buttons_[i]->SetPressed(state.buttons[i] != 0))
+            report = true;
+    }
+    return report;
+}
