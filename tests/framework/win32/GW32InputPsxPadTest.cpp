@@ -4,6 +4,8 @@
 
 #include "framework/GInputButton.h"
 #include "framework/GInputCursor.h"
+#include "framework/win32/GW32InputDeviceManager.h"
+#include "testkit/FakeInputBackend.h"
 #include "testkit/SimulatedPorts.h"
 
 namespace {
@@ -164,6 +166,28 @@ TEST_F(PsxPad, DestroyingThePadGivesThePortBack)
         EXPECT_EQ(ports.Live(), 1);
     }
     EXPECT_EQ(ports.Live(), 0);
+}
+
+TEST_F(PsxPad, TheManagerKeepsThePadOnlyWhenOneAnswers)
+{
+    for (bool plugged : {true, false}) {
+        testkit::FakeInputBackend input;
+        if (plugged) {
+            ports.Pad().Plug(plat::PadSimulator::kAnalogue);
+        } else {
+            ports.Pad().Unplug();
+        }
+        GW32InputDeviceManager manager;
+        ASSERT_TRUE(manager.Init(nullptr) || !plugged);
+        EXPECT_EQ(manager.GetDevices().count("PSXPAD"), plugged ? 1u : 0u);
+        EXPECT_EQ(ports.Live(), plugged ? 1 : 0) << "a pad that is not kept gives its port back";
+        if (plugged) {
+            EXPECT_NE(manager.GetInput()->GetInputData()->FindCursor("PSXPAD_LEFT"), nullptr);
+            ports.Pad().SetButtons(0xFF, 0xBF);
+            EXPECT_TRUE(manager.Poll());
+            EXPECT_EQ(manager.GetInput()->GetInputData()->FindButton("PSXPAD_CROSS")->value, 1);
+        }
+    }
 }
 
 }  // namespace
