@@ -10,7 +10,8 @@
 // The mixed sound goes to the SDL audio device, or (when no device opens)
 // to a silent sink that consumes it in real time, or, when the null output
 // is selected (tests), to the null sink that PullNullAudio mixes on demand.
-// Every object may be used from any thread.
+// Every object may be used from any thread; Lock and Unlock of one buffer
+// come from one thread at a time.
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -123,4 +123,16 @@ std::vector<std::int16_t> Ramp16(std::uint32_t frames, std::uint16_t channels)
     return out;
 }
 
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> WaveSeeds()
+{
+    const std::vector<std::uint8_t> eight = {0x80, 0xFF, 0x00, 0x40, 0xC0};
+    const auto sixteen = Samples16(Ramp16(6, 2));
+    return {
+        {"mono8", WaveBuilder().Pcm(1, 11025, 8).Data(eight).Bytes()},
+        {"stereo16-list", WaveBuilder().Pcm(2, 44100, 16).InfoList("Ole").Data(sixteen).Bytes()},
+        {"extensible", WaveBuilder().Extensible(2, 22050, 16).Chunk("odd ", {7}).Data(sixteen).Bytes()},
+        {"adpcm", WaveBuilder().Format(2, 1, 22050, 4, {0xF4, 0x07}).Data(eight).Bytes()},
+    };
+}
+
 }  // namespace testkit

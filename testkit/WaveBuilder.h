@@ -2,7 +2,9 @@
 // Builds the bytes of RIFF WAVE files for tests: a "fmt " chunk, any other
 // chunks in the order given (odd sizes get their pad byte), and the samples.
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace testkit {
@@ -39,5 +41,9 @@ std::vector<std::uint8_t> Samples16(const std::vector<std::int16_t>& samples);
 // A 16-bit ramp of `frames` frames: frame i holds i + 1 in the left (or only)
 // channel and -(i + 1) in the right one, so every frame is recognisable.
 std::vector<std::int16_t> Ramp16(std::uint32_t frames, std::uint16_t channels);
+
+// Small WAVE files of every accepted kind, for the fuzzer's seed corpus:
+// (name, bytes).
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> WaveSeeds();
 
 }  // namespace testkit
