@@ -32,7 +32,7 @@ namespace plat {
 
 namespace {
 
-constexpr int kMaxPictureSide = 8192;
+constexpr int kMaxPictureSide = 4096;
 constexpr size_t kQueuedPictures = 4;
 constexpr int64_t kDefaultPictureMs = 40;
 
