@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdarg>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -33,6 +34,9 @@ namespace plat {
 namespace {
 
 constexpr int kMaxPictureSide = 4096;
+constexpr int kMaxChannels = 8;
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 192000;
 constexpr size_t kQueuedPictures = 4;
 constexpr int64_t kDefaultPictureMs = 40;
 
@@ -43,6 +47,19 @@ MediaAudioFactory& AudioFactory()
 }
 
 uint32_t Now() { return TickCount(); }
+
+// FFmpeg's complaints about damaged files are debugger lines, not console
+// output.
+void LogToDebugger(void* context, int level, const char* format, va_list arguments)
+{
+    if (level > AV_LOG_ERROR) {
+        return;
+    }
+    thread_local int printPrefix = 1;
+    char line[512];
+    av_log_format_line(context, level, format, arguments, line, sizeof line, &printPrefix);
+    DebugOutput(line);
+}
 
 std::string ErrorText(int error)
 {
@@ -74,6 +91,8 @@ public:
     // Null with a debugger line when the file cannot be played.
     static std::unique_ptr<Decoder> Open(const std::string& path, bool wantAudio)
     {
+        static std::once_flag logging;
+        std::call_once(logging, [] { av_log_set_callback(&LogToDebugger); });
         auto d = std::unique_ptr<Decoder>(new Decoder());
         const std::string real = ResolvePath(path);
         int error = avformat_open_input(&d->format_, real.c_str(), nullptr, nullptr);
@@ -203,7 +222,10 @@ private:
     bool OpenResampler()
     {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (audio_->ch_layout.nb_channels <= 0 || audio_->sample_rate <= 0) {
+        // A sound track outside what any sound card plays is damage, and a
+        // resampler for it would be huge.
+        if (audio_->ch_layout.nb_channels <= 0 || audio_->ch_layout.nb_channels > kMaxChannels ||
+            audio_->sample_rate < kMinSampleRate || audio_->sample_rate > kMaxSampleRate) {
             return false;
         }
         if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kMediaAudioRate, &audio_->ch_layout,

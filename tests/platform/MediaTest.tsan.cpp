@@ -184,6 +184,38 @@ TEST_F(Media, AFileThatStopsDecodingEndsAsAnAbort)
     EXPECT_TRUE(debug.Contains("Movie stopped"));
 }
 
+TEST_F(Media, ASoundTrackNoSoundCardCouldPlayIsLeftOut)
+{
+    std::vector<uint8_t> bytes = testkit::BuildAvi(spec);
+    // The sound format's rate: five million samples a second.
+    size_t auds = 0;
+    for (size_t i = 0; i + 4 < bytes.size(); ++i) {
+        if (std::memcmp(&bytes[i], "auds", 4) == 0) {
+            auds = i;
+            break;
+        }
+    }
+    ASSERT_NE(auds, 0u);
+    size_t strf = auds;
+    while (std::memcmp(&bytes[strf], "strf", 4) != 0) {
+        ++strf;
+    }
+    const uint32_t rate = 5000000;
+    std::memcpy(&bytes[strf + 8 + 4], &rate, 4);
+
+    testkit::DebugCapture debug;
+    auto movie = plat::MediaPlayer::Open(WriteMovie(bytes));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_FALSE(movie->HasAudio());
+    EXPECT_TRUE(debug.Contains("sound cannot be decoded"));
+    movie->Run();
+    clock.Advance(200);
+    int32_t code = 0;
+    ASSERT_TRUE(Eventually([&] { return movie->GetEvent(code); }));
+    EXPECT_EQ(code, plat::EC_COMPLETE);
+    EXPECT_EQ(movie->PicturesShown(), 3u);
+}
+
 TEST_F(Media, WaitForCompletionReportsTheEndWithoutTakingIt)
 {
     auto movie = plat::MediaPlayer::Open(WriteMovie(testkit::BuildAvi(spec)));
