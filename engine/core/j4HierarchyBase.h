@@ -6,7 +6,9 @@
 //
 // Each frame the scene graph sets the nodes' times (their evaluation list),
 // then updates world matrices and bounds from the root (UpdateWorldTransform)
-// and draws (Render).
+// and draws (Render). Drawing reaches the renderer only through the virtual
+// interface of engine/render/j4Renderer.h, so this library links nothing of
+// the render library.
 #include <cstdint>
 
 #include "engine/core/Intersect.h"
