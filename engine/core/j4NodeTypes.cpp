@@ -12,6 +12,7 @@
 #include "engine/core/j4Camera.h"
 #include "engine/core/j4Expression.h"
 #include "engine/core/j4Graph.h"
+#include "engine/core/j4Ramp.h"
 #include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
 #include "platform/debug.h"
@@ -208,6 +209,8 @@ void RegisterAllNodeTypes()
     r.slots[j4TypeGraph] = &j4Graph::CreateNode;
     r.slots[j4TypeGraphLoader] = &j4GraphLoader::CreateNode;
     r.slots[j4TypeTexture] = &j4Texture::CreateNode;
+    r.slots[j4TypeRamp] = &j4Ramp::CreateNode;
+    r.slots[j4TypeColorRamp] = &j4ColorRamp::CreateNode;
 
     BuildChain(r, j4TypeBase);
     for (const std::uint8_t id : kRegistrationOrder) {
