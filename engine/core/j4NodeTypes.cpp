@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/j4AnimationCurve.h"
+#include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4Base.h"
 #include "engine/core/j4Camera.h"
 #include "engine/core/j4Expression.h"
@@ -210,6 +211,7 @@ void RegisterAllNodeTypes()
     r.slots[j4TypeGraphLoader] = &j4GraphLoader::CreateNode;
     r.slots[j4TypeTexture] = &j4Texture::CreateNode;
     r.slots[j4TypeRamp] = &j4Ramp::CreateNode;
+    r.slots[j4TypeAnimationManager] = &j4AnimationManager::CreateNode;
     r.slots[j4TypeColorRamp] = &j4ColorRamp::CreateNode;
 
     BuildChain(r, j4TypeBase);
