@@ -13,6 +13,7 @@
 #include "engine/core/j4Camera.h"
 #include "engine/core/j4Expression.h"
 #include "engine/core/j4Graph.h"
+#include "engine/core/j4MELScript.h"
 #include "engine/core/j4Ramp.h"
 #include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
@@ -212,6 +213,7 @@ void RegisterAllNodeTypes()
     r.slots[j4TypeTexture] = &j4Texture::CreateNode;
     r.slots[j4TypeRamp] = &j4Ramp::CreateNode;
     r.slots[j4TypeAnimationManager] = &j4AnimationManager::CreateNode;
+    r.slots[j4TypeMELScript] = &j4MELScript::CreateNode;
     r.slots[j4TypeColorRamp] = &j4ColorRamp::CreateNode;
 
     BuildChain(r, j4TypeBase);
