@@ -81,9 +81,15 @@ void j4Clip::ResolveConnections(j4NodeLookup* graph)
 {
     j4Base::ResolveConnections(graph);
     for (std::int32_t k = 0; k < CurveCount(); ++k) {
-        AnimationCurveArray[k].Resolve(graph);
-        if (j4AnimationCurve* curve = CurveOf(AnimationCurveArray[k])) {
+        j4NodeRef& ref = AnimationCurveArray[k];
+        const std::uint32_t id = ref.GetID();
+        ref.Resolve(graph);
+        if (j4AnimationCurve* curve = CurveOf(ref)) {
             curve->UseCurrentTime = false;
+        } else if (ref.IsResolved()) {
+            // Only curves are held: a clip holding another node (itself, or
+            // a clip that holds it) would never be released.
+            ref.SetFromID(id);
         }
     }
 }

@@ -50,6 +50,16 @@ TEST_F(j4ClipChoiceTest, ClipEvaluatesItsCurvesAtTheClipTime)
     EXPECT_FLOAT_EQ(clip->OutputArray[1], 7.0f);
     EXPECT_FLOAT_EQ(rise->InputValue, 2.5f);
 
+    // A reference that names no curve (here the clip itself) is not held.
+    Counted<j4Clip> selfish = testkit::NewClip("Selfish", {{nullptr, 0}});
+    selfish->AnimationCurveArray[0].SetFromID(selfish->NodeID);
+    testkit::NodeSet withClip;
+    withClip.Add(selfish.get());
+    selfish->ResolveConnections(&withClip);
+    EXPECT_FALSE(selfish->AnimationCurveArray[0].IsResolved());
+    EXPECT_EQ(selfish->AnimationCurveArray[0].GetID(), selfish->NodeID);
+    selfish->Evaluate(1.0f);
+
     Counted<j4Clip> empty = testkit::NewClip("Empty", {});
     empty->Evaluate(4.0f);
     EXPECT_FLOAT_EQ(empty->EvalTime, 4.0f);
