@@ -8,6 +8,7 @@
 #include "engine/core/j4NodeTypes.h"
 #include "testkit/GraphFixture.h"
 #include "testkit/ImageBytes.h"
+#include "testkit/WaveBuilder.h"
 #include "testkit/ZipWriter.h"
 
 namespace {
@@ -82,5 +83,7 @@ int main(int argc, char** argv)
         Put(out / "graph_binary", name, bytes);
     Put(out / "escape", "controls", std::string("a\ab\"\x07\x08\f\n\r\t\v'?\\end"));
     Put(out / "escape", "script", std::string("createNode j4Transform -n \"arm\";\nsetAttr \"arm.tx\" 5;\n"));
+    for (const auto& [name, bytes] : testkit::WaveSeeds())
+        Put(out / "wave", name, bytes);
     return 0;
 }
