@@ -1,14 +1,16 @@
 // Register combiners on a driver without them: programmes sent through the
-// combiner entries draw what a CPU evaluation of the combiner arithmetic
-// (written here from the extension's rules, apart from the translation)
-// says, within 2 per channel.
+// combiner entries draw what the CPU model of the combiner arithmetic
+// (testkit/CombinerEvaluator.h, written apart from the translation) says,
+// within 2 per channel.
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
+#include "engine/render/j4RenderTypes.h"
 #include "platform/gl.h"
+#include "testkit/CombinerBytes.h"
 #include "testkit/DebugCapture.h"
 #include "testkit/HeadlessGL.h"
 
@@ -73,178 +75,35 @@ void Send(const Programme& p)
                                 p.final[v].usage);
 }
 
-// ---- The CPU evaluation --------------------------------------------------------
+// ---- The expected colour ------------------------------------------------------
 
-struct Fragment {
-    Vec tex0, tex1, primary;
-};
-
-float Map(float x, GLenum mapping)
+// The programme as the engine's records hold it, for the combiner model.
+void ToRecords(const Programme& p, j4CombinerStage stages[2], j4FinalCombiner& final)
 {
-    switch (mapping) {
-    case GL_UNSIGNED_IDENTITY_NV:
-        return std::max(0.0f, x);
-    case GL_UNSIGNED_INVERT_NV:
-        return 1.0f - std::clamp(x, 0.0f, 1.0f);
-    case GL_EXPAND_NORMAL_NV:
-        return 2.0f * std::max(0.0f, x) - 1.0f;
-    case GL_EXPAND_NEGATE_NV:
-        return -2.0f * std::max(0.0f, x) + 1.0f;
-    case GL_HALF_BIAS_NORMAL_NV:
-        return std::max(0.0f, x) - 0.5f;
-    case GL_HALF_BIAS_NEGATE_NV:
-        return -std::max(0.0f, x) + 0.5f;
-    case GL_SIGNED_IDENTITY_NV:
-        return x;
-    default:  // GL_SIGNED_NEGATE_NV
-        return -x;
-    }
-}
-
-class Evaluation {
-public:
-    Evaluation(const Programme& p, const Fragment& f) : p_(p)
-    {
-        tex0_ = f.tex0;
-        tex1_ = f.tex1;
-        primary_ = f.primary;
-        spare0_ = {0, 0, 0, f.tex0[3]};  // spare 0's alpha starts as texture 0's
-    }
-
-    Vec Run()
-    {
-        for (int i = 0; i < p_.count; ++i)
-            General(p_.rgb[i], p_.alpha[i]);
-        // Final combiner: inputs clamped to [0, 1].
-        auto final = [&](const Input& in, int c) {
-            float x;
-            if (in.reg == GL_E_TIMES_F_NV)
-                x = in.usage == GL_ALPHA ? 0.0f : FinalComponent(p_.final[4], c) * FinalComponent(p_.final[5], c);
-            else if (in.reg == GL_SPARE0_PLUS_SECONDARY_COLOR_NV)
-                x = std::clamp(spare0_[c], 0.0f, 1.0f);  // no secondary colour here
-            else
-                return FinalComponent(in, c);
-            return in.mapping == GL_UNSIGNED_INVERT_NV ? 1.0f - x : x;
-        };
-        Vec out{};
-        for (int c = 0; c < 3; ++c) {
-            const float a = final(p_.final[0], c);
-            out[c] = std::clamp(a * final(p_.final[1], c) + (1 - a) * final(p_.final[2], c) + final(p_.final[3], c),
-                                0.0f, 1.0f);
-        }
-        out[3] = FinalComponent(p_.final[6], p_.final[6].usage == GL_BLUE ? 2 : 3);
-        return out;
-    }
-
-private:
-    const Vec& Register(GLenum r) const
-    {
-        static const Vec zero{0, 0, 0, 0};
-        switch (r) {
-        case GL_TEXTURE0_ARB:
-            return tex0_;
-        case GL_TEXTURE1_ARB:
-            return tex1_;
-        case GL_PRIMARY_COLOR_NV:
-            return primary_;
-        case GL_SPARE0_NV:
-            return spare0_;
-        case GL_SPARE1_NV:
-            return spare1_;
-        case GL_CONSTANT_COLOR0_NV:
-            return p_.constant0;
-        case GL_CONSTANT_COLOR1_NV:
-            return p_.constant1;
-        default:
-            return zero;
-        }
-    }
-
-    Vec* Target(GLenum r)
-    {
-        switch (r) {
-        case GL_TEXTURE0_ARB:
-            return &tex0_;
-        case GL_TEXTURE1_ARB:
-            return &tex1_;
-        case GL_PRIMARY_COLOR_NV:
-            return &primary_;
-        case GL_SPARE0_NV:
-            return &spare0_;
-        case GL_SPARE1_NV:
-            return &spare1_;
-        default:
-            return nullptr;
-        }
-    }
-
-    // Component c (0-2 colour, 3 alpha) of a variable after its usage and mapping.
-    float Variable(const Input& in, int c) const
-    {
-        const Vec& r = Register(in.reg);
-        const float x = in.usage == GL_ALPHA ? r[3] : in.usage == GL_BLUE ? r[2] : r[c];
-        return Map(x, in.mapping);
-    }
-
-    float FinalComponent(const Input& in, int c) const
-    {
-        const Vec& r = Register(in.reg);
-        const float x = std::clamp(in.usage == GL_ALPHA ? r[3] : in.usage == GL_BLUE ? r[2] : r[c], 0.0f, 1.0f);
-        return in.mapping == GL_UNSIGNED_INVERT_NV ? 1.0f - x : x;
-    }
-
-    static float Out(float x, const Portion& q)
-    {
-        const float scale = q.scale == GL_SCALE_BY_TWO_NV        ? 2.0f
-                            : q.scale == GL_SCALE_BY_FOUR_NV     ? 4.0f
-                            : q.scale == GL_SCALE_BY_ONE_HALF_NV ? 0.5f
-                                                                 : 1.0f;
-        const float bias = q.bias == GL_BIAS_BY_NEGATIVE_ONE_HALF_NV ? -0.5f : 0.0f;
-        return std::clamp((x + bias) * scale, -1.0f, 1.0f);
-    }
-
-    void General(const Portion& rgb, const Portion& alpha)
-    {
-        Vec ab{}, cd{}, sum{};
-        const bool high = spare0_[3] >= 0.5f;
-        for (int c = 0; c < 4; ++c) {
-            const Portion& q = c < 3 ? rgb : alpha;
-            float abv = Variable(q.v[0], c) * Variable(q.v[1], c);
-            float cdv = Variable(q.v[2], c) * Variable(q.v[3], c);
-            if (c < 3 && q.abDot) {
-                abv = 0;
-                for (int k = 0; k < 3; ++k)
-                    abv += Variable(q.v[0], k) * Variable(q.v[1], k);
+    for (int i = 0; i < p.count; ++i) {
+        stages[i] = {};
+        for (int half : {0, 19}) {
+            const Portion& q = half == 0 ? p.rgb[i] : p.alpha[i];
+            uint32_t* w = stages[i].words + half;
+            for (int v = 0; v < 4; ++v) {
+                w[v] = q.v[v].reg;
+                w[4 + v] = q.v[v].mapping;
+                w[8 + v] = q.v[v].usage;
             }
-            if (c < 3 && q.cdDot) {
-                cdv = 0;
-                for (int k = 0; k < 3; ++k)
-                    cdv += Variable(q.v[2], k) * Variable(q.v[3], k);
-            }
-            const float s = q.mux ? (high ? cdv : abv) : abv + cdv;
-            ab[c] = Out(abv, q);
-            cd[c] = Out(cdv, q);
-            sum[c] = Out(s, q);
-        }
-        // Writes after every read.
-        for (int c = 0; c < 4; ++c) {
-            const Portion& q = c < 3 ? rgb : alpha;
-            const std::pair<GLenum, float> outputs[3] = {{q.ab, ab[c]}, {q.cd, cd[c]}, {q.sum, sum[c]}};
-            for (const auto& [reg, value] : outputs) {
-                if (Vec* t = Target(reg))
-                    (*t)[c] = value;
-            }
+            w[12] = q.ab;
+            w[13] = q.cd;
+            w[14] = q.sum;
+            w[15] = q.scale;
+            w[16] = q.bias;
+            w[17] = half == 0 ? GL_RGB : GL_ALPHA;
+            w[18] = (q.abDot ? 0x1u : 0u) | (q.cdDot ? 0x100u : 0u) | (q.mux ? 0x10000u : 0u);
         }
     }
-
-    const Programme& p_;
-    Vec tex0_{}, tex1_{}, primary_{}, spare0_{}, spare1_{};
-};
-
-testkit::Rgba Bytes(const Vec& v)
-{
-    auto b = [](float x) { return static_cast<int>(std::lround(std::clamp(x, 0.0f, 1.0f) * 255.0f)); };
-    return {b(v[0]), b(v[1]), b(v[2]), b(v[3])};
+    for (int v = 0; v < 7; ++v) {
+        final.words[v] = p.final[v].reg;
+        final.words[7 + v] = p.final[v].mapping;
+        final.words[14 + v] = p.final[v].usage;
+    }
 }
 
 // ---- The programmes the engine's shaders make -----------------------------------
@@ -454,10 +313,20 @@ protected:
         return {bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f};
     }
 
+    // What the model of the combiners makes of the fragment.
     testkit::Rgba Expected(const Programme& p, const testkit::Rgba& tex0, const testkit::Rgba& tex1,
                            const Vec& primary)
     {
-        return Bytes(Evaluation(p, {Floats(tex0), Floats(tex1), primary}).Run());
+        j4CombinerStage stages[2];
+        j4FinalCombiner final;
+        ToRecords(p, stages, final);
+        testkit::CombinerFragment fragment;
+        fragment.primary = primary;
+        fragment.texture0 = Floats(tex0);
+        fragment.texture1 = Floats(tex1);
+        fragment.constant0 = p.constant0;
+        fragment.constant1 = p.constant1;
+        return testkit::ExpectedCombinerBytes(stages, p.count, final, fragment);
     }
 
     testkit::HeadlessContext context_{4, 4};

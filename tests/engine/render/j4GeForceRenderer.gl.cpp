@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "CombinerExpect.h"
 #include "GLRendererFixture.h"
 #include "engine/render/j4Combiner.h"
 #include "engine/render/j4GLDevice.h"
 #include "engine/render/j4GeForceRenderer.h"
+#include "testkit/CombinerBytes.h"
 #include "testkit/GLCallCounter.h"
 
 namespace {
@@ -17,6 +17,9 @@ using plat::gl;
 using testkit::PixelNear;
 using testkit::ReadPixel;
 using namespace j4rc;
+using testkit::CombinerFragment;
+using testkit::EncodedVector;
+using testkit::ExpectedCombinerBytes;
 
 // Detection's capability word for "GeForce" (destination alpha, combiners),
 // set before Init as the program does; vertex memory only where asked.

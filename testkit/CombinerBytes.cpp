@@ -1,14 +1,15 @@
-// The bridge from the pixel tests to testkit's model of the combiners.
-#include "CombinerExpect.h"
+#include "testkit/CombinerBytes.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "testkit/CombinerEvaluator.h"
 
+namespace testkit {
+
 namespace {
 
-testkit::Rgba Color(const std::array<float, 4>& c)
+Rgba Color(const std::array<float, 4>& c)
 {
     return {c[0], c[1], c[2], c[3]};
 }
@@ -18,19 +19,22 @@ testkit::Rgba Color(const std::array<float, 4>& c)
 std::array<int, 4> ExpectedCombinerBytes(const j4CombinerStage* stages, int count, const j4FinalCombiner& final,
                                          const CombinerFragment& f)
 {
-    testkit::CombinerInputs in;
+    CombinerInputs in;
     in.primary = Color(f.primary);
+    in.secondary = Color(f.secondary);
     in.texture0 = Color(f.texture0);
     in.texture1 = Color(f.texture1);
     in.constant0 = Color(f.constant0);
     in.constant1 = Color(f.constant1);
-    const testkit::Rgba out = testkit::EvaluateCombiners(stages, count, final, in);
+    const Rgba out = EvaluateCombiners(stages, count, final, in);
     auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return {b(out.r), b(out.g), b(out.b), b(out.a)};
 }
 
 std::array<float, 4> EncodedVector(float x, float y, float z)
 {
-    const testkit::Rgba c = testkit::EncodeVector(x, y, z);
+    const Rgba c = EncodeVector(x, y, z);
     return {c.r, c.g, c.b, c.a};
 }
+
+}  // namespace testkit
