@@ -5,7 +5,10 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/j4NodeTypes.h"
+#include "testkit/GraphFixture.h"
 #include "testkit/ImageBytes.h"
+#include "testkit/WaveBuilder.h"
 #include "testkit/ZipWriter.h"
 
 namespace {
@@ -72,5 +75,15 @@ int main(int argc, char** argv)
                                                  {"textures/00000001.tga", std::string(40, 't'), false, ""},
                                                  {"A", "a", true, ""}});
     testkit::WriteZip((zip / "one").string(), {{"b.txt", "hello", false, ""}});
+
+    RegisterAllNodeTypes();
+    for (const auto& [name, bytes] : testkit::GraphSeedFiles(".zna"))
+        Put(out / "graph_text", name, bytes);
+    for (const auto& [name, bytes] : testkit::GraphSeedFiles(".znb"))
+        Put(out / "graph_binary", name, bytes);
+    Put(out / "escape", "controls", std::string("a\ab\"\x07\x08\f\n\r\t\v'?\\end"));
+    Put(out / "escape", "script", std::string("createNode j4Transform -n \"arm\";\nsetAttr \"arm.tx\" 5;\n"));
+    for (const auto& [name, bytes] : testkit::WaveSeeds())
+        Put(out / "wave", name, bytes);
     return 0;
 }

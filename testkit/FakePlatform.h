@@ -137,7 +137,22 @@ private:
     Log* log_;
 };
 
-class FakeSoundRender : public GSoundRender {};
+// A render that plays nothing: every creation fails.
+class FakeSoundRender : public GSoundRender {
+public:
+    bool CreateListener() override { return true; }
+    bool Init(plat::WindowId) override { return true; }
+    void Shutdown() override {}
+    void SetMasterVolume(float) override {}
+    float GetMasterVolume() override { return 1.0f; }
+    std::unique_ptr<GSoundBuffer> PlayOneShot(GSoundData&, const char*, float, bool) override { return nullptr; }
+    GSoundListener* GetListener() override { return nullptr; }
+    std::unique_ptr<GSoundSource> CreateSource(GSoundData&) override { return nullptr; }
+    std::unique_ptr<GSoundBuffer> CreateSound(const char*, std::uint32_t, bool, GSoundData&) override
+    {
+        return nullptr;
+    }
+};
 
 // Creates the fakes; a create named in failAt returns null instead.
 class FakeFactory : public GPlatformFactory {
