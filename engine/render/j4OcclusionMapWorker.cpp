@@ -9,7 +9,6 @@ namespace {
 constexpr float kMinW = 1e-6f;
 
 constexpr std::uint32_t kCovered = 0xFFFFu;
-constexpr std::uint32_t kDepthBits = 0x00FF0000u;
 
 }  // namespace
 
@@ -73,13 +72,16 @@ bool j4OcclusionMapWorker::Test()
     if (y0 >= y1) {
         return answer(false);
     }
-    // A box beyond the map's far plane is behind everything drawn into it.
-    const std::uint32_t q = static_cast<std::uint32_t>(std::min(nearest, 1.0f) * 255.0f) << 16;
+    // Depth bytes: a box beyond the map's far plane is behind everything
+    // drawn into it. Only geometry strictly nearer than the box hides it:
+    // the box's own geometry is in the map too, at depths from its nearest
+    // point on, and would otherwise hide the box itself.
+    const std::uint32_t q = nearest > 1.0f ? 256u : static_cast<std::uint32_t>(nearest * 255.0f);
     for (std::int32_t y = y0; y < y1; ++y) {
         const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
         for (std::int32_t x = x0; x < x1; ++x) {
             const std::uint32_t p = row[x];
-            if ((p & kCovered) != kCovered || q < (p & kDepthBits)) {
+            if ((p & kCovered) != kCovered || q <= (p >> 16 & 0xFFu)) {
                 return answer(true);
             }
         }

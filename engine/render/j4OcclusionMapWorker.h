@@ -4,7 +4,7 @@
 // (red and green full: low 16 bits 0xFFFF) and its blue byte holds that
 // geometry's depth, 0 at the eye to 255 at the shortened far plane. The box
 // is visible when some pixel of its screen rectangle is uncovered or holds
-// geometry behind the box's nearest point.
+// geometry at or behind the box's nearest point.
 #include <cstdint>
 
 #include "engine/core/Matrix.h"

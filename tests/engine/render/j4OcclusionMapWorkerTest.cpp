@@ -63,8 +63,8 @@ TEST(j4OcclusionMapWorker, DecidesByTheCoverAndDepthOfThePixelsUnderTheBox)
         Vector3D boxMin, boxMax;
         bool visible;
     } cases[] = {
-        {"all covered by nearer geometry", Covered(20), -1, -1, {-1, -1, -12}, {1, 1, -10}, false},
-        {"covered at the box's own depth", Covered(25), -1, -1, {-1, -1, -12}, {1, 1, -10}, false},
+        {"all covered by nearer geometry", Covered(24), -1, -1, {-1, -1, -12}, {1, 1, -10}, false},
+        {"covered at the box's own depth (its own faces)", Covered(25), -1, -1, {-1, -1, -12}, {1, 1, -10}, true},
         {"covered by farther geometry", Covered(26), -1, -1, {-1, -1, -12}, {1, 1, -10}, true},
         {"one uncovered pixel, the last scanned", Covered(0), 34, 34, {-1, -1, -12}, {1, 1, -10}, true},
         {"one uncovered pixel, the first scanned", Covered(0), 28, 28, {-1, -1, -12}, {1, 1, -10}, true},
