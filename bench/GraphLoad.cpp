@@ -8,7 +8,8 @@
 // no loader can do less. Each graph benchmark reports its time over the
 // floor's ("floor_ratio") and its time per node ("ns_per_node"); the node
 // counts 1k, 10k and 100k with the fitted complexity show that loading grows
-// linearly.
+// linearly. The ratios printed at the end: each form over its floor at 10k
+// nodes, and each size over the one ten times smaller (10 means linear).
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -26,6 +27,7 @@
 #include "engine/core/j4NodeTypes.h"
 #include "testkit/GraphBuilder.h"
 #include "testkit/TempDir.h"
+#include "bench/Ratio.h"
 
 namespace {
 
@@ -179,9 +181,22 @@ void BM_Floor_BinaryWords(benchmark::State& state) { FloorBenchmark(state, ".znb
 
 BENCHMARK(BM_ReadGraph_Text)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(
     benchmark::oN);
-BENCHMARK(BM_Floor_TextFromChars)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_TextFromChars)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGraph_Binary)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(
     benchmark::oN);
-BENCHMARK(BM_Floor_BinaryWords)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_BinaryWords)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunWithRatios(
+        argc, argv,
+        {{"graph text read / from_chars floor, 10k nodes", "BM_ReadGraph_Text/10000", "BM_Floor_TextFromChars/10000"},
+         {"graph binary read / word floor, 10k nodes", "BM_ReadGraph_Binary/10000", "BM_Floor_BinaryWords/10000"},
+         {"text read 10k / 1k nodes (10 is linear)", "BM_ReadGraph_Text/10000", "BM_ReadGraph_Text/1000"},
+         {"text read 100k / 10k nodes (10 is linear)", "BM_ReadGraph_Text/100000", "BM_ReadGraph_Text/10000"},
+         {"binary read 10k / 1k nodes (10 is linear)", "BM_ReadGraph_Binary/10000", "BM_ReadGraph_Binary/1000"},
+         {"binary read 100k / 10k nodes (10 is linear)", "BM_ReadGraph_Binary/100000",
+          "BM_ReadGraph_Binary/10000"}});
+}

@@ -193,7 +193,8 @@ void j4HierarchyBase::Render(j4Renderer* renderer, int pass, int cull)
         bool applied = false;
         for (int i = 0; i < nInfluenceNodes && i < kMaxInfluenceNodes; ++i) {
             j4Base* light = InfluenceNodeArray[i].Get();
-            if (!light || !light->IsA(j4TypeLight) || !lightHooks.isLit || !lightHooks.isLit(light)) {
+            if (!light || !light->IsA(j4TypeLight) || !lightHooks.isLit || !lightHooks.apply ||
+                !lightHooks.isLit(light)) {
                 continue;
             }
             if (!applied) {

@@ -6,7 +6,10 @@
 //
 // Each frame the scene graph sets the nodes' times (their evaluation list),
 // then updates world matrices and bounds from the root (UpdateWorldTransform)
-// and draws (Render).
+// and draws (Render). Drawing reaches the renderer only through the virtual
+// interface of engine/render/j4Renderer.h, so this library needs no code of
+// the render library (sanitizer builds still refer to the renderer's type
+// information, which every program that draws links).
 #include <cstdint>
 
 #include "engine/core/Intersect.h"

@@ -54,6 +54,18 @@ TEST_F(j4AnimationCurveTest, KeysWrittenByAConnectionAreSeenAtOnce)
     EXPECT_FLOAT_EQ(curve->CurrentValue, 3.125f);
 }
 
+TEST_F(j4AnimationCurveTest, AKeyCountCannotBeDrivenByAConnection)
+{
+    // Raising "nKeys" above the key arrays would let a later connection write
+    // past them.
+    Counted<j4AnimationCurve> curve = NewCurve("curve", {{0, 0, 0, 0}, {1, 10, 0, 0}});
+    Counted<j4AnimationCurve> driver = NewCurve("driver", {{0, 1000, 0, 0}});
+    const std::int32_t nKeys = curve->GetAttributeTable()->Find("nKeys");
+    ASSERT_GT(nKeys, 0);
+    EXPECT_FALSE(curve->Connect(driver.get(), testkit::kCurveCurrentValue, static_cast<std::uint32_t>(nKeys), 0, 0, 1.0f));
+    EXPECT_FALSE(curve->Connect(driver.get(), testkit::kCurveCurrentValue, kKeyValueArray, 0, 2, 1.0f));
+}
+
 TEST_F(j4AnimationCurveTest, FileSectionReadsBackAndRefusesBadCounts)
 {
     Counted<j4Graph> graph = NewNode<j4Graph>();
