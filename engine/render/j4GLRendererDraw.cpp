@@ -154,10 +154,12 @@ int32_t j4GLRenderer::DrawIndexedMesh(int32_t primitive)
     }
     const bool occluder = state_.occluder;
     if (occluder) {
-        // The occluder's positions are already in eye space.
+        // The occluder's positions are already in eye space; its colours
+        // carry depths, which dithering would change.
         SelectMatrix(GL_MODELVIEW);
         gl.PushMatrix();
         gl.LoadIdentity();
+        gl.Disable(GL_DITHER);
     }
     PrepareAndApplyArrays();
     const int32_t passes = PassCountToDraw();
@@ -183,6 +185,7 @@ int32_t j4GLRenderer::DrawIndexedMesh(int32_t primitive)
     if (occluder) {
         SelectMatrix(GL_MODELVIEW);
         gl.PopMatrix();
+        gl.Enable(GL_DITHER);
     }
     ForgetCurrentColor();  // a colour array leaves the current colour undefined
     return RenderOk;
@@ -199,6 +202,7 @@ int32_t j4GLRenderer::DrawTriangleStrips()
         SelectMatrix(GL_MODELVIEW);
         gl.PushMatrix();
         gl.LoadIdentity();
+        gl.Disable(GL_DITHER);
     }
     PrepareAndApplyArrays();
     const int32_t passes = PassCountToDraw();
@@ -238,6 +242,7 @@ int32_t j4GLRenderer::DrawTriangleStrips()
     if (occluder) {
         SelectMatrix(GL_MODELVIEW);
         gl.PopMatrix();
+        gl.Enable(GL_DITHER);
     }
     ForgetCurrentColor();  // a colour array leaves the current colour undefined
     return RenderOk;
