@@ -5,7 +5,7 @@ j4DeformerLayout ComputeDeformerLayout(std::uint32_t flags, std::uint32_t vertex
     j4DeformerLayout layout;
     const std::uint64_t n = vertexCount;
     const std::uint64_t bytes[j4DeformerLayout::PartCount] = {
-        n * 12, n * 12, n * 16, n * 8, std::uint64_t{DeformIndexListCount(flags)} * indexCount * 4};
+        n * 12, n * 12, n * 16, n * 8, DeformIndexListCount(flags) != 0 ? std::uint64_t{indexCount} * 4 : 0};
     const std::uint32_t bits[j4DeformerLayout::PartCount] = {DeformPositions, DeformNormals, DeformColors,
                                                               DeformTexCoords, DeformIndices};
     std::uint64_t total = 0;

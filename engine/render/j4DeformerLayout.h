@@ -34,6 +34,6 @@ struct j4DeformerLayout {
 };
 
 // Lays out positions (12 bytes a vertex), normals (12), colours (16),
-// texture coordinates (8) and indices (the flags' index-list count times the
-// first list's length, 4 bytes each) for vertexCount vertices.
+// texture coordinates (8) and indices (4 bytes each of the indexCount
+// indices that the copied lists hold together) for vertexCount vertices.
 j4DeformerLayout ComputeDeformerLayout(std::uint32_t flags, std::uint32_t vertexCount, std::uint32_t indexCount);

@@ -31,7 +31,7 @@ TEST(DeformerLayout, PartsFollowOneAnotherInTheirOrder)
         // Colours only.
         {0x004, 10, 99, {0, 0, 0, 0, 0}, 160},
         // Texture coordinates and two index lists follow the others.
-        {0x203 | 0x008 | 0x010 | (2u << 5), 10, 30, {0, 120, 0, 240, 320}, 320 + 2 * 30 * 4},
+        {0x203 | 0x008 | 0x010 | (2u << 5), 10, 2 * 30, {0, 120, 0, 240, 320}, 320 + 2 * 30 * 4},
         // Every part.
         {0x01F | (1u << 5), 4, 6, {0, 48, 96, 160, 192}, 192 + 24},
         // The index bit with a list count of 0 takes no room.
@@ -47,7 +47,7 @@ TEST(DeformerLayout, PartsFollowOneAnotherInTheirOrder)
     }
     // A vertex count from a file that overflows the buffer size is refused.
     EXPECT_FALSE(ComputeDeformerLayout(0x20F, 0x10000000u, 0).Ok);
-    EXPECT_FALSE(ComputeDeformerLayout(0x010 | (15u << 5), 0, 0x7FFFFFFFu).Ok);
+    EXPECT_FALSE(ComputeDeformerLayout(0x010 | (15u << 5), 0, 0xFFFFFFFFu).Ok);
 }
 
 TEST(BlendMeshWorker, AddsEachTargetScaledByItsWeight)
