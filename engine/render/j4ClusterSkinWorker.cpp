@@ -17,11 +17,13 @@ void j4ClusterSkinWorker::Execute()
         const Vector3D p = InPositions[v];
         const Vector3D n = normals ? InNormals[v] : Vector3D::Zero;
         float px = 0, py = 0, pz = 0, nx = 0, ny = 0, nz = 0;
+        bool moved = false;
         for (std::uint32_t k = 0; k < e.Count; ++k) {
             const std::uint32_t t = e.Transforms[k];
             if (t >= boneCount || (BoneUsable != nullptr && BoneUsable[t] == 0)) {
                 continue;
             }
+            moved = true;
             const float w = e.Weights[k];
             const float* s = SkinMatrices[t].m;
             px += w * (s[0] * p.x + s[4] * p.y + s[8] * p.z + s[12]);
@@ -30,6 +32,14 @@ void j4ClusterSkinWorker::Execute()
             nx += w * (s[0] * n.x + s[4] * n.y + s[8] * n.z);
             ny += w * (s[1] * n.x + s[5] * n.y + s[9] * n.z);
             nz += w * (s[2] * n.x + s[6] * n.y + s[10] * n.z);
+        }
+        if (!moved) {
+            // No bone of this vertex can move it: it keeps its input.
+            OutPositions[v] = p;
+            if (normals) {
+                OutNormals[v] = n;
+            }
+            continue;
         }
         OutPositions[v] = {px, py, pz};
         if (normals) {

@@ -25,7 +25,8 @@ public:
     // Weights are used as stored (not normalised); the normals are not
     // normalised here. Entries naming a vertex at or past VertexCount are
     // skipped, and so are bones at or past BoneCount or whose BoneUsable byte
-    // is 0 (a bone that did not resolve moves nothing).
+    // is 0 (a bone that did not resolve moves nothing); a vertex none of whose
+    // bones is usable keeps its input.
     void Execute() override;
 
     std::int32_t VertexCount = 0;

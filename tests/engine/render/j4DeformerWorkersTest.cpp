@@ -166,7 +166,8 @@ TEST(ClusterSkinWorker, BoneThatIsNotUsableMovesNothing)
     const std::uint8_t usable[2] = {1, 0};
     skin.Run(usable);
     ExpectVec(skin.out[1], {0.5f, 0, 0});  // only bone 0's half
-    ExpectVec(skin.out[2], {0, 0, 0});
+    ExpectVec(skin.out[2], {2, 0, 0});  // no usable bone: kept where it was
+    ExpectVec(skin.outNormals[2], {0, 1, 0});
     ExpectVec(skin.out[0], {0, 0, 0});
 }
 
