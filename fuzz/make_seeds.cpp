@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/j4NodeTypes.h"
+#include "testkit/AviBytes.h"
 #include "testkit/GraphFixture.h"
 #include "testkit/ImageBytes.h"
 #include "testkit/WaveBuilder.h"
@@ -85,5 +86,13 @@ int main(int argc, char** argv)
     Put(out / "escape", "script", std::string("createNode j4Transform -n \"arm\";\nsetAttr \"arm.tx\" 5;\n"));
     for (const auto& [name, bytes] : testkit::WaveSeeds())
         Put(out / "wave", name, bytes);
+
+    testkit::AviSpec movie;
+    movie.width = 8;
+    movie.height = 4;
+    movie.frameColours = {0xFF0000, 0x00FF00};
+    Put(out / "movie", "silent", testkit::BuildAvi(movie));
+    movie.pcm = testkit::PcmRamp(64);
+    Put(out / "movie", "with-sound", testkit::BuildAvi(movie));
     return 0;
 }

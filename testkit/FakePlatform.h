@@ -16,6 +16,7 @@
 #include "framework/GTimer.h"
 #include "framework/GVideo.h"
 #include "framework/GWindow.h"
+#include "framework/win32/GW32FontManager.h"
 
 namespace testkit {
 
@@ -128,7 +129,7 @@ private:
     Log* log_;
 };
 
-class FakeFontManager : public GFontManager {
+class FakeFontManager : public GW32FontManager {
 public:
     explicit FakeFontManager(Log* log) : log_(log) {}
     ~FakeFontManager() override { log_->push_back("~font manager"); }

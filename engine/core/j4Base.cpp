@@ -135,9 +135,14 @@ bool j4Base::AddToEvaluationList(j4NodeListEntry*& head)
 {
     // The list's entry may hold the only count on this node while it moves.
     const j4NodeRef self(this);
-    if (j4NodeListEntry* entry = FindNodeListEntry(head, this)) {
+    // A graph building its list indexes it, so long lists cost no walks.
+    j4NodeListIndex* index = j4NodeListIndex::For(&head);
+    if (j4NodeListEntry* entry = index ? index->Find(this) : FindNodeListEntry(head, this)) {
         if (entry == head || HasInfluenceCycle(this) != 0) {
             return false;
+        }
+        if (index) {
+            index->Removed(this);
         }
         entry->Unlink();
         delete entry;
@@ -148,6 +153,9 @@ bool j4Base::AddToEvaluationList(j4NodeListEntry*& head)
         return false;
     }
     head = new j4NodeListEntry(this, head);
+    if (index) {
+        index->Added(head);
+    }
     ++evaluationDepth;
     for (j4Connection* c = connections_; c; c = c->Next) {
         if (j4Base* source = c->Source.Get()) {
