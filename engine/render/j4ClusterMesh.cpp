@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/core/j4GraphStream.h"
+#include "engine/core/j4HierarchyBase.h"
 #include "platform/debug.h"
 
 namespace {
@@ -226,11 +227,17 @@ void j4ClusterMesh::RemapVertices(const std::uint32_t* map, std::int32_t count)
     weights_->NumberDeformedVertices = static_cast<std::uint32_t>(weights_->Entries.size());
 }
 
-bool j4ClusterMesh::GetBoneWorldMatrix(std::int32_t, Matrix4D*)
+bool j4ClusterMesh::GetBoneWorldMatrix(std::int32_t bone, Matrix4D* world)
 {
-    // Bones are read through the hierarchy's world matrices, which this
-    // library does not know yet: no bone moves a vertex.
-    return false;
+    if (bone < 0 || bone >= nTransforms) {
+        return false;
+    }
+    j4Base* node = pTransformArray[bone].Get();
+    if (node == nullptr || !node->IsA(j4TypeHierarchyBase)) {
+        return false;  // unresolved, or not a transform: it moves nothing
+    }
+    *world = static_cast<j4HierarchyBase*>(node)->WorldTransformMatrix;
+    return true;
 }
 
 void j4ClusterMesh::Deform()
@@ -283,12 +290,29 @@ void j4ClusterMesh::GetBounds(float box[6])
 {
     constexpr float kEmpty = 2147483648.0f;
     Vector3D lo{kEmpty, kEmpty, kEmpty}, hi{-kEmpty, -kEmpty, -kEmpty};
+    auto add = [&](const Matrix4D& world) {
+        const Vector3D p{world.m[12], world.m[13], world.m[14]};
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    };
     for (std::int32_t t = 0; t < nTransforms; ++t) {
         Matrix4D world;
-        if (GetBoneWorldMatrix(t, &world)) {
-            const Vector3D p{world.m[12], world.m[13], world.m[14]};
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        if (!GetBoneWorldMatrix(t, &world)) {
+            continue;
+        }
+        add(world);
+        // A joint under a bone (the end of a limb) reaches further than the bone.
+        j4Base* node = pTransformArray[t].Get();
+        if (node == nullptr || !node->IsA(j4TypeHierarchyBase)) {
+            continue;
+        }
+        auto* bone = static_cast<j4HierarchyBase*>(node);
+        const std::int32_t children = bone->GetChildCount();
+        for (std::int32_t i = 0; i < children; ++i) {
+            j4HierarchyBase* child = bone->GetChild(i);
+            if (child != nullptr && child->IsA(j4TypeJoint)) {
+                add(child->WorldTransformMatrix);
+            }
         }
     }
     box[0] = lo.x;

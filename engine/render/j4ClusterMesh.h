@@ -59,7 +59,8 @@ public:
     // world matrix is not known moves nothing.
     void Deform() override;
     bool HasBounds() override { return true; }
-    // The world positions of the bones, from an empty box.
+    // The world positions of the bones and of the joints among their
+    // children, from an empty box.
     void GetBounds(float box[6]) override;
 
     // n bones: bind matrices (identity), influence bytes and empty references.
@@ -75,8 +76,8 @@ public:
 protected:
     ~j4ClusterMesh() override;
 
-    // The bone's current world matrix; false when it is not known (the
-    // reference did not resolve, or the node is not a transform).
+    // The bone's current world matrix (a hierarchy node's); false when the
+    // reference did not resolve or names no hierarchy node.
     virtual bool GetBoneWorldMatrix(std::int32_t bone, Matrix4D* world);
 
 private:

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "engine/core/j4BinaryGraphStream.h"
+#include "engine/core/j4HierarchyBase.h"
+#include "engine/core/j4MD4Hasher.h"
 #include "engine/core/j4TextGraphStream.h"
 #include "engine/render/j4ClusterMesh.h"
 #include "engine/render/j4DeformerChain.h"
 #include "engine/render/j4RenderNodeTypes.h"
+#include "testkit/GraphFixture.h"
 #include "testkit/TempDir.h"
 
 namespace {
@@ -64,14 +67,12 @@ Matrix4D QuarterTurnAboutZAt(float x)
 
 // An arm of bone 0 at the origin and bone 1 at x = 1; the bind matrices are
 // the inverses of the bones' bind poses.
-template <class Base = j4ClusterMesh>
-NodePtr<Posed<Base>> Arm(const Matrix4D& geometry = Matrix4D::Identity)
+void FillArm(j4ClusterMesh& arm, const Matrix4D& geometry = Matrix4D::Identity)
 {
-    NodePtr<Posed<Base>> arm(new Posed<Base>);
-    arm->SetName("skin");
-    arm->AllocateTransforms(2);
-    arm->GeometryMatrix = geometry;
-    j4ClusterWeights* w = arm->Weights();
+    arm.SetName("skin");
+    arm.AllocateTransforms(2);
+    arm.GeometryMatrix = geometry;
+    j4ClusterWeights* w = arm.Weights();
     w->BindMatrices[0] = Matrix4D::Identity;
     w->BindMatrices[1] = Matrix4D::MakeTranslation(-1, 0, 0);
     const std::vector<std::vector<std::pair<std::uint32_t, float>>> influences = {
@@ -90,6 +91,13 @@ NodePtr<Posed<Base>> Arm(const Matrix4D& geometry = Matrix4D::Identity)
     }
     w->NumberDeformedVertices = 3;
     w->UpdateInfluences(2);
+}
+
+template <class Base = j4ClusterMesh>
+NodePtr<Posed<Base>> Arm(const Matrix4D& geometry = Matrix4D::Identity)
+{
+    NodePtr<Posed<Base>> arm(new Posed<Base>);
+    FillArm(*arm, geometry);
     arm->poses = {Matrix4D::Identity, QuarterTurnAboutZAt(1)};
     arm->known = {true, true};
     return arm;
@@ -178,6 +186,47 @@ TEST(ClusterMesh, RemapFollowsRenumberedVertices)
     EXPECT_EQ(arm->Weights()->Entries[0].VertexIndex, 0u);
     EXPECT_EQ(arm->Weights()->Entries[0].Transforms[0], 1u);
     EXPECT_EQ(arm->Weights()->Entries[1].VertexIndex, 2u);
+}
+
+// A hierarchy node that kind tests take for a joint.
+class JointStandIn : public j4HierarchyBase {
+public:
+    const std::uint8_t* GetTypeSignature() const override { return NodeTypeSignature(j4TypeJoint); }
+};
+
+TEST(ClusterMesh, BonesAreTheSceneNodesTheirReferencesResolveTo)
+{
+    RegisterAllNodeTypes();
+    RegisterRenderNodeTypes();
+    testkit::NodeSet graph;
+    graph.Add(testkit::MakeNode<j4HierarchyBase>("b0").get());
+    auto* bone1 = static_cast<j4HierarchyBase*>(graph.Add(testkit::MakeNode<j4HierarchyBase>("b1").get()));
+    bone1->WorldTransformMatrix = QuarterTurnAboutZAt(1);
+    testkit::Ref<JointStandIn> tip(new JointStandIn);
+    tip->WorldTransformMatrix = Matrix4D::MakeTranslation(1, 2, 0);
+    ASSERT_TRUE(bone1->AddChild(tip.get()));
+
+    for (const bool resolvable : {true, false}) {
+        SCOPED_TRACE(resolvable ? "both bones resolve" : "bone 1 names no node");
+        NodePtr<j4ClusterMesh> arm(new j4ClusterMesh);
+        arm->BindAttributeTable();
+        FillArm(*arm);
+        arm->pTransformArray[0].SetFromID(NameToID("b0"));
+        arm->pTransformArray[1].SetFromID(NameToID(resolvable ? "b1" : "missing"));
+        arm->ResolveConnections(&graph);
+        const std::vector<Vector3D> p = Skin(*arm);
+        float box[6];
+        arm->GetBounds(box);
+        if (resolvable) {
+            ExpectVec(p[2], {1, 1, 0});
+            EXPECT_EQ(box[4], 2.0f) << "the joint under bone 1 counts";
+        } else {
+            ExpectVec(p[2], {2, 0, 0});
+            ExpectVec(p[1], {0.5f, 0, 0});
+            EXPECT_EQ(box[4], 0.0f) << "only bone 0";
+        }
+    }
+    bone1->RemoveChild(tip.get());
 }
 
 NodePtr<j4ClusterMesh> ReadBack(const std::string& path, bool binary, bool* ok)
