@@ -11,6 +11,7 @@
 // may be WindowId::None for a headless drawable. Main thread only.
 #include <cstdint>
 
+#include "engine/render/j4BezierTessellator.h"
 #include "engine/render/j4Renderer.h"
 #include "engine/render/j4SpriteBuilder.h"
 #include "engine/render/j4TexCoordGenerator.h"
@@ -64,7 +65,7 @@ public:
 
     int32_t DrawIndexedMesh(int32_t primitive) override;
     int32_t DrawTriangleStrips() override;
-    // Bezier patches are tessellated by their own module; here they draw nothing.
+    // Tessellated on the processor by this renderer's own tessellator, drawn as strips.
     int32_t DrawBezierPatches(const Vector3D* controlPoints, float e0, float e1, float e2, float e3, float uOrigin,
                               float vOrigin, float uRange, float vRange) override;
     int32_t DrawFadeTriangles() override;
@@ -220,5 +221,6 @@ protected:
     bool arraysStale_ = true;
 
     j4SpriteBuilder spriteBuilder_;
+    j4BezierTessellator bezier_;
     j4TexCoordGenerator texCoordGenerator_;  // made with the renderer; no draw runs it
 };

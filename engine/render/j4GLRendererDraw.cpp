@@ -248,8 +248,10 @@ int32_t j4GLRenderer::DrawTriangleStrips()
     return RenderOk;
 }
 
-int32_t j4GLRenderer::DrawBezierPatches(const Vector3D*, float, float, float, float, float, float, float, float)
+int32_t j4GLRenderer::DrawBezierPatches(const Vector3D* controlPoints, float e0, float e1, float e2, float e3,
+                                        float uOrigin, float vOrigin, float uRange, float vRange)
 {
+    bezier_.Draw(*this, controlPoints, e0, e1, e2, e3, uOrigin, vOrigin, uRange, vRange);
     return RenderOk;
 }
 
