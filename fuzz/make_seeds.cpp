@@ -6,12 +6,12 @@
 #include <string>
 
 #include "engine/core/j4NodeTypes.h"
-#include "testkit/AviBytes.h"
 #include "engine/motion/j4MotionNodeTypes.h"
+#include "testkit/AviBytes.h"
 #include "testkit/ClipFixture.h"
 #include "testkit/GraphFixture.h"
-#include "testkit/PixelMapBytes.h"
 #include "testkit/ImageBytes.h"
+#include "testkit/PixelMapBytes.h"
 #include "testkit/WaveBuilder.h"
 #include "testkit/ZipWriter.h"
 

@@ -11,9 +11,9 @@ namespace {
 using namespace j4rc;
 
 struct Registers {
-    CombinerColor zero, primary, secondary, texture0, texture1, constant0, constant1, spare0, spare1;
+    Rgba zero, primary, secondary, texture0, texture1, constant0, constant1, spare0, spare1;
 
-    CombinerColor* Find(std::uint32_t name)
+    Rgba* Find(std::uint32_t name)
     {
         switch (name) {
         case Primary: return &primary;
@@ -34,7 +34,11 @@ float Map(float x, std::uint32_t mapping)
     switch (mapping) {
     case UnsignedInvert: return 1.0f - std::clamp(x, 0.0f, 1.0f);
     case ExpandNormal: return 2.0f * std::max(x, 0.0f) - 1.0f;
+    case ExpandNegate: return -2.0f * std::max(x, 0.0f) + 1.0f;
+    case HalfBiasNormal: return std::max(x, 0.0f) - 0.5f;
+    case HalfBiasNegate: return -std::max(x, 0.0f) + 0.5f;
     case SignedIdentity: return x;
+    case SignedNegate: return -x;
     default: return std::max(x, 0.0f);  // unsigned identity
     }
 }
@@ -46,7 +50,7 @@ struct Vec3 {
 // One input variable of the RGB portion.
 Vec3 RGBInput(Registers& reg, const j4CombinerStage& stage, Variable v)
 {
-    const CombinerColor& r = *reg.Find(stage.words[RGBHalf + kInput + v]);
+    const Rgba& r = *reg.Find(stage.words[RGBHalf + kInput + v]);
     const std::uint32_t mapping = stage.words[RGBHalf + kMapping + v];
     switch (stage.words[RGBHalf + kUsage + v]) {
     case Alpha: return {Map(r.a, mapping), Map(r.a, mapping), Map(r.a, mapping)};
@@ -57,24 +61,27 @@ Vec3 RGBInput(Registers& reg, const j4CombinerStage& stage, Variable v)
 
 float AlphaInput(Registers& reg, const j4CombinerStage& stage, Variable v)
 {
-    const CombinerColor& r = *reg.Find(stage.words[AlphaHalf + kInput + v]);
+    const Rgba& r = *reg.Find(stage.words[AlphaHalf + kInput + v]);
     const std::uint32_t mapping = stage.words[AlphaHalf + kMapping + v];
     return Map(stage.words[AlphaHalf + kUsage + v] == Blue ? r.b : r.a, mapping);
 }
 
-float Out(float x, std::uint32_t scale)
+// An output: (x + bias) * scale, clamped to [-1, 1].
+float Out(float x, std::uint32_t scale, std::uint32_t bias)
 {
-    return std::clamp(scale == ScaleByFour ? 4.0f * x : x, -1.0f, 1.0f);
+    const float s = scale == ScaleByTwo ? 2.0f : scale == ScaleByFour ? 4.0f : scale == ScaleByOneHalf ? 0.5f : 1.0f;
+    const float b = bias == BiasByNegativeOneHalf ? -0.5f : 0.0f;
+    return std::clamp((x + b) * s, -1.0f, 1.0f);
 }
 
 }  // namespace
 
-CombinerColor EncodeVector(float x, float y, float z, float a)
+Rgba EncodeVector(float x, float y, float z, float a)
 {
     return {0.5f + 0.5f * x, 0.5f + 0.5f * y, 0.5f + 0.5f * z, a};
 }
 
-CombinerColor EvaluateCombiners(const j4CombinerStage* stages, int count, const j4FinalCombiner& final,
+Rgba EvaluateCombiners(const j4CombinerStage* stages, int count, const j4FinalCombiner& final,
                        const CombinerInputs& inputs)
 {
     Registers reg;
@@ -112,18 +119,20 @@ CombinerColor EvaluateCombiners(const j4CombinerStage* stages, int count, const 
         const float suma = (alphaFlags & kMux) ? (pickCD ? cda : aba) : aba + cda;
 
         const std::uint32_t scale = s.words[RGBHalf + kScale];
+        const std::uint32_t bias = s.words[RGBHalf + kBias];
         auto writeRGB = [&](std::uint32_t target, const Vec3& v) {
             if (target != Discard && target != Zero) {
-                CombinerColor& r = *reg.Find(target);
-                r.r = Out(v.x, scale);
-                r.g = Out(v.y, scale);
-                r.b = Out(v.z, scale);
+                Rgba& r = *reg.Find(target);
+                r.r = Out(v.x, scale, bias);
+                r.g = Out(v.y, scale, bias);
+                r.b = Out(v.z, scale, bias);
             }
         };
         const std::uint32_t alphaScale = s.words[AlphaHalf + kScale];
+        const std::uint32_t alphaBias = s.words[AlphaHalf + kBias];
         auto writeAlpha = [&](std::uint32_t target, float v) {
             if (target != Discard && target != Zero) {
-                reg.Find(target)->a = Out(v, alphaScale);
+                reg.Find(target)->a = Out(v, alphaScale, alphaBias);
             }
         };
         writeRGB(s.words[RGBHalf + kABOutput], ab);
@@ -135,9 +144,13 @@ CombinerColor EvaluateCombiners(const j4CombinerStage* stages, int count, const 
     }
 
     // The final combiner: A*B + (1-A)*C + D, alpha G; E*F is a register of its own.
-    auto finalInput = [&](Variable v, const CombinerColor* ef) -> Vec3 {
+    // Spare 0 plus the secondary colour, clamped: a register of its own too.
+    const Rgba spare0Plus{std::clamp(reg.spare0.r + reg.secondary.r, 0.0f, 1.0f),
+                          std::clamp(reg.spare0.g + reg.secondary.g, 0.0f, 1.0f),
+                          std::clamp(reg.spare0.b + reg.secondary.b, 0.0f, 1.0f), 0};
+    auto finalInput = [&](Variable v, const Rgba* ef) -> Vec3 {
         const std::uint32_t name = final.words[v];
-        const CombinerColor& r = name == ETimesF && ef ? *ef : *reg.Find(name);
+        const Rgba& r = name == ETimesF && ef ? *ef : name == Spare0PlusSecondary && ef ? spare0Plus : *reg.Find(name);
         const std::uint32_t mapping = final.words[7 + v];
         auto m = [&](float x) {
             return mapping == UnsignedInvert ? 1.0f - std::clamp(x, 0.0f, 1.0f) : std::clamp(x, 0.0f, 1.0f);
@@ -149,7 +162,7 @@ CombinerColor EvaluateCombiners(const j4CombinerStage* stages, int count, const 
         }
     };
     const Vec3 e = finalInput(E, nullptr), f = finalInput(F, nullptr);
-    const CombinerColor ef{e.x * f.x, e.y * f.y, e.z * f.z, 0};
+    const Rgba ef{e.x * f.x, e.y * f.y, e.z * f.z, 0};
     const Vec3 a = finalInput(A, &ef), b = finalInput(B, &ef), c = finalInput(C, &ef), d = finalInput(D, &ef);
     const Vec3 g = finalInput(G, &ef);
     auto mix = [](float av, float bv, float cv, float dv) {

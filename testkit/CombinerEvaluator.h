@@ -7,21 +7,21 @@
 
 namespace testkit {
 
-struct CombinerColor {
+struct Rgba {
     float r = 0, g = 0, b = 0, a = 0;
 };
 
 // The registers a fragment starts with. Spare 0's alpha starts as texture
 // 0's alpha, as the extension says.
 struct CombinerInputs {
-    CombinerColor primary, secondary, texture0, texture1, constant0, constant1;
+    Rgba primary, secondary, texture0, texture1, constant0, constant1;
 };
 
 // Runs count general stages (1 or 2), then the final combiner.
-CombinerColor EvaluateCombiners(const j4CombinerStage* stages, int count, const j4FinalCombiner& final,
+Rgba EvaluateCombiners(const j4CombinerStage* stages, int count, const j4FinalCombiner& final,
                        const CombinerInputs& inputs);
 
 // The colour a unit vector is stored as in a normal or cube map.
-CombinerColor EncodeVector(float x, float y, float z, float a = 1.0f);
+Rgba EncodeVector(float x, float y, float z, float a = 1.0f);
 
 }  // namespace testkit

@@ -368,7 +368,7 @@ TEST_F(Shader, AppendedTexturesMergeIntoPassZeroOrGetPassesOfTheirOwn)
 }
 
 // What the register-combiner programmes compute, fragment by fragment.
-testkit::CombinerInputs In(testkit::CombinerColor primary, testkit::CombinerColor texture0, testkit::CombinerColor texture1)
+testkit::CombinerInputs In(testkit::Rgba primary, testkit::Rgba texture0, testkit::Rgba texture1)
 {
     testkit::CombinerInputs in;
     in.primary = primary;
@@ -377,7 +377,7 @@ testkit::CombinerInputs In(testkit::CombinerColor primary, testkit::CombinerColo
     return in;
 }
 
-testkit::CombinerColor RunPass(const j4Shader& s, int p, testkit::CombinerInputs in)
+testkit::Rgba RunPass(const j4Shader& s, int p, testkit::CombinerInputs in)
 {
     const Vector4D& c0 = s.CombinerConstantColor[p][0];
     const Vector4D& c1 = s.CombinerConstantColor[p][1];
@@ -386,7 +386,7 @@ testkit::CombinerColor RunPass(const j4Shader& s, int p, testkit::CombinerInputs
     return testkit::EvaluateCombiners(s.CombinerStage[p], s.nCombinerStages[p], s.FinalCombiner[p], in);
 }
 
-void ExpectRgba(const testkit::CombinerColor& got, float r, float g, float b, float a, const char* what)
+void ExpectRgba(const testkit::Rgba& got, float r, float g, float b, float a, const char* what)
 {
     EXPECT_NEAR(got.r, r, 1e-4f) << what;
     EXPECT_NEAR(got.g, g, 1e-4f) << what;
@@ -396,7 +396,7 @@ void ExpectRgba(const testkit::CombinerColor& got, float r, float g, float b, fl
 
 TEST_F(Shader, CombinerBasePassesLightTheTextureAndTakeTheirAlphaFromTheMaps)
 {
-    const testkit::CombinerColor surface{0.8f, 0.6f, 0.4f, 0.5f}, gloss{0, 0, 0, 0.6f}, light{0.5f, 0.5f, 1.0f, 1.0f};
+    const testkit::Rgba surface{0.8f, 0.6f, 0.4f, 0.5f}, gloss{0, 0, 0, 0.6f}, light{0.5f, 0.5f, 1.0f, 1.0f};
     {
         ShaderFixture f(Base);
         f.shader->Compile(kCombiners);
@@ -418,12 +418,12 @@ TEST_F(Shader, BumpPassesComputeSelfShadowedDiffuseAndTheEighthPowerHighlight)
     f.shader->Color = {0.5f, 0.25f, 0.125f, 1};
     f.shader->AmbientColor = {0.1f, 0.1f, 0.1f, 1};
     f.shader->Compile(kCombiners);
-    const testkit::CombinerColor up = testkit::EncodeVector(0, 0, 1);
+    const testkit::Rgba up = testkit::EncodeVector(0, 0, 1);
     // Diffuse: Color * N.L + AmbientColor, and only the ambient when the
     // light is below the surface.
     ExpectRgba(RunPass(*f.shader, 1, In({}, up, testkit::EncodeVector(0.8f, 0, 0.6f))), 0.4f, 0.25f, 0.175f, 1.0f,
                "lit from above");
-    const testkit::CombinerColor below = RunPass(*f.shader, 1, In({}, up, testkit::EncodeVector(0, 0.6f, -0.8f)));
+    const testkit::Rgba below = RunPass(*f.shader, 1, In({}, up, testkit::EncodeVector(0, 0.6f, -0.8f)));
     EXPECT_NEAR(below.r, 0.1f, 1e-4f);
     EXPECT_NEAR(below.g, 0.1f, 1e-4f);
     // Specular: (N.H)^8 while the half vector faces the surface, else nothing.
@@ -435,11 +435,11 @@ TEST_F(Shader, BumpPassesComputeSelfShadowedDiffuseAndTheEighthPowerHighlight)
 
 TEST_F(Shader, MergedCombinerStagesAddTheEnvironmentOrBlendTheLaidOverTexture)
 {
-    const testkit::CombinerColor surface{0.5f, 0.4f, 0.2f, 0.5f}, light{0.5f, 1.0f, 1.0f, 1.0f};
+    const testkit::Rgba surface{0.5f, 0.4f, 0.2f, 0.5f}, light{0.5f, 1.0f, 1.0f, 1.0f};
     {
         ShaderFixture f(BaseEnv);
         f.shader->Compile(kCombiners);
-        const testkit::CombinerColor env{0.1f, 0.2f, 0.3f, 1};
+        const testkit::Rgba env{0.1f, 0.2f, 0.3f, 1};
         ExpectRgba(RunPass(*f.shader, 0, In(light, surface, env)), 0.35f, 0.6f, 0.5f, 0.5f, "surface + environment");
         f.shader->HasTransparency = true;
         f.shader->Compile(kCombiners);
@@ -453,7 +453,7 @@ TEST_F(Shader, MergedCombinerStagesAddTheEnvironmentOrBlendTheLaidOverTexture)
         marks->AddRef();
         f.shader->AppendTextureStage(marks.get());
         // t1a * (primary * t1) + (1 - t1a) * (t0 * primary)
-        const testkit::CombinerColor mark{1.0f, 0.0f, 0.0f, 0.25f};
+        const testkit::Rgba mark{1.0f, 0.0f, 0.0f, 0.25f};
         ExpectRgba(RunPass(*f.shader, 0, In(light, surface, mark)), 0.25f * 0.5f + 0.75f * 0.25f, 0.75f * 0.4f,
                    0.75f * 0.2f, 0.5f, "laid over");
     }
