@@ -8,11 +8,13 @@
 
 namespace {
 
-// Table k gives the effect of a byte followed by k more bytes, so that eight
-// bytes fold with eight look-ups and no dependency between them (the fold is
-// linear over GF(2), like any CRC).
+// Table k gives the effect of a byte followed by k more bytes, so that 16
+// bytes fold with 16 look-ups of which only the first two depend on the
+// running value (the fold is linear over GF(2), like any CRC).
+constexpr std::size_t kSlice = 16;
+
 struct Tables {
-    std::array<std::array<std::uint16_t, 256>, 8> t{};
+    std::array<std::array<std::uint16_t, 256>, kSlice> t{};
 
     Tables()
     {
@@ -45,12 +47,15 @@ void GChecksum16::AddBytes(const void* data, std::size_t size)
     const auto& t = Table().t;
     const auto* p = static_cast<const unsigned char*>(data);
     std::uint16_t c = value_;
-    while (size >= 8) {
+    while (size >= kSlice) {
+        std::uint32_t rest = 0;
+        for (std::size_t k = 2; k < kSlice; ++k) {
+            rest ^= t[kSlice - 1 - k][p[k]];
+        }
         const std::uint32_t lo = static_cast<std::uint32_t>(p[0] | (p[1] << 8)) ^ c;
-        c = static_cast<std::uint16_t>(t[7][lo & 0xFF] ^ t[6][lo >> 8] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
-                                       t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
-        p += 8;
-        size -= 8;
+        c = static_cast<std::uint16_t>(t[kSlice - 1][lo & 0xFF] ^ t[kSlice - 2][lo >> 8] ^ rest);
+        p += kSlice;
+        size -= kSlice;
     }
     while (size--) {
         c = static_cast<std::uint16_t>(t[0][(c ^ *p++) & 0xFF] ^ (c >> 8));

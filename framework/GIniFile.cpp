@@ -86,6 +86,9 @@ bool GIniFile::Parse()
     if (!Seek(0)) {
         return false;
     }
+    if (GetSize() == 0) {
+        return true;
+    }
     std::vector<char> data(static_cast<std::size_t>(GetSize()));
     if (!Read(data.data(), static_cast<std::uint32_t>(data.size()))) {
         return false;

@@ -14,7 +14,14 @@ std::FILE* OpenFile(const char* path, const char* mode)
     if (!path || !mode) {
         return nullptr;
     }
-    return std::fopen(ResolvePath(path).c_str(), mode);
+    std::FILE* stream = std::fopen(ResolvePath(path).c_str(), mode);
+    struct stat st;
+    // A folder opens for reading on Linux; it is not a file all the same.
+    if (stream && (::fstat(::fileno(stream), &st) != 0 || S_ISDIR(st.st_mode))) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    return stream;
 }
 
 bool FileExists(const char* path)

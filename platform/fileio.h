@@ -6,7 +6,7 @@
 
 namespace plat {
 
-// fopen of the resolved path; null on failure.
+// fopen of the resolved path; null on failure and for a folder.
 std::FILE* OpenFile(const char* path, const char* mode);
 
 // True when the path names an existing file or directory.

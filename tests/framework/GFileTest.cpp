@@ -40,6 +40,8 @@ TEST(GFile, OpenCreateAndClosedState)
     GFile f;
     EXPECT_FALSE(f.Open(missing.c_str(), false));
     EXPECT_FALSE(f.Exists(missing.c_str()));  // not created
+    EXPECT_TRUE(f.Exists(dir.Path().c_str()));
+    EXPECT_FALSE(f.Open(dir.Path().c_str(), true));  // a folder is no file
     EXPECT_STREQ(f.GetName(), "");
     EXPECT_EQ(f.GetSize(), 0);
     char c;

@@ -132,6 +132,26 @@ TEST_F(GZipArchiveTest, EntriesOutlivingTheArchiveFailSafely)
     EXPECT_EQ(zip_.OpenFile("Graph.znb"), nullptr);
 }
 
+TEST(GZipArchive, DamagedEntryFailsWhenClosed)
+{
+    testkit::TempDir dir;
+    const std::string path = dir.File("damaged.grf");
+    ASSERT_TRUE(testkit::WriteZip(path, {{"a.bin", std::string(100, 'a'), false, ""}}));
+    std::string bytes = testkit::ReadBytes(path);
+    const std::size_t data = bytes.find(std::string(100, 'a'));
+    ASSERT_NE(data, std::string::npos);
+    bytes[data + 50] = 'b';
+    dir.Write("damaged.grf", bytes);
+
+    GZipArchive zip;
+    ASSERT_TRUE(zip.Open(path.c_str()));
+    std::unique_ptr<GFileCompress> entry(zip.OpenFile("a.bin"));
+    ASSERT_TRUE(entry && entry->OpenForReading());
+    char buffer[100];
+    EXPECT_TRUE(entry->Read(buffer, 100));
+    EXPECT_FALSE(entry->Close());  // the CRC does not match
+}
+
 TEST(GZipArchive, RefusesWhatIsNotAnArchive)
 {
     testkit::TempDir dir;

@@ -74,4 +74,38 @@ TEST(j4VertexLighter, PointLightOnTheVertexAddsNothing)
     EXPECT_EQ(out.x, 0.25f);
 }
 
+// A cone of 0 degrees puts the inner boundary on the axis: the vertex straight
+// below gets the full light, exactly; a normal turned away gets nothing.
+TEST(j4VertexLighter, SpotLightBoundaries)
+{
+    j4LightRecord spot{};
+    spot.kind = LightSpot;
+    spot.red = spot.green = spot.blue = 1.0f;
+    spot.positionY = 2.0f;
+    spot.directionY = -1.0f;
+    spot.intensity = 2.0f;
+    spot.coneAngle = 0.0f;
+    spot.penumbraAngle = 20.0f;
+
+    struct Case {
+        Vector3D normal;
+        float red;
+    };
+    const Case cases[] = {{{0, 1, 0}, 1.0f}, {{0, -1, 0}, 0.0f}, {{1, 0, 0}, 0.0f}};
+    for (const Case& c : cases) {
+        const Vector3D position{0, 0, 0};
+        const uint8_t enable = 1;
+        Vector4D out{0, 0, 0, 1};
+        j4VertexLighter lighter;
+        lighter.light = &spot;
+        lighter.vertexCount = 1;
+        lighter.positions = &position;
+        lighter.normals = &c.normal;
+        lighter.enable = &enable;
+        lighter.outColors = &out;
+        lighter.Execute();
+        EXPECT_EQ(out.x, c.red) << c.normal.x << ' ' << c.normal.y;  // intensity / r = 1, f = 1, d = 1
+    }
+}
+
 }  // namespace

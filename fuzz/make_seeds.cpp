@@ -1,0 +1,86 @@
+// Writes the seed corpus of every fuzz target: small valid inputs made with
+// the testkit builders, plus a few near misses.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/j4NodeTypes.h"
+#include "testkit/GraphFixture.h"
+#include "testkit/ImageBytes.h"
+#include "testkit/ZipWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::Bytes;
+
+void Put(const fs::path& dir, const std::string& name, const std::string& bytes)
+{
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void Put(const fs::path& dir, const std::string& name, const Bytes& bytes)
+{
+    Put(dir, name, std::string(bytes.begin(), bytes.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const fs::path out(argv[1]);
+
+    const Bytes rgba = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    Put(out / "tga", "rgba-2x2", testkit::TgaBytes(2, 2, rgba));
+    testkit::TgaOptions rgb;
+    rgb.pixelDepth = 24;
+    rgb.descriptor = 0;
+    rgb.imageId = "id";
+    Put(out / "tga", "rgb-2x2-id", testkit::TgaBytes(2, 2, Bytes(rgba.begin(), rgba.begin() + 12), rgb));
+
+    const std::vector<std::array<std::uint8_t, 3>> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+    Put(out / "gif", "3x1", testkit::GifBuilder(3, 1).GlobalPalette(colours, 2).Image(0, 0, 3, 1, {0, 1, 2}, 2).Build());
+    Put(out / "gif", "two-frames",
+        testkit::GifBuilder(4, 4)
+            .GlobalPalette(colours, 2)
+            .Image(0, 0, 4, 4, Bytes(16, 1), 2)
+            .Transparent(3)
+            .Comment("c")
+            .Image(1, 1, 2, 2, {3, 0, 3, 2}, 2, false, &colours, 2)
+            .Build());
+    Put(out / "gif", "interlaced", testkit::GifBuilder(2, 9).Image(0, 0, 2, 9, Bytes(18, 5), 3, true).Build());
+    Put(out / "gif", "empty", testkit::GifBuilder(1, 1).Build());
+
+    const std::string ini =
+        "[general]\r\nscreenResolution = 800x600 \r\nKEY=[A]\r\nK=A=B\r\n=5\r\n; c=1\r\n[A]\r\nX=1\r\n[general]\r\nY=2";
+    Put(out / "ini", "basic", ini);
+    Put(out / "ini", "lf", std::string("[A]\nK=v\n\n[B]\rk2=w"));
+    Put(out / "script", "basic", ini);
+    Put(out / "script", "cutscene",
+        std::string("[MAIN]\r\nANIMATORMANAGER=Anim\r\nCLIPNAME=Paseillo\r\n[COMMAND]\r\nSOUND=1.5,SN_OLE_01\r\n"
+                    "SOUND=2.0,SN_OLE_02\r\nCAMERA=0,Cam1\r\n"));
+    Put(out / "readline", "mixed", std::string("AB\r\nCD\nEF\rGH\r\n\r\nlast"));
+    Put(out / "readline", "long", std::string(255, 'x') + "\r\n" + std::string(300, 'y'));
+
+    const fs::path zip = out / "zip";
+    fs::create_directories(zip);
+    testkit::WriteZip((zip / "pack").string(), {{"Graph.znb", std::string(3000, 'g'), true, "comment"},
+                                                 {"textures/00000001.tga", std::string(40, 't'), false, ""},
+                                                 {"A", "a", true, ""}});
+    testkit::WriteZip((zip / "one").string(), {{"b.txt", "hello", false, ""}});
+
+    RegisterAllNodeTypes();
+    for (const auto& [name, bytes] : testkit::GraphSeedFiles(".zna"))
+        Put(out / "graph_text", name, bytes);
+    for (const auto& [name, bytes] : testkit::GraphSeedFiles(".znb"))
+        Put(out / "graph_binary", name, bytes);
+    Put(out / "escape", "controls", std::string("a\ab\"\x07\x08\f\n\r\t\v'?\\end"));
+    Put(out / "escape", "script", std::string("createNode j4Transform -n \"arm\";\nsetAttr \"arm.tx\" 5;\n"));
+    return 0;
+}
