@@ -5,12 +5,14 @@
 #include "framework/win32/GW32ProgramHost.h"
 #include "framework/win32/GW32System.h"
 #include "game/shell/VOvadErizur.h"
+#include "platform/audio.h"
 #include "platform/sys.h"
 #include "platform/window.h"
 
 int main()
 {
     plat::UseSdlMessageBoxes();
+    plat::SelectAudioOutput(plat::AudioOutput::Device);
     int exitCode = 0;
     {
         GW32System system;

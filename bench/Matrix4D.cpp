@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Matrix.h"
+#include "bench/Ratio.h"
 
 namespace {
 
@@ -181,3 +182,11 @@ BENCHMARK(BM_ComposeTRS_Matrix4D);
 BENCHMARK(BM_ComposeTRS_glm);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunWithRatios(argc, argv, {
+        {"4x4 products, Matrix4D / glm", "BM_Multiply_Matrix4D", "BM_Multiply_glm"},
+        {"hierarchy chain, Matrix4D / glm", "BM_Chain_Matrix4D", "BM_Chain_glm"},
+        {"translate-rotate-scale, ComposeTRS / glm", "BM_ComposeTRS_Matrix4D", "BM_ComposeTRS_glm"}});
+}

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/j4MD4Hasher.h"
+#include "bench/Ratio.h"
 
 namespace {
 
@@ -133,3 +134,11 @@ void BM_GraphNames_j4MD4Hasher(benchmark::State& state)
 BENCHMARK(BM_GraphNames_j4MD4Hasher);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunWithRatios(argc, argv, {
+        {"ids of graph names, NameToID / OpenSSL MD4", "BM_GraphNames_NameToID", "BM_GraphNames_OpenSSL_MD4"},
+        {"id of a pixel map, NameToID / OpenSSL MD4", "BM_PixelMap_NameToID", "BM_PixelMap_OpenSSL_MD4"},
+        {"ids of graph names, incremental j4MD4Hasher / OpenSSL MD4", "BM_GraphNames_j4MD4Hasher", "BM_GraphNames_OpenSSL_MD4"}});
+}

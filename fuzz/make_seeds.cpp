@@ -6,8 +6,10 @@
 #include <string>
 
 #include "engine/core/j4NodeTypes.h"
+#include "testkit/AviBytes.h"
 #include "testkit/GraphFixture.h"
 #include "testkit/ImageBytes.h"
+#include "testkit/WaveBuilder.h"
 #include "testkit/ZipWriter.h"
 
 namespace {
@@ -82,5 +84,15 @@ int main(int argc, char** argv)
         Put(out / "graph_binary", name, bytes);
     Put(out / "escape", "controls", std::string("a\ab\"\x07\x08\f\n\r\t\v'?\\end"));
     Put(out / "escape", "script", std::string("createNode j4Transform -n \"arm\";\nsetAttr \"arm.tx\" 5;\n"));
+    for (const auto& [name, bytes] : testkit::WaveSeeds())
+        Put(out / "wave", name, bytes);
+
+    testkit::AviSpec movie;
+    movie.width = 8;
+    movie.height = 4;
+    movie.frameColours = {0xFF0000, 0x00FF00};
+    Put(out / "movie", "silent", testkit::BuildAvi(movie));
+    movie.pcm = testkit::PcmRamp(64);
+    Put(out / "movie", "with-sound", testkit::BuildAvi(movie));
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "framework/GTimer.h"
 #include "framework/GVideo.h"
 #include "framework/GWindow.h"
+#include "framework/win32/GW32FontManager.h"
 
 namespace testkit {
 
@@ -128,7 +129,7 @@ private:
     Log* log_;
 };
 
-class FakeFontManager : public GFontManager {
+class FakeFontManager : public GW32FontManager {
 public:
     explicit FakeFontManager(Log* log) : log_(log) {}
     ~FakeFontManager() override { log_->push_back("~font manager"); }
@@ -137,7 +138,22 @@ private:
     Log* log_;
 };
 
-class FakeSoundRender : public GSoundRender {};
+// A render that plays nothing: every creation fails.
+class FakeSoundRender : public GSoundRender {
+public:
+    bool CreateListener() override { return true; }
+    bool Init(plat::WindowId) override { return true; }
+    void Shutdown() override {}
+    void SetMasterVolume(float) override {}
+    float GetMasterVolume() override { return 1.0f; }
+    std::unique_ptr<GSoundBuffer> PlayOneShot(GSoundData&, const char*, float, bool) override { return nullptr; }
+    GSoundListener* GetListener() override { return nullptr; }
+    std::unique_ptr<GSoundSource> CreateSource(GSoundData&) override { return nullptr; }
+    std::unique_ptr<GSoundBuffer> CreateSound(const char*, std::uint32_t, bool, GSoundData&) override
+    {
+        return nullptr;
+    }
+};
 
 // Creates the fakes; a create named in failAt returns null instead.
 class FakeFactory : public GPlatformFactory {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/render/j4DepthColorizer.h"
+#include "engine/render/j4TextureCache.h"
 #include "platform/debug.h"
 
 namespace {
@@ -58,7 +59,11 @@ j4Renderer::j4Renderer() : state_{}, textureSlots_(MaxTextureSlots, 0)
     }
 }
 
-j4Renderer::~j4Renderer() = default;
+j4Renderer::~j4Renderer()
+{
+    // The textures this renderer made for the cache go with it.
+    j4TextureCache::Instance().ForgetRenderer(this);
+}
 
 // ---------------------------------------------------------------------------
 // Recorded state

@@ -4,6 +4,7 @@
 #include "framework/win32/GW32DXInputJoystick.h"
 #include "framework/win32/GW32DXInputKeyboard.h"
 #include "framework/win32/GW32DXInputMouse.h"
+#include "framework/win32/GW32InputPsxPad.h"
 #include "platform/debug.h"
 
 GW32InputDeviceManager::~GW32InputDeviceManager()
@@ -75,7 +76,10 @@ std::unique_ptr<GInputDevice> GW32InputDeviceManager::CreateJoysticks()
 
 std::unique_ptr<GInputDevice> GW32InputDeviceManager::CreatePsxPad()
 {
-    // The parallel-port pad comes with its port driver; until then there is
-    // no pad to probe.
-    return nullptr;
+    // Kept only when a pad answers; otherwise it goes at once, giving its
+    // port access back.
+    auto pad = std::make_unique<GW32InputPsxPad>();
+    if (!pad->Detect())
+        return nullptr;
+    return pad;
 }
