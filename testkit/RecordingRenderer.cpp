@@ -15,18 +15,27 @@ void Put(Args& a, T v)
 {
     a.push_back(static_cast<double>(v));
 }
+void PutFloats(Args& a, const float* values, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        a.push_back(values[i]);
+    }
+}
 void Put(Args& a, const Matrix4D* m)
 {
     if (m != nullptr) {
-        a.insert(a.end(), m->m, m->m + 16);
+        PutFloats(a, m->m, 16);
     }
 }
-void Put(Args& a, const Vector3D& v) { a.insert(a.end(), {v.x, v.y, v.z}); }
-void Put(Args& a, const Vector4D& v) { a.insert(a.end(), {v.x, v.y, v.z, v.w}); }
+void Put(Args& a, const Vector3D& v) { PutFloats(a, &v.x, 3); }
+void Put(Args& a, const Vector4D& v) { PutFloats(a, &v.x, 4); }
 void Put(Args& a, const j4StageBlend& b)
 {
-    a.insert(a.end(), {double(b.arg1), double(b.arg2), double(b.arg3), double(b.op), double(b.operand1),
-                       double(b.operand2), double(b.scale)});
+    const int32_t words[6] = {b.arg1, b.arg2, b.arg3, b.op, b.operand1, b.operand2};
+    for (const int32_t w : words) {
+        a.push_back(w);
+    }
+    a.push_back(b.scale);
 }
 template <typename T>
 void Put(Args& a, const T* p)

@@ -54,6 +54,19 @@ std::uint32_t ArrayCount(j4Base& node, const j4AttributeTable& table, const j4At
     return n > 0 ? static_cast<std::uint32_t>(n) : 0;
 }
 
+// Whether the attribute holds the element count of an array of the table.
+// Counts are structural: the node sizes its arrays by them, so nothing but
+// the node itself may change them.
+bool IsArrayCount(const j4AttributeTable& table, std::uint32_t attribute)
+{
+    for (std::uint32_t i = 0; i < table.Count(); ++i) {
+        if (table.Entry(i)->countAttribute == attribute && attribute != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::uint32_t ConnectionCopySize(std::uint32_t copyKind)
@@ -135,9 +148,14 @@ bool j4Base::AddToEvaluationList(j4NodeListEntry*& head)
 {
     // The list's entry may hold the only count on this node while it moves.
     const j4NodeRef self(this);
-    if (j4NodeListEntry* entry = FindNodeListEntry(head, this)) {
+    // A graph building its list indexes it, so long lists cost no walks.
+    j4NodeListIndex* index = j4NodeListIndex::For(&head);
+    if (j4NodeListEntry* entry = index ? index->Find(this) : FindNodeListEntry(head, this)) {
         if (entry == head || HasInfluenceCycle(this) != 0) {
             return false;
+        }
+        if (index) {
+            index->Removed(this);
         }
         entry->Unlink();
         delete entry;
@@ -148,6 +166,9 @@ bool j4Base::AddToEvaluationList(j4NodeListEntry*& head)
         return false;
     }
     head = new j4NodeListEntry(this, head);
+    if (index) {
+        index->Added(head);
+    }
     ++evaluationDepth;
     for (j4Connection* c = connections_; c; c = c->Next) {
         if (j4Base* source = c->Source.Get()) {
@@ -436,6 +457,12 @@ bool j4Base::Connect(j4Base* source, std::uint32_t inputAttribute, std::uint32_t
     if (!input || !output) {
         plat::DebugPrintf("j4Base::Connect: attribute %u -> %u of %s is not in its table\n", inputAttribute,
                           outputAttribute, name);
+        return false;
+    }
+    if (IsArrayCount(*attributeTable_, outputAttribute)) {
+        // A connection raising a count above its array would let the
+        // elements be written past the allocation.
+        plat::DebugPrintf("j4Base::Connect: attribute %u of %s is an array count\n", outputAttribute, name);
         return false;
     }
     std::size_t size = 0;

@@ -20,6 +20,8 @@ bool j4File::Open(const char* path, int mode)
     failed_ = false;
     if (mode == ModeRead) {
         stream_ = plat::OpenFile(path, "rb");
+        readLength_ = stream_ ? std::max<std::int64_t>(plat::FileLength(stream_), 0) : 0;
+        readPosition_ = 0;
         return stream_ != nullptr;
     }
     path_ = path;
@@ -37,7 +39,9 @@ std::size_t j4File::Read(void* buffer, std::size_t n)
     if (!stream_ || mode_ != ModeRead || n == 0) {
         return 0;
     }
-    return std::fread(buffer, 1, n, stream_);
+    const std::size_t got = std::fread(buffer, 1, n, stream_);
+    readPosition_ += static_cast<std::int64_t>(got);
+    return got;
 }
 
 std::size_t j4File::Write(const void* buffer, std::size_t n)
@@ -58,7 +62,13 @@ bool j4File::Seek(std::int64_t offset, int origin)
     if (!stream_ || origin < FromCurrent || origin > FromEnd) {
         return false;
     }
-    return fseeko(stream_, static_cast<off_t>(offset), kWhence[origin]) == 0;
+    if (fseeko(stream_, static_cast<off_t>(offset), kWhence[origin]) != 0) {
+        return false;
+    }
+    if (mode_ == ModeRead) {
+        readPosition_ = static_cast<std::int64_t>(ftello(stream_));
+    }
+    return true;
 }
 
 int j4File::GetState()
@@ -74,7 +84,10 @@ int j4File::GetState()
 
 std::int64_t j4File::Tell()
 {
-    return stream_ ? static_cast<std::int64_t>(ftello(stream_)) : 0;
+    if (!stream_) {
+        return 0;
+    }
+    return mode_ == ModeRead ? readPosition_ : static_cast<std::int64_t>(ftello(stream_));
 }
 
 std::uint64_t j4File::Remaining()
@@ -82,9 +95,7 @@ std::uint64_t j4File::Remaining()
     if (!stream_ || mode_ != ModeRead) {
         return 0;
     }
-    const std::int64_t length = plat::FileLength(stream_);
-    const std::int64_t position = Tell();
-    return length > position ? static_cast<std::uint64_t>(length - position) : 0;
+    return readLength_ > readPosition_ ? static_cast<std::uint64_t>(readLength_ - readPosition_) : 0;
 }
 
 bool j4File::Close()

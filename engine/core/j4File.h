@@ -40,4 +40,8 @@ private:
     bool failed_ = false;       // a write fell short: the file is not kept
     std::string path_;          // the file written
     std::string tempPath_;      // where it is written until Close
+    // While reading: the file's length, taken at Open, and the position, so
+    // that the readers' many Remaining and Tell calls cost no system call.
+    std::int64_t readLength_ = 0;
+    std::int64_t readPosition_ = 0;
 };

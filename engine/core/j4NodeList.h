@@ -2,6 +2,8 @@
 // An entry of an intrusive, doubly linked list of nodes: graphs keep their
 // node, evaluation and special-node lists in it, hierarchies their children.
 // Each entry holds one count on its node.
+#include <unordered_map>
+
 #include "engine/core/j4NodeRef.h"
 
 class j4NodeListEntry {
@@ -24,3 +26,29 @@ public:
 
 // The first entry from head whose resolved node is node, or null.
 j4NodeListEntry* FindNodeListEntry(j4NodeListEntry* head, const j4Base* node);
+
+// A node -> entry index of one list while a graph builds its evaluation list,
+// which moves nodes to the front of a long list again and again: with the
+// index active for that list, finding a node's entry costs no walk along the
+// list. It is active on its thread while it lives; the list is named by its
+// head variable, the one AddToEvaluationList is handed.
+class j4NodeListIndex {
+public:
+    // Indexes the entries of the list and becomes active for it.
+    explicit j4NodeListIndex(j4NodeListEntry** head);
+    ~j4NodeListIndex();
+    j4NodeListIndex(const j4NodeListIndex&) = delete;
+    j4NodeListIndex& operator=(const j4NodeListIndex&) = delete;
+
+    // The active index of the list whose head variable is head, or null.
+    static j4NodeListIndex* For(j4NodeListEntry* const* head);
+
+    j4NodeListEntry* Find(const j4Base* node) const;
+    void Added(j4NodeListEntry* entry);
+    void Removed(const j4Base* node);
+
+private:
+    j4NodeListEntry* const* head_;
+    j4NodeListIndex* previous_;
+    std::unordered_map<const j4Base*, j4NodeListEntry*> entries_;
+};

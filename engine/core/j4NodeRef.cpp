@@ -112,3 +112,46 @@ j4NodeListEntry* FindNodeListEntry(j4NodeListEntry* head, const j4Base* node)
     }
     return nullptr;
 }
+
+namespace {
+thread_local j4NodeListIndex* activeIndex = nullptr;
+}  // namespace
+
+j4NodeListIndex::j4NodeListIndex(j4NodeListEntry** head) : head_(head), previous_(activeIndex)
+{
+    for (j4NodeListEntry* e = *head; e; e = e->next) {
+        entries_.emplace(e->node.Get(), e);  // the first entry of a node wins
+    }
+    activeIndex = this;
+}
+
+j4NodeListIndex::~j4NodeListIndex()
+{
+    activeIndex = previous_;
+}
+
+j4NodeListIndex* j4NodeListIndex::For(j4NodeListEntry* const* head)
+{
+    for (j4NodeListIndex* index = activeIndex; index; index = index->previous_) {
+        if (index->head_ == head) {
+            return index;
+        }
+    }
+    return nullptr;
+}
+
+j4NodeListEntry* j4NodeListIndex::Find(const j4Base* node) const
+{
+    const auto it = entries_.find(node);
+    return it != entries_.end() ? it->second : nullptr;
+}
+
+void j4NodeListIndex::Added(j4NodeListEntry* entry)
+{
+    entries_[entry->node.Get()] = entry;
+}
+
+void j4NodeListIndex::Removed(const j4Base* node)
+{
+    entries_.erase(node);
+}

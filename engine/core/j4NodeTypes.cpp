@@ -7,8 +7,12 @@
 #include <mutex>
 #include <string>
 
+#include "engine/core/j4AnimationCurve.h"
 #include "engine/core/j4Base.h"
+#include "engine/core/j4Camera.h"
 #include "engine/core/j4Expression.h"
+#include "engine/core/j4Graph.h"
+#include "engine/core/j4Transform.h"
 #include "platform/debug.h"
 
 namespace {
@@ -197,6 +201,11 @@ void RegisterAllNodeTypes()
     // The engine core's own classes.
     r.slots[j4TypeBase] = &j4Base::CreateNode;
     r.slots[j4TypeExpression] = &j4Expression::CreateNode;
+    r.slots[j4TypeAnimationCurve] = &j4AnimationCurve::CreateNode;
+    r.slots[j4TypeTransform] = &j4Transform::CreateNode;
+    r.slots[j4TypeCamera] = &j4Camera::CreateNode;
+    r.slots[j4TypeGraph] = &j4Graph::CreateNode;
+    r.slots[j4TypeGraphLoader] = &j4GraphLoader::CreateNode;
 
     BuildChain(r, j4TypeBase);
     for (const std::uint8_t id : kRegistrationOrder) {

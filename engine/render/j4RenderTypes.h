@@ -1,8 +1,8 @@
 #pragma once
 // The vocabulary the renderer shares with the nodes and the graph files: the
 // enumerations (values are what nodes store; the name tables hold the exact
-// spellings, and the five marked "file" are written by name in text graph
-// files), the stage blend record, the light record, the combiner records and
+// spellings and end with a null entry, as the graph streams read them; the
+// five marked "file" are written by name in text graph files), the stage blend record, the light record, the combiner records and
 // the renderer's result codes.
 #include <cstdint>
 
@@ -41,8 +41,7 @@ enum j4PrimitiveType : int32_t {
 };
 inline constexpr const char* PrimitiveTypeNames[] = {
     "Point",   "Line",        "LineStrip",  "Triangle",   "TriangleList", "TriangleStrip",
-    "TriangleFan", "Polygon", "PolygonList", "SpriteList", "BezierMesh",  "SubdivisionMesh",
-};
+    "TriangleFan", "Polygon", "PolygonList", "SpriteList", "BezierMesh",  "SubdivisionMesh", nullptr};
 
 // Texture format (file).
 enum j4TextureFormat : int32_t {
@@ -73,8 +72,7 @@ inline constexpr const char* TextureFormatNames[] = {
     "Undefined",  "Palette8",        "Alpha8",           "Intensity8", "RGB332",   "YIQ442",
     "AlphaIntensity44", "RGB565",    "BGR565",           "ARGB1555",   "ABGR1555", "ARGB4444",
     "ABGR4444",   "ARGB8332",        "AYIQ8422",         "AlphaPalette88", "AlphaIntensity88",
-    "RGB888",     "ARGB8888",        "ABGR8888",         "RGBA8888",   "BGRA8888",
-};
+    "RGB888",     "ARGB8888",        "ABGR8888",         "RGBA8888",   "BGRA8888", nullptr};
 
 // Texture filter (file).
 enum j4TextureFilter : int32_t {
@@ -86,8 +84,7 @@ enum j4TextureFilter : int32_t {
     FilterLinearMipmapLinear = 5,
 };
 inline constexpr const char* TextureFilterNames[] = {
-    "Nearest", "Linear", "NearestMipmapNearest", "LinearMipmapNearest", "NearestMipmapLinear", "LinearMipmapLinear",
-};
+    "Nearest", "Linear", "NearestMipmapNearest", "LinearMipmapNearest", "NearestMipmapLinear", "LinearMipmapLinear", nullptr};
 
 // LightType (file); also the kind of a light record (0 = off).
 enum j4LightType : int32_t {
@@ -97,7 +94,7 @@ enum j4LightType : int32_t {
     LightPoint = 3,
     LightSpot = 4,
 };
-inline constexpr const char* LightTypeNames[] = {"None", "Ambient", "Directional", "Point", "Spot"};
+inline constexpr const char* LightTypeNames[] = {"None", "Ambient", "Directional", "Point", "Spot", nullptr};
 
 // FalloffType (file).
 enum j4FalloffType : int32_t {
@@ -110,11 +107,10 @@ enum j4FalloffType : int32_t {
     FalloffExponential2x = 6,
 };
 inline constexpr const char* FalloffTypeNames[] = {
-    "None", "Linear", "Inverse", "InverseSquared", "InverseCubed", "Exponential", "Exponential2x",
-};
+    "None", "Linear", "Inverse", "InverseSquared", "InverseCubed", "Exponential", "Exponential2x", nullptr};
 
 enum j4DepthBuffer : int32_t { DepthBufferNone = 0, DepthBufferZ = 1, DepthBufferW = 2 };
-inline constexpr const char* DepthBufferNames[] = {"None", "ZBuffer", "WBuffer"};
+inline constexpr const char* DepthBufferNames[] = {"None", "ZBuffer", "WBuffer", nullptr};
 
 // Depth, stencil and alpha test comparisons.
 enum j4Compare : int32_t {
@@ -128,7 +124,7 @@ enum j4Compare : int32_t {
     CompareAlways = 7,
 };
 inline constexpr const char* CompareNames[] = {"Never", "Less", "Lequal", "Greater", "Gequal", "Equal", "Notequal",
-                                               "Always"};
+                                               "Always", nullptr};
 
 enum j4StencilOp : int32_t {
     StencilKeep = 0,
@@ -138,7 +134,7 @@ enum j4StencilOp : int32_t {
     StencilDecr = 4,
     StencilInvert = 5,
 };
-inline constexpr const char* StencilOpNames[] = {"Keep", "Zero", "Replace", "Incr", "Decr", "Invert"};
+inline constexpr const char* StencilOpNames[] = {"Keep", "Zero", "Replace", "Incr", "Decr", "Invert", nullptr};
 
 // Source of a texture-stage operand.
 enum j4StageArg : int32_t {
@@ -154,8 +150,7 @@ enum j4StageArg : int32_t {
 };
 inline constexpr const char* StageArgNames[] = {
     "None",           "PreviousStage", "ConstantColor", "IteratedDiffuseColor", "IteratedSpecularColor",
-    "TextureColor",   "ConstantAlpha", "IteratedAlpha", "TextureAlpha",
-};
+    "TextureColor",   "ConstantAlpha", "IteratedAlpha", "TextureAlpha", nullptr};
 
 // Stage operation; also the frame-buffer blend operation of a pass, which
 // continues without names up to StageOpLast.
@@ -226,8 +221,7 @@ inline constexpr const char* StageOpNames[] = {
     "SrcPlusDstXSrcAlpha",
     "SrcXDstAlphaPlusDst",
     "SrcXSrcAlphaPlusDst",
-    "DstXDstAlpha",
-};
+    "DstXDstAlpha", nullptr};
 
 // Blend factor: the operands of a stage operation.
 enum j4BlendFactor : int32_t {
@@ -245,14 +239,13 @@ enum j4BlendFactor : int32_t {
 };
 inline constexpr const char* BlendFactorNames[] = {
     "Zero",     "One",      "SrcColor",         "OneMinusSrcColor", "DstColor",        "OneMinusDstColor",
-    "SrcAlpha", "SrcAlphaSaturate", "OneMinusSrcAlpha", "DstAlpha", "OneMinusDstAlpha",
-};
+    "SrcAlpha", "SrcAlphaSaturate", "OneMinusSrcAlpha", "DstAlpha", "OneMinusDstAlpha", nullptr};
 
 enum j4CullMode : int32_t { CullNone = 0, CullBackface = 1, CullFrontface = 2 };
-inline constexpr const char* CullModeNames[] = {"None", "CullBackface", "CullFrontface"};
+inline constexpr const char* CullModeNames[] = {"None", "CullBackface", "CullFrontface", nullptr};
 
 enum j4FogMode : int32_t { FogNone = 0, FogTable = 1, FogVertex = 2, FogTexture = 3 };
-inline constexpr const char* FogModeNames[] = {"None", "Table", "Vertex", "Texture"};
+inline constexpr const char* FogModeNames[] = {"None", "Table", "Vertex", "Texture", nullptr};
 
 // How a stage gets its texture coordinates. 1 + n is UseTexCoord<n>, 9 + n is
 // MatrixTexCoord<n>; the bump-mapping passes also use the unnamed 30 and 31.
@@ -302,8 +295,7 @@ inline constexpr const char* TexCoordGenFnNames[] = {
     "SphericalNorm",
     "DiffuseLightMap",
     "SpecularLightMap",
-    "EmbossBumpOffset",
-};
+    "EmbossBumpOffset", nullptr};
 
 // Processing modes: 2 means the graphics hardware does the work; transform
 // mode 1 and lighting mode 1 run on the processor.
