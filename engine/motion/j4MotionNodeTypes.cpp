@@ -1,0 +1,13 @@
+#include "engine/motion/j4MotionNodeTypes.h"
+
+#include "engine/core/j4NodeTypes.h"
+#include "engine/motion/j4FullTransform.h"
+#include "engine/motion/j4IKHandle.h"
+#include "engine/motion/j4Joint.h"
+
+void RegisterMotionNodeTypes()
+{
+    SetNodeFactory(j4TypeFullTransform, &j4FullTransform::CreateNode);
+    SetNodeFactory(j4TypeJoint, &j4Joint::CreateNode);
+    SetNodeFactory(j4TypeIKHandle, &j4IKHandle::CreateNode);
+}
