@@ -1,6 +1,8 @@
 #include "engine/motion/j4MotionNodeTypes.h"
 
 #include "engine/core/j4NodeTypes.h"
+#include "engine/motion/j4Constraint.h"
+#include "engine/motion/j4CustomNode.h"
 #include "engine/motion/j4FullTransform.h"
 #include "engine/motion/j4IKHandle.h"
 #include "engine/motion/j4Joint.h"
@@ -10,4 +12,6 @@ void RegisterMotionNodeTypes()
     SetNodeFactory(j4TypeFullTransform, &j4FullTransform::CreateNode);
     SetNodeFactory(j4TypeJoint, &j4Joint::CreateNode);
     SetNodeFactory(j4TypeIKHandle, &j4IKHandle::CreateNode);
+    SetNodeFactory(j4TypeConstraint, &j4Constraint::CreateNode);
+    SetNodeFactory(j4TypeCustomNode, &j4CustomNode::CreateNode);
 }
