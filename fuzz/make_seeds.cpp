@@ -6,9 +6,12 @@
 #include <string>
 
 #include "engine/core/j4NodeTypes.h"
+#include "engine/motion/j4MotionNodeTypes.h"
 #include "testkit/AviBytes.h"
+#include "testkit/ClipFixture.h"
 #include "testkit/GraphFixture.h"
 #include "testkit/ImageBytes.h"
+#include "testkit/PixelMapBytes.h"
 #include "testkit/WaveBuilder.h"
 #include "testkit/ZipWriter.h"
 
@@ -94,5 +97,62 @@ int main(int argc, char** argv)
     Put(out / "movie", "silent", testkit::BuildAvi(movie));
     movie.pcm = testkit::PcmRamp(64);
     Put(out / "movie", "with-sound", testkit::BuildAvi(movie));
+
+    testkit::RawTga argb;
+    argb.width = argb.height = 4;
+    argb.descriptor = 0x28;
+    for (int i = 0; i < 64; ++i) {
+        argb.texels.push_back(static_cast<std::uint8_t>(i * 4));
+    }
+    Put(out / "pixel_map", "argb-4x4", argb.Bytes());
+    testkit::RawTga grey;
+    grey.imageType = 3;
+    grey.depth = 8;
+    grey.width = 8;
+    grey.height = 2;
+    grey.descriptor = 0x10;
+    grey.texels.assign(16, 0x80);
+    Put(out / "pixel_map", "grey-8x2", grey.Bytes());
+    testkit::RawTga mapped;
+    mapped.imageType = 1;
+    mapped.depth = 8;
+    mapped.width = 2;
+    mapped.height = 2;
+    mapped.mapLength = 2;
+    mapped.colorMap = {1, 2, 3, 4, 5, 6};
+    mapped.texels = {0, 1, 1, 0};
+    mapped.imageId = "map";
+    Put(out / "pixel_map", "palette-2x2", mapped.Bytes());
+    testkit::RawTga rgb3x2;
+    rgb3x2.depth = 24;
+    rgb3x2.width = 3;
+    rgb3x2.height = 2;
+    rgb3x2.texels.assign(18, 0x33);
+    Put(out / "pixel_map", "rgb-3x2", rgb3x2.Bytes());
+
+    RegisterMotionNodeTypes();
+    RegisterAllNodeTypes();
+    {
+        testkit::Counted<j4AnimationCurve> tx = testkit::NewCurve("walk_tx", {{0, 0, 1, 1}, {1, 1, 1, 1}});
+        testkit::Counted<j4AnimationCurve> ty = testkit::NewCurve("walk_ty", {{0, 2, 0, 0}});
+        testkit::ClipSettings loop;
+        loop.loop = true;
+        loop.offsetType = j4ClipBase::OffsetRelative;
+        testkit::Counted<j4Clip> walk = testkit::NewClip("Walk", {{tx.get(), 0}, {ty.get(), 1}}, loop);
+        Put(out / "clip_file", "walk.znb", testkit::ClipFileBytes(*walk));
+        const fs::path text = out / "clip_file" / "walk.zna";
+        testkit::WriteClipFile(*walk, text.string());
+    }
+
+    Put(out / "mel_script", "declarations", std::string("int $i = 3; float $f = 2.5; vector $v = <<1,2,3>>;\n"
+                                                        "string $s = \"ab\"; $i = $f; $x=abc;"));
+    Put(out / "mel_script", "nodes",
+        std::string("j4Transform -TranslateX 2 -RotateY 90 myNode;\nj4Transform -Rotate 0 90 0;\n"
+                    "j4Transform -e -TranslateX 5 a; setAttr tex.WrapU off; setAttr \"a.Translate\" 1 2 3;\n"
+                    "connectAttr a.TranslateX b.TranslateY; setAttr a.InfluenceNodeArray \"b\";"));
+    Put(out / "mel_script", "commands",
+        std::string("playbackOptions -animationStartTime 0 -animationEndTime 4.5; play -state on;\n"
+                    "grid -toggle 1; columnLayout; showWindow a; j4Transform -ex a; nonsense 1 2;"));
+    Put(out / "mel_script", "quotes", std::string("setAttr tex.Format '\"x' \"y\\\";\" \\; j4Texture -WrapU on t"));
     return 0;
 }

@@ -6,10 +6,12 @@
 
 #include <climits>
 #include <iterator>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/debug.h"
+#include "platform/glemulation.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -43,6 +45,8 @@ struct ContextRecord {
     GLBackend backend = GLBackend::Window;
     SDL_GLContext sdl = nullptr;
     EGLContext egl = EGL_NO_CONTEXT;
+    // The extensions we supply for this context, and their state.
+    std::unique_ptr<GLEmulation> emulation = std::make_unique<GLEmulation>();
 };
 
 struct State {
@@ -215,6 +219,7 @@ void LoadTable(GLBackend backend)
 #define PLAT_GL_LOAD(ret, name, params) gl.name = reinterpret_cast<decltype(gl.name)>(Lookup(backend, "gl" #name));
     PLAT_GL_FUNCTIONS(PLAT_GL_LOAD)
 #undef PLAT_GL_LOAD
+    InstallGLEmulation(gl);
     s.tableLoaded = true;
     s.tableBackend = backend;
 }
@@ -231,6 +236,7 @@ void ReleaseCurrent()
     }
     s.currentDrawable = GLDrawable::None;
     s.currentContext = GLContext::None;
+    SetCurrentGLEmulation(nullptr);
 }
 
 uint32_t NewId()
@@ -385,7 +391,7 @@ GLContext CreateContext(GLDrawable drawable)
             MakeCurrent(previousDrawable, previousContext);
     }
     const uint32_t id = NewId();
-    S().contexts[id] = context;
+    S().contexts[id] = std::move(context);
     return static_cast<GLContext>(id);
 }
 
@@ -418,6 +424,9 @@ bool MakeCurrent(GLDrawable drawable, GLContext context)
     s.currentDrawable = drawable;
     s.currentContext = context;
     LoadTable(record->backend);
+    if (!record->emulation->Started())
+        record->emulation->Start(gl);
+    SetCurrentGLEmulation(record->emulation.get());
     return true;
 }
 
@@ -468,7 +477,23 @@ std::string GLDriverString(GLenum which)
     if (S().currentContext == GLContext::None || !gl.GetString)
         return {};
     const GLubyte* text = gl.GetString(which);
-    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+    std::string result = text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+    if (which == GL_EXTENSIONS)
+        result += FindContext(S().currentContext)->emulation->SuppliedExtensions();
+    return result;
+}
+
+std::string GLSuppliedExtensions()
+{
+    const ContextRecord* current = FindContext(S().currentContext);
+    const std::string names = current ? current->emulation->SuppliedExtensions() : std::string();
+    return names.empty() ? names : names.substr(1);
+}
+
+size_t CombinerProgramCount()
+{
+    const ContextRecord* current = FindContext(S().currentContext);
+    return current ? current->emulation->ProgramCount() : 0;
 }
 
 bool HasExtensionWord(std::string_view extensionList, std::string_view name)
@@ -503,6 +528,7 @@ void ShutdownGL()
     // The EGL display stays up: terminating it unloads the driver, and
     // starting it again costs more than keeping it.
     gl = GLApi{};
+    ResetGLEmulation();
     s.tableLoaded = false;
 }
 

@@ -9,6 +9,7 @@
 // The probe drawable stands in for the engine's hidden probe window: a
 // hidden 50x50 window, or a 50x50 pbuffer with the headless back-end.
 // Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -82,8 +83,37 @@ bool SwapBuffers(GLDrawable drawable);
 void* LookupGLFunction(const char* name);
 
 // GL_VENDOR, GL_RENDERER, GL_VERSION or GL_EXTENSIONS of the current
-// context; "" when there is none.
+// context; "" when there is none. The extension list also names the
+// extensions this layer supplies for the context (below).
 std::string GLDriverString(GLenum which);
+
+// Extensions supplied where the driver lacks them. The engine was written for
+// cards with NVIDIA's register combiners, vertex array range and fences;
+// each context gets them from here when the translation is possible:
+//  - GL_NV_register_combiners, when the driver offers GL_ARB_fragment_program:
+//    the combiner entries record their state and, at each draw while
+//    GL_REGISTER_COMBINERS_NV is enabled, the recorded state (with the
+//    texture target each unit has enabled) becomes a fragment program,
+//    translated once and cached per context. A texture unit with no texture
+//    enabled reads as (0, 0, 0, 0);
+//  - GL_NV_vertex_array_range, always: the range is recorded and the arrays
+//    stay ordinary memory, read by the driver as any client array;
+//  - GL_NV_fence, when the driver offers GL_ARB_sync: one sync object per
+//    fence name.
+// A driver that has the extension itself keeps it: its entries are used.
+// Entry arguments our emulation does not know are ignored with a debugger
+// line. The names of the supplied extensions for the current context:
+std::string GLSuppliedExtensions();
+
+// wglAllocateMemoryNV / wglFreeMemoryNV: memory for a vertex array range.
+// Ordinary memory (64-byte aligned) whatever the frequencies and priority;
+// null for a size of 0 or less or when memory runs out.
+void* AllocateMemoryNV(GLsizei size, GLfloat readFrequency, GLfloat writeFrequency, GLfloat priority);
+void FreeMemoryNV(void* pointer);
+
+// The number of combiner programmes translated for the current context
+// (each distinct combiner set-up is translated once).
+size_t CombinerProgramCount();
 
 // Whether name is one whole space-separated word of the list ("GL_EXT_foo"
 // is not satisfied by "GL_EXT_foo_bar"). An empty name is never found.

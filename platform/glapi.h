@@ -10,7 +10,10 @@
 
 // X(return type, name without the "gl" prefix, parameter list). The entries
 // after the OpenGL 1.1 block exist only when their extension is in the
-// extension string: check the extension word, never the pointer.
+// extension string: check the extension word, never the pointer. Where the
+// driver lacks an NVIDIA extension the engine was written for, platform/gl
+// supplies it (see gl.h): the entries then lead to our emulation, which also
+// wraps a few OpenGL 1.1 entries (enables, draws, texture units).
 #define PLAT_GL_FUNCTIONS(X)                                                                          \
     X(void, AlphaFunc, (GLenum func, GLclampf ref))                                                  \
     X(void, Begin, (GLenum mode))                                                                    \
@@ -85,6 +88,7 @@
     X(void, StencilOp, (GLenum fail, GLenum zfail, GLenum zpass))                                    \
     X(void, TexCoord2f, (GLfloat s, GLfloat t))                                                      \
     X(void, TexCoordPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer))         \
+    X(void, TexEnvf, (GLenum target, GLenum pname, GLfloat param))                                   \
     X(void, TexEnvfv, (GLenum target, GLenum pname, const GLfloat* params))                          \
     X(void, TexEnvi, (GLenum target, GLenum pname, GLint param))                                     \
     X(void, TexGenfv, (GLenum coord, GLenum pname, const GLfloat* params))                           \
@@ -104,7 +108,41 @@
     X(void, ClientActiveTextureARB, (GLenum texture))                                                \
     /* GL_EXT_compiled_vertex_array */                                                               \
     X(void, LockArraysEXT, (GLint first, GLsizei count))                                             \
-    X(void, UnlockArraysEXT, ())
+    X(void, UnlockArraysEXT, ())                                                                     \
+    /* GL_ARB_texture_compression */                                                                 \
+    X(void, CompressedTexImage2DARB, (GLenum target, GLint level, GLenum internalformat, GLsizei width, \
+                                      GLsizei height, GLint border, GLsizei imageSize, const void* data)) \
+    X(void, GetCompressedTexImageARB, (GLenum target, GLint level, void* img))                       \
+    /* GL_ARB_fragment_program (what the register-combiner emulation draws with) */                  \
+    X(void, ProgramStringARB, (GLenum target, GLenum format, GLsizei len, const void* string))       \
+    X(void, BindProgramARB, (GLenum target, GLuint program))                                         \
+    X(void, DeleteProgramsARB, (GLsizei n, const GLuint* programs))                                  \
+    X(void, GenProgramsARB, (GLsizei n, GLuint * programs))                                          \
+    X(void, ProgramEnvParameter4fvARB, (GLenum target, GLuint index, const GLfloat* params))         \
+    /* GL_ARB_sync (what the fence emulation waits with) */                                          \
+    X(GLsync, FenceSync, (GLenum condition, GLbitfield flags))                                       \
+    X(void, DeleteSync, (GLsync sync))                                                               \
+    X(GLenum, ClientWaitSync, (GLsync sync, GLbitfield flags, GLuint64 timeout))                     \
+    /* GL_NV_register_combiners: the driver's, or ours over GL_ARB_fragment_program */               \
+    X(void, CombinerParameterfvNV, (GLenum pname, const GLfloat* params))                            \
+    X(void, CombinerParameterfNV, (GLenum pname, GLfloat param))                                     \
+    X(void, CombinerParameterivNV, (GLenum pname, const GLint* params))                              \
+    X(void, CombinerParameteriNV, (GLenum pname, GLint param))                                       \
+    X(void, CombinerInputNV, (GLenum stage, GLenum portion, GLenum variable, GLenum input,           \
+                              GLenum mapping, GLenum componentUsage))                                \
+    X(void, CombinerOutputNV, (GLenum stage, GLenum portion, GLenum abOutput, GLenum cdOutput,       \
+                               GLenum sumOutput, GLenum scale, GLenum bias, GLboolean abDotProduct,  \
+                               GLboolean cdDotProduct, GLboolean muxSum))                            \
+    X(void, FinalCombinerInputNV, (GLenum variable, GLenum input, GLenum mapping, GLenum componentUsage)) \
+    /* GL_NV_vertex_array_range: always ours, over ordinary memory */                                \
+    X(void, VertexArrayRangeNV, (GLsizei length, const void* pointer))                               \
+    X(void, FlushVertexArrayRangeNV, ())                                                             \
+    /* GL_NV_fence: the driver's, or ours over GL_ARB_sync */                                        \
+    X(void, GenFencesNV, (GLsizei n, GLuint * fences))                                               \
+    X(void, DeleteFencesNV, (GLsizei n, const GLuint* fences))                                       \
+    X(void, SetFenceNV, (GLuint fence, GLenum condition))                                            \
+    X(GLboolean, TestFenceNV, (GLuint fence))                                                        \
+    X(void, FinishFenceNV, (GLuint fence))
 
 namespace plat {
 

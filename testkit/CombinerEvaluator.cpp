@@ -34,7 +34,11 @@ float Map(float x, std::uint32_t mapping)
     switch (mapping) {
     case UnsignedInvert: return 1.0f - std::clamp(x, 0.0f, 1.0f);
     case ExpandNormal: return 2.0f * std::max(x, 0.0f) - 1.0f;
+    case ExpandNegate: return -2.0f * std::max(x, 0.0f) + 1.0f;
+    case HalfBiasNormal: return std::max(x, 0.0f) - 0.5f;
+    case HalfBiasNegate: return -std::max(x, 0.0f) + 0.5f;
     case SignedIdentity: return x;
+    case SignedNegate: return -x;
     default: return std::max(x, 0.0f);  // unsigned identity
     }
 }
@@ -62,9 +66,12 @@ float AlphaInput(Registers& reg, const j4CombinerStage& stage, Variable v)
     return Map(stage.words[AlphaHalf + kUsage + v] == Blue ? r.b : r.a, mapping);
 }
 
-float Out(float x, std::uint32_t scale)
+// An output: (x + bias) * scale, clamped to [-1, 1].
+float Out(float x, std::uint32_t scale, std::uint32_t bias)
 {
-    return std::clamp(scale == ScaleByFour ? 4.0f * x : x, -1.0f, 1.0f);
+    const float s = scale == ScaleByTwo ? 2.0f : scale == ScaleByFour ? 4.0f : scale == ScaleByOneHalf ? 0.5f : 1.0f;
+    const float b = bias == BiasByNegativeOneHalf ? -0.5f : 0.0f;
+    return std::clamp((x + b) * s, -1.0f, 1.0f);
 }
 
 }  // namespace
@@ -112,18 +119,20 @@ Rgba EvaluateCombiners(const j4CombinerStage* stages, int count, const j4FinalCo
         const float suma = (alphaFlags & kMux) ? (pickCD ? cda : aba) : aba + cda;
 
         const std::uint32_t scale = s.words[RGBHalf + kScale];
+        const std::uint32_t bias = s.words[RGBHalf + kBias];
         auto writeRGB = [&](std::uint32_t target, const Vec3& v) {
             if (target != Discard && target != Zero) {
                 Rgba& r = *reg.Find(target);
-                r.r = Out(v.x, scale);
-                r.g = Out(v.y, scale);
-                r.b = Out(v.z, scale);
+                r.r = Out(v.x, scale, bias);
+                r.g = Out(v.y, scale, bias);
+                r.b = Out(v.z, scale, bias);
             }
         };
         const std::uint32_t alphaScale = s.words[AlphaHalf + kScale];
+        const std::uint32_t alphaBias = s.words[AlphaHalf + kBias];
         auto writeAlpha = [&](std::uint32_t target, float v) {
             if (target != Discard && target != Zero) {
-                reg.Find(target)->a = Out(v, alphaScale);
+                reg.Find(target)->a = Out(v, alphaScale, alphaBias);
             }
         };
         writeRGB(s.words[RGBHalf + kABOutput], ab);
@@ -135,9 +144,13 @@ Rgba EvaluateCombiners(const j4CombinerStage* stages, int count, const j4FinalCo
     }
 
     // The final combiner: A*B + (1-A)*C + D, alpha G; E*F is a register of its own.
+    // Spare 0 plus the secondary colour, clamped: a register of its own too.
+    const Rgba spare0Plus{std::clamp(reg.spare0.r + reg.secondary.r, 0.0f, 1.0f),
+                          std::clamp(reg.spare0.g + reg.secondary.g, 0.0f, 1.0f),
+                          std::clamp(reg.spare0.b + reg.secondary.b, 0.0f, 1.0f), 0};
     auto finalInput = [&](Variable v, const Rgba* ef) -> Vec3 {
         const std::uint32_t name = final.words[v];
-        const Rgba& r = name == ETimesF && ef ? *ef : *reg.Find(name);
+        const Rgba& r = name == ETimesF && ef ? *ef : name == Spare0PlusSecondary && ef ? spare0Plus : *reg.Find(name);
         const std::uint32_t mapping = final.words[7 + v];
         auto m = [&](float x) {
             return mapping == UnsignedInvert ? 1.0f - std::clamp(x, 0.0f, 1.0f) : std::clamp(x, 0.0f, 1.0f);

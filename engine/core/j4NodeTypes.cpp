@@ -8,10 +8,14 @@
 #include <string>
 
 #include "engine/core/j4AnimationCurve.h"
+#include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4Base.h"
 #include "engine/core/j4Camera.h"
 #include "engine/core/j4Expression.h"
 #include "engine/core/j4Graph.h"
+#include "engine/core/j4MELScript.h"
+#include "engine/core/j4Ramp.h"
+#include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
 #include "platform/debug.h"
 
@@ -206,6 +210,11 @@ void RegisterAllNodeTypes()
     r.slots[j4TypeCamera] = &j4Camera::CreateNode;
     r.slots[j4TypeGraph] = &j4Graph::CreateNode;
     r.slots[j4TypeGraphLoader] = &j4GraphLoader::CreateNode;
+    r.slots[j4TypeTexture] = &j4Texture::CreateNode;
+    r.slots[j4TypeRamp] = &j4Ramp::CreateNode;
+    r.slots[j4TypeAnimationManager] = &j4AnimationManager::CreateNode;
+    r.slots[j4TypeMELScript] = &j4MELScript::CreateNode;
+    r.slots[j4TypeColorRamp] = &j4ColorRamp::CreateNode;
 
     BuildChain(r, j4TypeBase);
     for (const std::uint8_t id : kRegistrationOrder) {

@@ -206,7 +206,7 @@ bool j4Transform::UpdateWorldTransform(const Matrix4D& parent, j4BoundingBox& ac
 
 void j4Transform::Render(j4Renderer* renderer, int pass, int cull)
 {
-    if (Visible == 0) {
+    if (Visible == 0 || Occluded) {
         return;
     }
     if (cull == 1) {

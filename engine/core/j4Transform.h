@@ -4,7 +4,9 @@
 // nodes the game moves are transforms; the game moves them through the
 // setters, which take effect at the node's next time update.
 #include <cstdint>
+#include <memory>
 
+#include "engine/core/j4BitSet.h"
 #include "engine/core/j4HierarchyBase.h"
 #include "engine/core/j4Quaternion.h"
 
@@ -64,6 +66,13 @@ public:
     // false: the world matrix is the local matrix alone.
     bool InheritsTransform = true;
     bool GenerateShadowMap = false;
+    // The numbers of the potentially visible sets that list this transform,
+    // or null when none does (the sets then leave Visible alone).
+    std::unique_ptr<j4BitSet> PVSBits;
+    // Set by the scene's occlusion map for a frame in which the transform is
+    // hidden behind nearer geometry; kept apart from Visible, which the game
+    // and the visibility sets write.
+    bool Occluded = false;
 
 protected:
     ~j4Transform() override = default;

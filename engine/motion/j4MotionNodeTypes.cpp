@@ -1,6 +1,8 @@
 #include "engine/motion/j4MotionNodeTypes.h"
 
 #include "engine/core/j4NodeTypes.h"
+#include "engine/motion/j4Choice.h"
+#include "engine/motion/j4Clip.h"
 #include "engine/motion/j4Constraint.h"
 #include "engine/motion/j4CustomNode.h"
 #include "engine/motion/j4FullTransform.h"
@@ -9,6 +11,8 @@
 
 void RegisterMotionNodeTypes()
 {
+    SetNodeFactory(j4TypeChoice, &j4Choice::CreateNode);
+    SetNodeFactory(j4TypeClip, &j4Clip::CreateNode);
     SetNodeFactory(j4TypeFullTransform, &j4FullTransform::CreateNode);
     SetNodeFactory(j4TypeJoint, &j4Joint::CreateNode);
     SetNodeFactory(j4TypeIKHandle, &j4IKHandle::CreateNode);

@@ -1,8 +1,5 @@
 #pragma once
-// The node classes of the motion library in the engine's type registry.
-
-// Fills the registry's factory slots of the motion library's node classes
-// (full transform, joint, IK handle, constraint, custom node, trigger). The
-// game calls it once, with RegisterAllNodeTypes, before any graph is read;
-// calling it again changes nothing.
+// The motion library's node classes enter the node type registry here: the
+// game calls it once, before RegisterAllNodeTypes (calling it again, or
+// after, is harmless).
 void RegisterMotionNodeTypes();

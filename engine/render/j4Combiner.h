@@ -26,6 +26,7 @@ inline constexpr std::uint32_t Spare0 = 0x852E;     // GL_SPARE0_NV
 inline constexpr std::uint32_t Spare1 = 0x852F;     // GL_SPARE1_NV
 inline constexpr std::uint32_t Discard = 0x8530;    // GL_DISCARD_NV
 inline constexpr std::uint32_t ETimesF = 0x8531;    // GL_E_TIMES_F_NV
+inline constexpr std::uint32_t Spare0PlusSecondary = 0x8532;  // GL_SPARE0_PLUS_SECONDARY_COLOR_NV
 inline constexpr std::uint32_t Texture0 = 0x84C0;   // GL_TEXTURE0_ARB
 inline constexpr std::uint32_t Texture1 = 0x84C1;   // GL_TEXTURE1_ARB
 
@@ -33,7 +34,11 @@ inline constexpr std::uint32_t Texture1 = 0x84C1;   // GL_TEXTURE1_ARB
 inline constexpr std::uint32_t UnsignedIdentity = 0x8536;  // GL_UNSIGNED_IDENTITY_NV
 inline constexpr std::uint32_t UnsignedInvert = 0x8537;    // GL_UNSIGNED_INVERT_NV
 inline constexpr std::uint32_t ExpandNormal = 0x8538;      // GL_EXPAND_NORMAL_NV
+inline constexpr std::uint32_t ExpandNegate = 0x8539;      // GL_EXPAND_NEGATE_NV
+inline constexpr std::uint32_t HalfBiasNormal = 0x853A;    // GL_HALF_BIAS_NORMAL_NV
+inline constexpr std::uint32_t HalfBiasNegate = 0x853B;    // GL_HALF_BIAS_NEGATE_NV
 inline constexpr std::uint32_t SignedIdentity = 0x853C;    // GL_SIGNED_IDENTITY_NV
+inline constexpr std::uint32_t SignedNegate = 0x853D;      // GL_SIGNED_NEGATE_NV
 
 // Component usages and portions.
 inline constexpr std::uint32_t Blue = 0x1905;   // GL_BLUE
@@ -42,7 +47,10 @@ inline constexpr std::uint32_t RGB = 0x1907;    // GL_RGB
 
 // Output scale and bias.
 inline constexpr std::uint32_t None = 0;              // GL_NONE
+inline constexpr std::uint32_t ScaleByTwo = 0x853E;   // GL_SCALE_BY_TWO_NV
 inline constexpr std::uint32_t ScaleByFour = 0x853F;  // GL_SCALE_BY_FOUR_NV
+inline constexpr std::uint32_t ScaleByOneHalf = 0x8540;         // GL_SCALE_BY_ONE_HALF_NV
+inline constexpr std::uint32_t BiasByNegativeOneHalf = 0x8541;  // GL_BIAS_BY_NEGATIVE_ONE_HALF_NV
 
 // The variables of a general stage, and the halves of its record.
 enum Variable : int { A = 0, B = 1, C = 2, D = 3, E = 4, F = 5, G = 6 };

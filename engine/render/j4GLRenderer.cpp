@@ -196,8 +196,9 @@ int32_t j4GLRenderer::Init(void* deviceContext, void* windowHandle, int32_t widt
     alphaReference_ = 0.0f;
     const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
     std::copy(diffuse, diffuse + 4, diffuseCache_);
-    texEnvMode_ = 0;
-    texturingOn_ = false;
+    std::fill(std::begin(texEnvMode_), std::end(texEnvMode_), 0u);
+    std::fill(std::begin(texturingOn_), std::end(texturingOn_), false);
+    activeUnit_ = clientUnit_ = 0;
     gl.Disable(GL_TEXTURE_2D);
     lightingOn_ = false;
     gl.Disable(GL_LIGHTING);
@@ -211,7 +212,7 @@ int32_t j4GLRenderer::Init(void* deviceContext, void* windowHandle, int32_t widt
     cullMode_ = CullNone;
     polygonOffset_ = 0.0f;
     ForgetBoundTextures();
-    texGen_ = TexGenCache::Unknown;
+    std::fill(std::begin(texGen_), std::end(texGen_), TexGenCache::Unknown);
     arraysStale_ = true;
     SetScaleValue(1.0f);
 
@@ -579,13 +580,32 @@ int32_t j4GLRenderer::EnableClientArrays(bool positions, bool normals, bool colo
 
 void j4GLRenderer::SetTexturing(bool on)
 {
-    if (on != texturingOn_) {
+    bool& cached = texturingOn_[activeUnit_];
+    if (on != cached) {
         if (on) {
             gl.Enable(GL_TEXTURE_2D);
         } else {
             gl.Disable(GL_TEXTURE_2D);
         }
-        texturingOn_ = on;
+        cached = on;
+    }
+}
+
+void j4GLRenderer::SelectUnit(int32_t unit)
+{
+    unit = std::clamp(unit, 0, StagesPerPass - 1);
+    if (unit != activeUnit_) {
+        gl.ActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
+        activeUnit_ = unit;
+    }
+}
+
+void j4GLRenderer::SelectClientUnit(int32_t unit)
+{
+    unit = std::clamp(unit, 0, StagesPerPass - 1);
+    if (unit != clientUnit_) {
+        gl.ClientActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
+        clientUnit_ = unit;
     }
 }
 
@@ -622,12 +642,11 @@ void j4GLRenderer::ForgetBoundTextures()
     }
 }
 
-void j4GLRenderer::BindTexture(int32_t textureId, int32_t stage)
+void j4GLRenderer::BindTexture(int32_t textureId, int32_t)
 {
-    // Stages beyond the texture units share the last unit (the generic
-    // renderer has one), so the cache is kept per unit.
-    const int32_t unit = std::clamp(stage, 0, std::max(state_.unitCount, 1) - 1);
-    int32_t& bound = state_.boundTexture[0][std::min(unit, StagesPerPass - 1)];
+    // The texture goes to the active unit (every stage of the generic
+    // renderer shares unit 0), so the cache is kept per unit.
+    int32_t& bound = state_.boundTexture[0][activeUnit_];
     if (bound != textureId) {
         gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(std::max(textureId, 0)));
         bound = textureId;
@@ -639,11 +658,11 @@ void j4GLRenderer::SetTexEnvMode(const j4StageBlend& color, const j4StageBlend&,
     const GLenum mode = TexEnvModeOf(color.op);
     // Operations without an environment mode of their own, and the combine
     // functions (which only the combine extension takes), keep the last mode.
-    if (mode == 0 || mode == GL_ADD_SIGNED || mode == GL_INTERPOLATE || mode == texEnvMode_) {
+    if (mode == 0 || mode == GL_ADD_SIGNED || mode == GL_INTERPOLATE || mode == texEnvMode_[activeUnit_]) {
         return;
     }
     gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(mode));
-    texEnvMode_ = mode;
+    texEnvMode_[activeUnit_] = mode;
 }
 
 void j4GLRenderer::SetFrameBufferBlend(int32_t op)
@@ -679,7 +698,8 @@ void j4GLRenderer::ApplyTexGen(int32_t fn, const Matrix4D& textureMatrix, int32_
     }
     if (fn <= TexGenUseTexCoord0 + 7) {
         // Cached: meshes draw pass after pass with the same set-up.
-        if (texGen_ == TexGenCache::MatrixOnly && Matrix4D::Equals(texGenMatrix_, textureMatrix)) {
+        if (texGen_[activeUnit_] == TexGenCache::MatrixOnly &&
+            Matrix4D::Equals(texGenMatrix_[activeUnit_], textureMatrix)) {
             return;
         }
         SelectMatrix(GL_TEXTURE);
@@ -687,8 +707,8 @@ void j4GLRenderer::ApplyTexGen(int32_t fn, const Matrix4D& textureMatrix, int32_
         for (GLenum gen : kGen) {
             gl.Disable(gen);
         }
-        texGen_ = TexGenCache::MatrixOnly;
-        texGenMatrix_ = textureMatrix;
+        texGen_[activeUnit_] = TexGenCache::MatrixOnly;
+        texGenMatrix_[activeUnit_] = textureMatrix;
     } else if (fn == TexGenPerspectiveProjection) {
         SelectMatrix(GL_TEXTURE);
         gl.LoadMatrixf(textureMatrix.m);
@@ -705,9 +725,9 @@ void j4GLRenderer::ApplyTexGen(int32_t fn, const Matrix4D& textureMatrix, int32_
             gl.Enable(kGen[i]);
         }
         gl.PopMatrix();
-        texGen_ = TexGenCache::Unknown;
+        texGen_[activeUnit_] = TexGenCache::Unknown;
     } else if (fn == TexGenSphereReflectionMap || fn == TexGenSpecularLightMap) {
-        if (texGen_ == TexGenCache::SphereMap) {
+        if (texGen_[activeUnit_] == TexGenCache::SphereMap) {
             return;
         }
         SelectMatrix(GL_TEXTURE);
@@ -718,7 +738,7 @@ void j4GLRenderer::ApplyTexGen(int32_t fn, const Matrix4D& textureMatrix, int32_
         gl.Enable(GL_TEXTURE_GEN_T);
         gl.Disable(GL_TEXTURE_GEN_R);
         gl.Disable(GL_TEXTURE_GEN_Q);
-        texGen_ = TexGenCache::SphereMap;
+        texGen_[activeUnit_] = TexGenCache::SphereMap;
     }
 }
 

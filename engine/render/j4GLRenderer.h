@@ -11,6 +11,7 @@
 // may be WindowId::None for a headless drawable. Main thread only.
 #include <cstdint>
 
+#include "engine/render/j4BezierTessellator.h"
 #include "engine/render/j4Renderer.h"
 #include "engine/render/j4SpriteBuilder.h"
 #include "engine/render/j4TexCoordGenerator.h"
@@ -64,7 +65,7 @@ public:
 
     int32_t DrawIndexedMesh(int32_t primitive) override;
     int32_t DrawTriangleStrips() override;
-    // Bezier patches are tessellated by their own module; here they draw nothing.
+    // Tessellated on the processor by this renderer's own tessellator, drawn as strips.
     int32_t DrawBezierPatches(const Vector3D* controlPoints, float e0, float e1, float e2, float e3, float uOrigin,
                               float vOrigin, float uRange, float vRange) override;
     int32_t DrawFadeTriangles() override;
@@ -137,6 +138,20 @@ protected:
     // Forgets which textures are bound, after anything that bound one
     // around the cache.
     void ForgetBoundTextures();
+    // Selects the active texture unit (texture state) and the client unit
+    // (texture-coordinate array), cached; only for contexts with
+    // GL_ARB_multitexture.
+    void SelectUnit(int32_t unit);
+    void SelectClientUnit(int32_t unit);
+    // The texture coordinates a stage takes in the pass loop: the work
+    // buffer for EmbossBumpOffset, an input set for UseTexCoord0-7, the
+    // default coordinates for None; set is false for the generated kinds,
+    // whose array stays as it was.
+    const Vector2D* StageTexCoords(const j4TextureStage& stage, bool& set) const;
+    // Sprites: fills the work buffers through the sprite builder and points
+    // the vertex and colour arrays at them; false when nothing is to be drawn
+    // (result then holds the draw's return value).
+    bool BuildSprites(int32_t kind, int32_t& indexCount, int32_t& result);
 
     // What every array draw does before its passes: vertex preparation and,
     // when the arrays to draw changed (or another draw pointed OpenGL at
@@ -167,11 +182,13 @@ protected:
     float diffuseCache_[4] = {0.8f, 0.8f, 0.8f, 1.0f};
     GLenum blendSource_ = GL_ONE;
     GLenum blendDestination_ = GL_ZERO;
-    bool texturingOn_ = false;
+    // Per texture unit: the generic renderer only ever uses unit 0; the
+    // two-unit renderers select units through SelectUnit.
+    bool texturingOn_[StagesPerPass] = {};
     bool lightingOn_ = false;
     float pointSize_ = 1.0f;
     float lineWidth_ = 1.0f;
-    GLenum texEnvMode_ = 0;
+    GLenum texEnvMode_[StagesPerPass] = {};
     GLint maxModelViewDepth_ = 0;
     GLint maxLights_ = 0;
     GLuint textureNames_[MaxTextureSlots] = {};  // generated once; ids are slot numbers
@@ -193,13 +210,17 @@ protected:
     // What ApplyTexGen last left in the texture unit: a texture matrix with
     // generation off, or sphere mapping (the eye-plane set-up is not cached).
     enum class TexGenCache { Unknown, MatrixOnly, SphereMap };
-    TexGenCache texGen_ = TexGenCache::Unknown;
-    Matrix4D texGenMatrix_ = Matrix4D::Identity;
+    TexGenCache texGen_[StagesPerPass] = {TexGenCache::Unknown, TexGenCache::Unknown};
+    Matrix4D texGenMatrix_[StagesPerPass] = {Matrix4D::Identity, Matrix4D::Identity};
+    // The texture unit (active and client) the unit caches refer to.
+    int32_t activeUnit_ = 0;
+    int32_t clientUnit_ = 0;
     // The OpenGL arrays point elsewhere than the prepared ones (a sprite,
     // fade-triangle or jittered draw used the work buffers, or a draw
     // switched an array off).
     bool arraysStale_ = true;
 
     j4SpriteBuilder spriteBuilder_;
+    j4BezierTessellator bezier_;
     j4TexCoordGenerator texCoordGenerator_;  // made with the renderer; no draw runs it
 };

@@ -1,9 +1,27 @@
 #include "engine/render/j4RenderNodeTypes.h"
 
+#include "engine/core/j4Graph.h"
 #include "engine/core/j4NodeTypes.h"
+#include "engine/render/j4BlendMesh.h"
+#include "engine/render/j4ClusterMesh.h"
 #include "engine/render/j4GeneralAttributes.h"
+#include "engine/render/j4LODGroup.h"
+#include "engine/render/j4PVSTree.h"
+#include "engine/render/j4Portal.h"
+#include "engine/render/j4PortalCell.h"
+#include "engine/render/j4SetPVSNode.h"
+#include "engine/render/j4VertexAnimation.h"
 
 void RegisterRenderNodeTypes()
 {
     SetNodeFactory(j4TypeGeneralAttributes, &j4GeneralAttributes::CreateNode);
+    SetNodeFactory(j4TypeLODGroup, &j4LODGroup::CreateNode);
+    SetNodeFactory(j4TypePortal, &j4Portal::CreateNode);
+    SetNodeFactory(j4TypePortalCell, &j4PortalCell::CreateNode);
+    SetNodeFactory(j4TypeSetPVSNode, &j4SetPVSNode::CreateNode);
+    SetPVSReader(&j4PVSTree::ReadSetRecord);
+    SetNodeFactory(j4TypeBlendMesh, &j4BlendMesh::CreateNode);
+    SetNodeFactory(j4TypeAnimVertex, &j4AnimVertex::CreateNode);
+    SetNodeFactory(j4TypeClusterMesh, &j4ClusterMesh::CreateNode);
+    SetNodeFactory(j4TypeCluster, &j4Cluster::CreateNode);
 }

@@ -1,13 +1,14 @@
 #pragma once
-// A generic OpenGL renderer on a 64 x 64 headless pixel buffer, looking down
-// -z through an orthographic box of -1..1 (x and y) and 0..10 (depth), and
-// the flat quad the pixel tests draw.
+// An OpenGL renderer (the generic one unless another is named) on a 64 x 64
+// headless pixel buffer, looking down -z through an orthographic box of
+// -1..1 (x and y) and 0..10 (depth), and the flat quad the pixel tests draw.
 #include <gtest/gtest.h>
 
 #include "engine/render/j4GLRenderer.h"
 #include "testkit/HeadlessGL.h"
 
-class GLRendererTest : public ::testing::Test {
+template <class Renderer>
+class RendererTestOf : public ::testing::Test {
 protected:
     static constexpr int kSize = 64;
 
@@ -49,10 +50,12 @@ protected:
     }
 
     testkit::HeadlessSurface surface_{kSize, kSize};
-    j4GLRenderer renderer_;
+    Renderer renderer_;
     Vector3D positions_[4] = {};
     Vector3D normals_[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
     Vector4D colors_[4] = {};
     Vector2D uvs_[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     uint32_t indices_[6] = {0, 1, 2, 2, 1, 3};
 };
+
+class GLRendererTest : public RendererTestOf<j4GLRenderer> {};

@@ -7,8 +7,10 @@
 
 namespace {
 
-// Mesa offers two texture units with combine but no register combiners.
-TEST(j4GLDeviceHeadless, MesaIsATwoTexelCard)
+// Mesa offers two texture units with combine; the GL layer supplies register
+// combiners, vertex array range and fences over what Mesa has, so the card
+// is a "GeForce".
+TEST(j4GLDeviceHeadless, MesaWithTheSuppliedExtensionsIsAGeForce)
 {
     testkit::HeadlessSurface headless;  // selects the headless back-end
     testkit::MessageBoxRecorder boxes;
@@ -17,8 +19,9 @@ TEST(j4GLDeviceHeadless, MesaIsATwoTexelCard)
     {
         j4GLDevice device;
         ASSERT_TRUE(device.Init(0, name));
-        EXPECT_EQ(name, "TNT");
-        EXPECT_EQ(RendererCapabilities, 0x2u);
+        EXPECT_EQ(name, "GeForce");
+        EXPECT_EQ(RendererCapabilities, 0x16u);
+        EXPECT_TRUE(device.IsExtensionSupported("GL_NV_register_combiners"));
         EXPECT_FALSE(device.Vendor().empty());
         EXPECT_FALSE(device.RendererName().empty());
         EXPECT_TRUE(device.IsExtensionSupported("GL_ARB_multitexture"));
