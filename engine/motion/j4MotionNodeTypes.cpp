@@ -8,6 +8,7 @@
 #include "engine/motion/j4FullTransform.h"
 #include "engine/motion/j4IKHandle.h"
 #include "engine/motion/j4Joint.h"
+#include "engine/motion/j4Trigger.h"
 
 void RegisterMotionNodeTypes()
 {
@@ -18,4 +19,5 @@ void RegisterMotionNodeTypes()
     SetNodeFactory(j4TypeIKHandle, &j4IKHandle::CreateNode);
     SetNodeFactory(j4TypeConstraint, &j4Constraint::CreateNode);
     SetNodeFactory(j4TypeCustomNode, &j4CustomNode::CreateNode);
+    SetNodeFactory(j4TypeTrigger, &j4Trigger::CreateNode);
 }
