@@ -2,12 +2,15 @@
 
 #include <limits>
 
+#include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4MD4Hasher.h"
 #include "engine/core/j4NodeTypes.h"
+#include "engine/motion/j4Clip.h"
 #include "engine/motion/j4Constraint.h"
 #include "engine/motion/j4IKHandle.h"
 #include "engine/motion/j4Joint.h"
 #include "engine/motion/j4MotionNodeTypes.h"
+#include "engine/motion/j4Trigger.h"
 
 namespace testkit {
 
@@ -53,6 +56,28 @@ Counted<j4Graph> BuildArmRig()
     point->SetTargetCount(2);
     point->SetTarget(0, wrist, 1.0f);
     point->SetTarget(1, handle, 3.0f);
+
+    // The trigger switching the manager between its two clips as the
+    // switch's State goes.
+    j4AnimationManager* manager = AddNode(*graph, NewNode<j4AnimationManager>("armManager"));
+    manager->NumberClips = 2;
+    manager->NumberOutputs = 1;
+    manager->ResetArrays();
+    j4Clip* reachClip = AddNode(*graph, NewNode<j4Clip>("reachClip"));
+    j4Clip* restClip = AddNode(*graph, NewNode<j4Clip>("restClip"));
+    manager->Clips->ClipArray[0].Assign(reachClip);
+    manager->Clips->ClipArray[1].Assign(restClip);
+    j4Trigger* armSwitch = AddNode(*graph, NewNode<j4Trigger>("armSwitch"));
+    armSwitch->Type = 1;
+    j4Trigger* trigger = AddNode(*graph, NewNode<j4Trigger>("armTrigger"));
+    trigger->Type = 1;
+    trigger->AnimationManager.Assign(manager);
+    trigger->OnClip.Assign(reachClip);
+    trigger->OffClip.Assign(restClip);
+    constexpr std::uint32_t kState = 14;
+    trigger->Connect(armSwitch, kState, kState, 0, 0, 1.0f);
+    graph->AddChild(armSwitch);
+    graph->AddChild(trigger);
 
     graph->ResolveConnections(graph.get());
     graph->RebuildLists();

@@ -13,8 +13,10 @@ namespace testkit {
 // pole target "elbowPole" at (1, 1, -4), its TranslateX driven by the curve
 // "reach" (2 at time 0, 3 at time 1, 1 at time 2; y 1, z 1). The ball "ball"
 // follows the point constraint "ballPoint" (its child) over the wrist
-// (weight 1) and the handle (weight 3). Motion node types registered, lists
-// built, references resolved.
+// (weight 1) and the handle (weight 3). The trigger "armTrigger" switches
+// the manager "armManager" between its clips "reachClip" (on, index 0) and
+// "restClip" (off, index 1) as the State of the trigger "armSwitch" goes.
+// Motion node types registered, lists built, references resolved.
 Counted<j4Graph> BuildArmRig();
 
 // One frame: the graph's nodes at time, then the world matrices from the

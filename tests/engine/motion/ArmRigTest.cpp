@@ -1,13 +1,16 @@
 // A three-joint arm with an IK handle that bends it towards a pole target,
-// the handle moved by a curve, and a ball held between the wrist and the
-// handle by a point constraint: the pose over several frames, and the whole
-// graph through the text and binary files.
+// the handle moved by a curve, a ball held between the wrist and the handle
+// by a point constraint, and a trigger switching two clips: the pose and the
+// clips over several frames, and the whole graph through the text and binary
+// files.
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4MD4Hasher.h"
+#include "engine/motion/j4Trigger.h"
 #include "testkit/MotionRig.h"
 #include "testkit/TempDir.h"
 
@@ -28,10 +31,18 @@ TEST(ArmRig, TheWristFollowsTheHandleAndTheBallSitsBetween)
     Counted<j4Graph> rig = testkit::BuildArmRig();
     const Vector3D shoulder{0, 1, 0};
     const Vector3D poleTarget{1, 1, -4};
+    auto* armSwitch = static_cast<j4Trigger*>(rig->FindNode(NameToID("armSwitch")));
+    auto* manager = static_cast<j4AnimationManager*>(rig->FindNode(NameToID("armManager")));
+    ASSERT_TRUE(armSwitch && manager);
     for (int frame = 0; frame <= 8; ++frame) {
         const float time = 0.25f * static_cast<float>(frame);
         SCOPED_TRACE(testing::Message() << "time " << time);
+        // The switch goes on at frame 3 and off at frame 6; the clips
+        // follow on the same frame.
+        armSwitch->State = frame >= 3 && frame < 6;
         testkit::EvaluateFrame(*rig, time);
+        EXPECT_EQ(manager->ActiveArray[0], armSwitch->State);
+        EXPECT_EQ(manager->ActiveArray[1], !armSwitch->State);
         const Vector3D goal = WorldPosition(*rig, "armIK");
         EXPECT_NEAR(goal.y, 1.0f, 1e-6f);
         EXPECT_GE(goal.x, 1.0f - 1e-4f);
