@@ -459,6 +459,13 @@ bool j4Base::Connect(j4Base* source, std::uint32_t inputAttribute, std::uint32_t
                           outputAttribute, name);
         return false;
     }
+    // Entries without a value (node links shown under a number type) take
+    // and give nothing a connection could copy.
+    if (!input->access || !output->access) {
+        plat::DebugPrintf("j4Base::Connect: attribute %u -> %u of %s holds no value to connect\n",
+                          inputAttribute, outputAttribute, name);
+        return false;
+    }
     if (IsArrayCount(*attributeTable_, outputAttribute)) {
         // A connection raising a count above its array would let the
         // elements be written past the allocation.

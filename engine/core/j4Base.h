@@ -111,6 +111,11 @@ public:
     // returns it; the target's connections read the same sources.
     virtual j4Base* Clone(j4Base* target);
     virtual const std::uint8_t* GetTypeSignature() const { return NodeTypeSignature(kTypeId); }
+    // Drops the node's references to other nodes (connections stay), so that
+    // nodes which refer to each other, or to an ancestor that holds them as a
+    // child, can be destroyed. A graph calls it on every node as it lets its
+    // nodes go.
+    virtual void ReleaseReferences() {}
 
     // --------------------------------------------------------- attributes
     static void InitAttributeTable(j4AttributeTable& table);

@@ -318,6 +318,7 @@ bool j4Graph::Clear()
     for (j4NodeListEntry* e = NodeList; e; e = e->next) {
         if (j4Base* node = e->node.Get()) {
             node->ClearInfluenceNodes();
+            node->ReleaseReferences();
             RemoveCyclicInfluences(node);
         }
     }

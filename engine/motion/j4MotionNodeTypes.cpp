@@ -3,9 +3,21 @@
 #include "engine/core/j4NodeTypes.h"
 #include "engine/motion/j4Choice.h"
 #include "engine/motion/j4Clip.h"
+#include "engine/motion/j4Constraint.h"
+#include "engine/motion/j4CustomNode.h"
+#include "engine/motion/j4FullTransform.h"
+#include "engine/motion/j4IKHandle.h"
+#include "engine/motion/j4Joint.h"
+#include "engine/motion/j4Trigger.h"
 
 void RegisterMotionNodeTypes()
 {
     SetNodeFactory(j4TypeChoice, &j4Choice::CreateNode);
     SetNodeFactory(j4TypeClip, &j4Clip::CreateNode);
+    SetNodeFactory(j4TypeFullTransform, &j4FullTransform::CreateNode);
+    SetNodeFactory(j4TypeJoint, &j4Joint::CreateNode);
+    SetNodeFactory(j4TypeIKHandle, &j4IKHandle::CreateNode);
+    SetNodeFactory(j4TypeConstraint, &j4Constraint::CreateNode);
+    SetNodeFactory(j4TypeCustomNode, &j4CustomNode::CreateNode);
+    SetNodeFactory(j4TypeTrigger, &j4Trigger::CreateNode);
 }
