@@ -16,6 +16,9 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Tests never use a real sound card or screen unless they are window tests.
 export SDL_AUDIODRIVER=dummy
+# Mesa's llvmpipe draws on the calling thread: its worker threads can make
+# LeakSanitizer's exit-time scan crash, and one thread keeps pixels exact.
+export LP_NUM_THREADS=0
 
 status=0
 echo "== tests"
