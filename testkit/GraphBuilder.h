@@ -12,53 +12,19 @@
 #include "engine/core/j4Camera.h"
 #include "engine/core/j4Graph.h"
 #include "engine/core/j4Transform.h"
+#include "testkit/GraphFixture.h"
 
 namespace testkit {
 
-// Holds one count on an engine object (adopting the creator's count).
+// The counted handle and node maker of the graph-file fixtures, under the
+// names these builders have always used.
 template <class T>
-class Counted {
-public:
-    Counted() = default;
-    explicit Counted(T* adopted) : object_(adopted) {}
-    Counted(const Counted& other) : object_(other.object_)
-    {
-        if (object_) {
-            object_->AddRef();
-        }
-    }
-    Counted& operator=(Counted other)
-    {
-        std::swap(object_, other.object_);
-        return *this;
-    }
-    ~Counted()
-    {
-        if (object_) {
-            object_->Release();
-        }
-    }
+using Counted = Ref<T>;
 
-    T* get() const { return object_; }
-    T* operator->() const { return object_; }
-    T& operator*() const { return *object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-
-private:
-    T* object_ = nullptr;
-};
-
-// A new node of class T bound to its attribute table and named (when a name
-// is given).
 template <class T>
 Counted<T> NewNode(const char* name = nullptr)
 {
-    Counted<T> node(new T);
-    node->BindAttributeTable();
-    if (name) {
-        node->SetName(name);
-    }
-    return node;
+    return MakeNode<T>(name);
 }
 
 struct CurveKey {
