@@ -484,7 +484,9 @@ void j4Mesh::Render(j4Renderer* renderer, int pass, int cull)
         renderer->EnableClientArrays(Positions != nullptr, Normals != nullptr, Colors != nullptr,
                                      NumberTextureCoordArrays > 0);
         renderer->SetIndices(IndexLists[static_cast<std::size_t>(i)].data(), NumberIndices[static_cast<std::size_t>(i)]);
-        if (j4Shader* shader = GetShader(i)) {
+        // The occluder pass draws depth colours only: no shader, no projection.
+        const bool occluder = renderer->IsOccluder();
+        if (j4Shader* shader = occluder ? nullptr : GetShader(i)) {
             bool reduced = true;
             if (renderer->GetBumpMapping()) {
                 reduced = false;
@@ -498,7 +500,7 @@ void j4Mesh::Render(j4Renderer* renderer, int pass, int cull)
             }
             shader->Apply(renderer, reduced);
         }
-        if (!renderer->IsPassOverride()) {
+        if (!occluder && !renderer->IsPassOverride()) {
             for (int l = 0; l < nInfluenceNodes; ++l) {
                 j4Base* node = InfluenceNodeArray[l].Get();
                 if (node && node->IsA(j4TypeLight) && static_cast<j4Light*>(node)->HasProjectionTexture) {

@@ -12,6 +12,7 @@
 #include "engine/render/j4PVSTree.h"
 #include "engine/render/j4Portal.h"
 #include "engine/render/j4PortalCell.h"
+#include "engine/render/j4ReflectionMesh.h"
 #include "engine/render/j4SceneGraph.h"
 #include "engine/render/j4SetPVSNode.h"
 #include "engine/render/j4Shader.h"
@@ -41,4 +42,5 @@ void RegisterRenderNodeTypes()
     SetNodeFactory(j4TypeAnimVertex, &j4AnimVertex::CreateNode);
     SetNodeFactory(j4TypeClusterMesh, &j4ClusterMesh::CreateNode);
     SetNodeFactory(j4TypeCluster, &j4Cluster::CreateNode);
+    SetNodeFactory(j4TypeReflectionMesh, &j4ReflectionMesh::CreateNode);
 }

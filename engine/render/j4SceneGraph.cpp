@@ -9,6 +9,9 @@
 #include "engine/core/j4Texture.h"
 #include "engine/render/j4FrameTimer.h"
 #include "engine/render/j4GeneralAttributes.h"
+#include "engine/render/j4OcclusionMap.h"
+#include "engine/render/j4PVSTree.h"
+#include "engine/render/j4ReflectionMesh.h"
 #include "engine/render/j4Renderer.h"
 #include "platform/debug.h"
 
@@ -56,8 +59,9 @@ double j4SceneGraph::SceneClock()
     return sceneClock;
 }
 
-j4SceneGraph::j4SceneGraph()
+j4SceneGraph::j4SceneGraph() : occlusionMap_(new j4OcclusionMap(this, kOcclusionMapSize, kOcclusionMapSize, false))
 {
+    occlusionMap_->SetName("OcclusionMap");
     InitTimerSlots(8);
     timer_ = StartTimer();
     frameTimer = timer_;
@@ -74,6 +78,9 @@ j4SceneGraph::~j4SceneGraph()
     }
     ReleaseTimer(timer_);
     FreeTimerSlots();
+    // The PVS tree is not released here: the node lists of the graphs that
+    // read its sets own it.
+    occlusionMap_->Release();
     if (activeCamera_) {
         activeCamera_->Active = false;
         activeCamera_->Release();
@@ -124,6 +131,23 @@ void j4SceneGraph::SetTime(float t)
     Flags &= ~FlagChanged;
 }
 
+// ------------------------------------------------------------- visibility
+
+void j4SceneGraph::RunVisibilityPasses(j4Renderer* renderer)
+{
+    renderer->SetCullMode(CullBackface);
+    // The sets decide first, so the occlusion pass tests only what they show.
+    if (j4PVSTree* tree = j4PVSTree::Program()) {
+        tree->UpdateVisibleSet(this, renderer, pChildListRoot);
+    }
+    occlusionMap_->Render(renderer, pChildListRoot);
+}
+
+void j4SceneGraph::DrawOcclusionDebug(j4Renderer* renderer)
+{
+    occlusionMap_->DrawDebug(renderer);
+}
+
 // ----------------------------------------------------------------- camera
 
 bool j4SceneGraph::SetActiveCamera(j4Camera* camera)
@@ -156,6 +180,10 @@ bool j4SceneGraph::AddReflectionMesh(j4Base* mesh)
         return false;
     }
     reflection_[reflectionCount_++] = mesh;
+    // A mirror already registered is taken again: places follow the steps.
+    if (mesh && mesh->IsA(j4TypeReflectionMesh)) {
+        static_cast<j4ReflectionMesh*>(mesh)->StencilValue = static_cast<std::uint32_t>(reflectionCount_);
+    }
     return true;
 }
 
@@ -283,6 +311,12 @@ bool j4SceneGraph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
     j4Base* general = FindNode(NameToID("GeneralAttributes"));
     GeneralAttributes = general && general->IsA(j4TypeGeneralAttributes) ? static_cast<j4GeneralAttributes*>(general)
                                                                           : nullptr;
+    if (GeneralAttributes) {
+        if (j4PVSTree* tree = j4PVSTree::Program()) {
+            tree->SetActive(GeneralAttributes->PVS);
+        }
+        occlusionMap_->SetActive(GeneralAttributes->OcclusionMap);
+    }
 
     // Nine values of 4 bytes an entry in the binary form.
     std::int32_t count = 0;

@@ -8,9 +8,10 @@
 // one nested graph to another.
 //
 // One frame, as the game's scene driver runs it: Tick (or SetTime with its
-// own clock); the camera's Apply; depth test with writes off and the pass
+// own clock); RunVisibilityPasses; the camera's Apply; depth test with writes off and the pass
 // mask, then Render of every child with cull 1; depth writes on; then
-// DrawLightSprites between depth writes off and on. Main thread only.
+// DrawOcclusionDebug; DrawLightSprites between depth writes off and on.
+// Main thread only.
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 class j4Camera;
 class j4GeneralAttributes;
+class j4OcclusionMap;
 
 // A connection from an attribute of a node of one graph to an attribute of
 // a node of another (both graphs nested in the scene, or the scene itself).
@@ -42,6 +44,7 @@ public:
     // Evaluation steps one SetTime runs at most; the rest of the time is
     // carried to the next call.
     static constexpr int kMaxStepsPerCall = 8;
+    static constexpr int kOcclusionMapSize = 64;
 
     j4SceneGraph();
 
@@ -62,14 +65,23 @@ public:
     // general attributes and the cross-graph connections.
     bool ReadGraph(j4GraphReader* reader, std::uint32_t flags) override;
     j4HierarchyBase* GetActiveCamera() override;
-    // False when four are registered; the mesh's StencilValue is not set
-    // here (reflection meshes are not built yet).
+    // False when four are registered; else a reflection mesh's StencilValue
+    // becomes its place (1 to 4). A mirror registered before is not refused.
     bool AddReflectionMesh(j4Base* mesh) override;
     bool AddSpecularEnvironment(j4Base* node) override;
     bool RegisterShadowCaster(j4Base*) override { return true; }
 
     // Advances the scene clock by the frame timer and sets the time to it.
     void Tick();
+    // The frame's visibility, before anything is drawn: back-face culling
+    // on, then the program's visibility sets (when there are any) and the
+    // occlusion pass, each doing nothing while switched off. Reading a graph
+    // switches them as its "GeneralAttributes" node says.
+    void RunVisibilityPasses(j4Renderer* renderer);
+    // Shows the occlusion map's image, when the map is switched on; after
+    // the main pass.
+    void DrawOcclusionDebug(j4Renderer* renderer);
+    j4OcclusionMap* GetOcclusionMap() const { return occlusionMap_; }
     // Makes camera the active one (null: none). False for null.
     bool SetActiveCamera(j4Camera* camera);
 
@@ -103,6 +115,7 @@ protected:
     ~j4SceneGraph() override;
 
 private:
+    j4OcclusionMap* occlusionMap_;       // owned (one count)
     j4Camera* activeCamera_ = nullptr;  // counted
     Vector3D hotspotPositions_[kMaxSprites] = {};
     float hotspotSizes_[kMaxSprites] = {};

@@ -51,7 +51,9 @@ bool WriteScene(const std::string& path, bool lit)
     quad->SetTextureCoords(uvs, 0, 4);
     for (int i = 0; i < 4; ++i) {
         quad->Normals[i] = {0, 0, 1};
-        quad->Colors[i] = {1, 1, 1, 1};
+        // Lit, the vertex colours drive the emission: white would saturate
+        // every pixel before the light counts.
+        quad->Colors[i] = lit ? Vector4D{0, 0, 0, 1} : Vector4D{1, 1, 1, 1};
     }
     quad->ComputeBounds();
     quad->SetIndexListCount(1);
@@ -79,7 +81,7 @@ bool WriteScene(const std::string& path, bool lit)
     lamp->Translate = {4, 0, -4};
     Ref<j4Light> light = MakeNode<j4Light>("lamp");
     light->LightType = LightPoint;
-    light->Color = {0.4f, 0.4f, 0.4f, 1};
+    light->Color = {1, 1, 1, 1};
     light->On = lit;
 
     for (j4Base* node : {static_cast<j4Base*>(camera.get()), static_cast<j4Base*>(place.get()),
@@ -130,7 +132,7 @@ protected:
     void DrawFrame(j4SceneGraph& scene, bool fog)
     {
         scene.SetTime(0.04f);
-        renderer_.SetCullMode(CullBackface);
+        scene.RunVisibilityPasses(&renderer_);
         auto* camera = static_cast<j4Camera*>(scene.GetActiveCamera());
         ASSERT_NE(camera, nullptr);
         camera->Apply(&renderer_);
@@ -148,6 +150,7 @@ protected:
             child->Render(&renderer_, 0, 1);
         }
         renderer_.SetDepthTest(DepthBufferW, CompareLequal, true);
+        scene.DrawOcclusionDebug(&renderer_);
         renderer_.SetDepthTest(DepthBufferW, CompareLequal, false);
         scene.DrawLightSprites(&renderer_);
         renderer_.SetDepthTest(DepthBufferW, CompareLequal, true);
@@ -205,6 +208,22 @@ TEST_F(SceneRender, FogBlendsTheQuadHalfwayToTheFogColour)
     // At depth 5 of a fog reaching 10: half texture, half fog.
     EXPECT_TRUE(PixelNear(ReadPixel(20, 32), {128, 128, 0, 255}, 3));
     EXPECT_TRUE(PixelNear(ReadPixel(44, 32), {0, 128, 128, 255}, 3));
+    Release(scene);
+}
+
+TEST_F(SceneRender, ThePointLightOnTheRightLightsTheQuadFromTheRight)
+{
+    const std::string path = dir_.File("lit.zna");
+    ASSERT_TRUE(WriteScene(path, true));
+    Ref<j4SceneGraph> scene = Load(path);
+    DrawFrame(*scene, false);
+    // Texture times (ambient 0.4 + diffuse 0.5 * N.L) per vertex: the lamp
+    // at x 4, a unit in front of the quad, meets the right half more steeply.
+    const testkit::Rgba left = ReadPixel(20, 32);  // red texel
+    const testkit::Rgba right = ReadPixel(44, 32);  // blue texel
+    EXPECT_TRUE(PixelNear(left, {123, 0, 0, 255}, 4));
+    EXPECT_TRUE(PixelNear(right, {0, 0, 141, 255}, 4));
+    EXPECT_GT(right[2], left[0] + 10);
     Release(scene);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/render/j4SceneGraph.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 #include "engine/core/j4PixelMap.h"
 #include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
+#include "engine/render/j4GeneralAttributes.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4OcclusionMap.h"
+#include "engine/render/j4Shader.h"
 #include "engine/render/j4RenderNodeTypes.h"
 #include "testkit/GraphFixture.h"
 #include "testkit/RecordingRenderer.h"
@@ -231,6 +236,62 @@ TEST_F(SceneGraph, ReadingFindsTheActiveCameraOrPerspShape)
     testkit::NodeSet empty;
     Ref<j4SceneGraph> none = ReadScene(empty, "cam", ".zna");
     EXPECT_EQ(none->GetActiveCamera(), nullptr);
+}
+
+TEST_F(SceneGraph, GeneralAttributesSwitchTheOcclusionMap)
+{
+    EXPECT_FALSE(scene->GetOcclusionMap()->IsActive());
+    EXPECT_STREQ(scene->GetOcclusionMap()->NodeName.Text(), "OcclusionMap");
+    for (bool on : {true, false}) {
+        testkit::NodeSet nodes;
+        Ref<j4GeneralAttributes> general = MakeNode<j4GeneralAttributes>("GeneralAttributes");
+        general->OcclusionMap = on;
+        nodes.Add(general.get());
+        Ref<j4SceneGraph> read = ReadScene(nodes, "", ".zna");
+        EXPECT_EQ(read->GetOcclusionMap()->IsActive(), on);
+    }
+}
+
+TEST_F(SceneGraph, TheFrameCullsBackFacesThenRunsTheOcclusionPassWithoutShaders)
+{
+    Ref<j4Camera> camera = MakeNode<j4Camera>("camera");
+    scene->AddNode(camera.get());
+    ASSERT_TRUE(scene->SetActiveCamera(camera.get()));
+    Ref<j4Mesh> mesh = MakeNode<j4Mesh>("mesh");
+    ASSERT_TRUE(mesh->Allocate(3, 0));
+    ASSERT_TRUE(mesh->SetIndexListCount(1));
+    const std::uint32_t triangle[] = {0, 1, 2};
+    mesh->SetIndexList(triangle, 0, 3);
+    Ref<j4Shader> shader = MakeNode<j4Shader>("shader");
+    mesh->Shaders[0].Assign(shader.get());
+    scene->AddNode(mesh.get());
+    scene->AddChild(mesh.get());
+
+    RecordingRenderer r;
+    r.SetPassMask(0xFFFFFFFF);
+    r.ClearCalls();
+    // Switched off, only the culling is set.
+    scene->RunVisibilityPasses(&r);
+    EXPECT_EQ(r.Ops(), (std::vector<std::string>{"SetCullMode"})) << r.Log();
+
+    scene->GetOcclusionMap()->SetActive(true);
+    r.ClearCalls();
+    scene->RunVisibilityPasses(&r);
+    const std::vector<std::string> ops = r.Ops();
+    auto first = [&](const char* op) { return std::find(ops.begin(), ops.end(), op) - ops.begin(); };
+    // Culling first; then the map's viewport, cleared, drawn with the pass's
+    // own material only (the mesh's shader stays out), read back, and the
+    // viewport restored.
+    EXPECT_EQ(r.Calls()[0].op, "SetCullMode");
+    EXPECT_EQ(r.Calls()[0].args, (std::vector<double>{CullBackface}));
+    EXPECT_EQ(r.CallsOf("SetViewport").front().args, (std::vector<double>{0, 0, 64, 64}));
+    EXPECT_LT(first("SetViewport"), first("ClearAll"));
+    EXPECT_LT(first("ClearAll"), first("DrawIndexedMesh"));
+    EXPECT_LT(first("DrawIndexedMesh"), first("ReadPixels"));
+    EXPECT_EQ(r.Count("SetMaterial"), 1u) << r.Log();
+    EXPECT_EQ(r.Count("DrawIndexedMesh"), 1u);
+    EXPECT_EQ(r.CallsOf("SetViewport").back().args, (std::vector<double>{0, 0, 640, 480}));
+    EXPECT_FALSE(r.IsOccluder());
 }
 
 }  // namespace
