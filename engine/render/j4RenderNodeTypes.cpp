@@ -2,6 +2,7 @@
 
 #include "engine/core/j4Graph.h"
 #include "engine/core/j4NodeTypes.h"
+#include "engine/render/j4BezierMesh.h"
 #include "engine/render/j4BlendMesh.h"
 #include "engine/render/j4ClusterMesh.h"
 #include "engine/render/j4DeformedMesh.h"
@@ -39,6 +40,7 @@ void RegisterRenderNodeTypes()
     SetNodeFactory(j4TypePortalCell, &j4PortalCell::CreateNode);
     SetNodeFactory(j4TypeSetPVSNode, &j4SetPVSNode::CreateNode);
     SetPVSReader(&j4PVSTree::ReadSetRecord);
+    SetNodeFactory(j4TypeBezierMesh, &j4BezierMesh::CreateNode);
     SetNodeFactory(j4TypeSoftBodyMesh, &j4SoftBodyMesh::CreateNode);
     SetNodeFactory(j4TypeDeformedMesh, &j4DeformedMesh::CreateNode);
     SetNodeFactory(j4TypeBlendMesh, &j4BlendMesh::CreateNode);
