@@ -100,8 +100,9 @@ bool j4DeformedMesh::UpdateWorldTransform(const Matrix4D& parent, j4BoundingBox&
     }
     if (!chain_.Empty()) {
         // Lays the buffer out on the first update, and again only when a
-        // deformer registered later needs more parts.
-        mesh->ResetArrays();
+        // deformer registered later needs more parts. Only the counts matter
+        // here: the mesh's arrays stay as they are (the game may be reading
+        // deformed data).
         MeshSource source;
         Describe(*mesh, chain_.Flags(), &source);
         chain_.Prepare(source.source);
