@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/j4GraphStream.h"
+#include "engine/render/j4DeformedMesh.h"
 
 bool j4DeformerNode::Read(j4GraphReader* reader)
 {
@@ -24,6 +25,18 @@ bool j4DeformerNode::Write(j4GraphWriter* writer)
     ok = writer->Write("VerticesAmount", &VerticesAmount, 1) && ok;
     ok = writer->EndSection() && ok;
     return ok;
+}
+
+void j4DeformerNode::ResolveConnections(j4NodeLookup* graph)
+{
+    j4Base::ResolveConnections(graph);
+    if (graph == nullptr || OriginalMesh == 0) {
+        return;
+    }
+    j4Base* node = graph->FindNode(OriginalMesh);
+    if (node != nullptr && node->IsA(j4TypeDeformedMesh)) {
+        static_cast<j4DeformedMesh*>(node)->AddDeformer(this);
+    }
 }
 
 j4Base* j4DeformerNode::Clone(j4Base* target)

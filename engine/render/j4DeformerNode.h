@@ -21,6 +21,9 @@ public:
     // appends its own section.
     bool Read(j4GraphReader* reader) override;
     bool Write(j4GraphWriter* writer) override;
+    // Resolves the base's connections, then registers with the deformed mesh
+    // whose id is OriginalMesh; with no such mesh the deformer never runs.
+    void ResolveConnections(j4NodeLookup* graph) override;
     // Copies the deformer's fields into target, which must be given (the
     // class is abstract): null without one.
     j4Base* Clone(j4Base* target) override;

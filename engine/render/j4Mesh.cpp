@@ -1,5 +1,6 @@
 #include "engine/render/j4Mesh.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -262,6 +263,65 @@ void j4Mesh::ComputeBounds()
     BoundingBoxMax = box.max;
     SetSphereFromBox();
     Flags |= FlagChanged;
+}
+
+bool j4Mesh::ComputeStripNormals(const std::uint32_t* map, std::int32_t m, Vector3D* scratch,
+                                 std::int32_t scratchCount)
+{
+    if (PrimitiveType != PrimitiveTriangleStrip || Normals == nullptr || Positions == nullptr || map == nullptr ||
+        scratch == nullptr) {
+        return false;
+    }
+    const std::uint32_t mapped = static_cast<std::uint32_t>(std::max(0, std::min(m, NumberVertices)));
+    const auto points = static_cast<std::uint32_t>(std::max(0, scratchCount));
+    auto normalised = [](const Vector3D& v) {
+        const float length = Vector3D::Length(v);
+        return length > 0.0f ? v * (1.0f / length) : Vector3D{0.0f, 0.0f, 0.0f};
+    };
+    // Triangle normals, winding alternating along each strip.
+    for (const std::vector<std::uint32_t>& list : IndexLists) {
+        for (std::size_t p = 0; p + 1 < list.size() && list[p + 1] != 0; p += 2) {
+            const std::uint32_t first = list[p];
+            const std::uint32_t count = list[p + 1];
+            if (std::uint64_t{first} + count > static_cast<std::uint64_t>(NumberVertices)) {
+                break;  // a list the reader would have refused
+            }
+            for (std::uint32_t j = 2; j < count; ++j) {
+                const std::uint32_t v = first + j;
+                const Vector3D& a = Positions[(j & 1) ? v - 1 : v - 2];
+                const Vector3D& b = Positions[(j & 1) ? v - 2 : v - 1];
+                const Vector3D n = normalised(Vector3D::Cross(b - a, Positions[v] - a));
+                Normals[v] = n;
+                if (j == 2) {
+                    Normals[first] = n;
+                    Normals[first + 1] = n;
+                }
+            }
+            if (count < 3) {
+                for (std::uint32_t j = 0; j < count; ++j) {
+                    Normals[first + j] = {0.0f, 0.0f, 0.0f};
+                }
+            }
+        }
+    }
+    // One normal per point.
+    for (std::uint32_t i = 0; i < points; ++i) {
+        scratch[i] = {0.0f, 0.0f, 0.0f};
+    }
+    for (std::uint32_t v = 0; v < mapped; ++v) {
+        if (map[v] < points) {
+            scratch[map[v]] = scratch[map[v]] + Normals[v];
+        }
+    }
+    for (std::uint32_t i = 0; i < points; ++i) {
+        scratch[i] = normalised(scratch[i]);
+    }
+    for (std::uint32_t v = 0; v < mapped; ++v) {
+        if (map[v] < points) {
+            Normals[v] = scratch[map[v]];
+        }
+    }
+    return true;
 }
 
 j4Shader* j4Mesh::GetShader(std::int32_t i) const

@@ -78,6 +78,14 @@ public:
     void SetExternalTextureCoords(Vector2D* coords, std::int32_t array);
     void ResetArrays();
 
+    // Normals of a TriangleStrip mesh whose vertices stand on shared points
+    // (map[v], below scratchCount): each vertex takes the normal of the
+    // triangle it closes (a strip's first two vertices that of its first
+    // triangle), then the normals are averaged per point, so copies of one
+    // point along strip seams get one normal. Vertices from m on, or mapped
+    // past the scratch, keep their normals. False for another primitive.
+    bool ComputeStripNormals(const std::uint32_t* map, std::int32_t m, Vector3D* scratch, std::int32_t scratchCount);
+
     // The shader of list i when its reference holds one, else null.
     j4Shader* GetShader(std::int32_t i) const;
 

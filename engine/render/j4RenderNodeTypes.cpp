@@ -2,8 +2,10 @@
 
 #include "engine/core/j4Graph.h"
 #include "engine/core/j4NodeTypes.h"
+#include "engine/render/j4BezierMesh.h"
 #include "engine/render/j4BlendMesh.h"
 #include "engine/render/j4ClusterMesh.h"
+#include "engine/render/j4DeformedMesh.h"
 #include "engine/render/j4EnvironmentFog.h"
 #include "engine/render/j4GeneralAttributes.h"
 #include "engine/render/j4LODGroup.h"
@@ -16,6 +18,7 @@
 #include "engine/render/j4SceneGraph.h"
 #include "engine/render/j4SetPVSNode.h"
 #include "engine/render/j4Shader.h"
+#include "engine/render/j4SoftBodyMesh.h"
 #include "engine/render/j4SpecularEnvNode.h"
 #include "engine/render/j4TextureCache.h"
 #include "engine/render/j4VertexAnimation.h"
@@ -38,6 +41,9 @@ void RegisterRenderNodeTypes()
     SetNodeFactory(j4TypePortalCell, &j4PortalCell::CreateNode);
     SetNodeFactory(j4TypeSetPVSNode, &j4SetPVSNode::CreateNode);
     SetPVSReader(&j4PVSTree::ReadSetRecord);
+    SetNodeFactory(j4TypeBezierMesh, &j4BezierMesh::CreateNode);
+    SetNodeFactory(j4TypeSoftBodyMesh, &j4SoftBodyMesh::CreateNode);
+    SetNodeFactory(j4TypeDeformedMesh, &j4DeformedMesh::CreateNode);
     SetNodeFactory(j4TypeBlendMesh, &j4BlendMesh::CreateNode);
     SetNodeFactory(j4TypeAnimVertex, &j4AnimVertex::CreateNode);
     SetNodeFactory(j4TypeClusterMesh, &j4ClusterMesh::CreateNode);
