@@ -22,7 +22,11 @@ export LP_NUM_THREADS=0
 
 status=0
 echo "== tests"
-(cd "$build" && ctest -LE window -j "$jobs" --output-on-failure --timeout 600) || status=1
+(cd "$build" && ctest -LE 'window|gl' -j "$jobs" --output-on-failure --timeout 600) || status=1
+echo "== GL tests (headless)"
+# LeakSanitizer's exit scan cannot stop Mesa's own threads reliably (it
+# crashes at random), so the GL tests run without the leak check.
+(cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest -L gl -LE window -j "$jobs" --output-on-failure --timeout 600) || status=1
 echo "== window tests (Xvfb)"
 (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest -L window -j 1 --output-on-failure --timeout 600) || status=1
 

@@ -340,6 +340,11 @@ bool StoreAttribute(j4Base& node, const j4AttributeTable* table, std::uint32_t a
     if (!where) {
         return false;
     }
+    if (IsArrayCount(*table, attribute)) {
+        // Counts are the node's own business: it sizes its arrays by them.
+        plat::DebugPrintf("j4Base: attribute %u is an array count and cannot be set\n", attribute);
+        return false;
+    }
     node.Flags |= j4Base::FlagChanged;
     std::memcpy(where, &value, sizeof value);
     return true;

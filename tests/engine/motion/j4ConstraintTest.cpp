@@ -183,11 +183,11 @@ TEST_F(Constraints, MissingNodesAndOddCounts)
     constraint_->SetTime(0.0f);
     ExpectVector(driven_->Translate, {0, 0, 0});
 
-    // A target that is not there is left out; nTargets raised through the
-    // table reads no further than the arrays go.
+    // A target that is not there is left out; the table refuses to raise
+    // nTargets past the arrays.
     constraint_->ConstrainedTransform.Assign(driven_);
     constraint_->TargetArray[0].Release();
-    ASSERT_TRUE(constraint_->SetLongAttribute(38, 100));
+    EXPECT_FALSE(constraint_->SetLongAttribute(38, 100));
     constraint_->SetTime(1.0f);
     ExpectVector(driven_->Translate, {2, 0, 0});
 

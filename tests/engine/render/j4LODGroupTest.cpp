@@ -113,7 +113,8 @@ TEST_F(j4LODGroupTest, AThresholdCountSetFromOutsideNeverReadsPastTheThresholds)
     ASSERT_EQ(nLODs, 36);
     EXPECT_EQ(group->FindAttribute("LODThresholdArray"), 37);
     EXPECT_EQ(group->FindAttribute("Distance"), 38);
-    ASSERT_TRUE(group->SetLongAttribute(nLODs, 1000));
+    // Counts belong to the node: the table refuses to raise one.
+    EXPECT_FALSE(group->SetLongAttribute(nLODs, 1000));
     EXPECT_EQ(DrawAt(*group, 60), std::vector<std::string>{"draw middle"});
 }
 
