@@ -28,7 +28,8 @@ echo "== GL tests (headless)"
 # crashes at random), so the GL tests run without the leak check.
 (cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest -L gl -LE window -j "$jobs" --output-on-failure --timeout 600) || status=1
 echo "== window tests (Xvfb)"
-(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest -L window -j 1 --output-on-failure --timeout 600) || status=1
+# Window tests draw through Mesa too: no leak check, for the same reason.
+(cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" xvfb-run -a -s "-screen 0 1280x1024x24" ctest -L window -j 1 --output-on-failure --timeout 600) || status=1
 
 if find tests -name '*.tsan.cpp' | grep -q .; then
     echo "== thread tests (ThreadSanitizer)"
