@@ -157,6 +157,13 @@ protected:
     // when the arrays to draw changed (or another draw pointed OpenGL at
     // other arrays), ApplyVertexArrays.
     void PrepareAndApplyArrays();
+    // What every pass draw does first: the polygon mode, the pass count the
+    // drawing flags allow and the arrays; for the occlusion pass also
+    // eye-space positions and no dithering (its colours carry depths).
+    // Returns the number of passes to draw.
+    int32_t BeginPassDraw();
+    // Undoes the occlusion pass's state of BeginPassDraw.
+    void EndPassDraw();
     // One pass of the pass loop up to its drawing: blend, colour mask,
     // lighting (unless keepLighting) and the stages. texCoords, when given,
     // feeds every stage instead of the stage's own set.

@@ -142,27 +142,39 @@ bool j4GLRenderer::FitsWorkBuffers(const char* operation, int64_t vertices, int6
 // ---------------------------------------------------------------------------
 // Meshes
 
-int32_t j4GLRenderer::DrawIndexedMesh(int32_t primitive)
+int32_t j4GLRenderer::BeginPassDraw()
 {
-    GLenum mode;
-    if (!PrimitiveToGL(primitive, mode)) {
-        return RenderOk;  // sprites, patches and subdivision surfaces have draws of their own
-    }
     gl.PolygonMode(GL_FRONT_AND_BACK, state_.wireframe ? GL_LINE : GL_FILL);
     if (state_.wireframe || state_.untextured || state_.firstPassOnly) {
         state_.passCount = 1;
     }
-    const bool occluder = state_.occluder;
-    if (occluder) {
-        // The occluder's positions are already in eye space; its colours
-        // carry depths, which dithering would change.
+    if (state_.occluder) {
+        // The occluder's positions are already in eye space.
         SelectMatrix(GL_MODELVIEW);
         gl.PushMatrix();
         gl.LoadIdentity();
         gl.Disable(GL_DITHER);
     }
     PrepareAndApplyArrays();
-    const int32_t passes = PassCountToDraw();
+    return PassCountToDraw();
+}
+
+void j4GLRenderer::EndPassDraw()
+{
+    if (state_.occluder) {
+        SelectMatrix(GL_MODELVIEW);
+        gl.PopMatrix();
+        gl.Enable(GL_DITHER);
+    }
+}
+
+int32_t j4GLRenderer::DrawIndexedMesh(int32_t primitive)
+{
+    GLenum mode;
+    if (!PrimitiveToGL(primitive, mode)) {
+        return RenderOk;  // sprites, patches and subdivision surfaces have draws of their own
+    }
+    const int32_t passes = BeginPassDraw();
     for (int32_t p = 0; p < passes; ++p) {
         SetUpPass(p, false, nullptr);
         if (state_.wireframe) {
@@ -182,30 +194,14 @@ int32_t j4GLRenderer::DrawIndexedMesh(int32_t primitive)
         gl.DrawElements(mode, state_.drawIndexCount, GL_UNSIGNED_INT, state_.drawIndices);
         UnlockArrays();
     }
-    if (occluder) {
-        SelectMatrix(GL_MODELVIEW);
-        gl.PopMatrix();
-        gl.Enable(GL_DITHER);
-    }
+    EndPassDraw();
     ForgetCurrentColor();  // a colour array leaves the current colour undefined
     return RenderOk;
 }
 
 int32_t j4GLRenderer::DrawTriangleStrips()
 {
-    gl.PolygonMode(GL_FRONT_AND_BACK, state_.wireframe ? GL_LINE : GL_FILL);
-    if (state_.wireframe || state_.untextured || state_.firstPassOnly) {
-        state_.passCount = 1;
-    }
-    const bool occluder = state_.occluder;
-    if (occluder) {
-        SelectMatrix(GL_MODELVIEW);
-        gl.PushMatrix();
-        gl.LoadIdentity();
-        gl.Disable(GL_DITHER);
-    }
-    PrepareAndApplyArrays();
-    const int32_t passes = PassCountToDraw();
+    const int32_t passes = BeginPassDraw();
     const uint32_t* pairs = state_.drawIndices;
     const int32_t pairCount = state_.drawIndexCount / 2;
     const auto vertexCount = static_cast<uint32_t>(std::max(state_.drawVertexCount, 0));
@@ -239,11 +235,7 @@ int32_t j4GLRenderer::DrawTriangleStrips()
         }
         UnlockArrays();
     }
-    if (occluder) {
-        SelectMatrix(GL_MODELVIEW);
-        gl.PopMatrix();
-        gl.Enable(GL_DITHER);
-    }
+    EndPassDraw();
     ForgetCurrentColor();  // a colour array leaves the current colour undefined
     return RenderOk;
 }

@@ -383,18 +383,8 @@ int32_t j4GeForceRenderer::DrawIndexedMesh(int32_t primitive)
     if (!strips && !PrimitiveToGL(primitive, mode)) {
         return RenderOk;
     }
-    gl.PolygonMode(GL_FRONT_AND_BACK, state_.wireframe ? GL_LINE : GL_FILL);
-    if (state_.wireframe || state_.untextured || state_.firstPassOnly) {
-        state_.passCount = 1;
-    }
     const bool occluder = state_.occluder;
-    if (occluder) {
-        SelectMatrix(GL_MODELVIEW);
-        gl.PushMatrix();
-        gl.LoadIdentity();
-    }
-    PrepareAndApplyArrays();
-    const int32_t passes = PassCountToDraw();
+    const int32_t passes = BeginPassDraw();
 
     // Bump vectors only for draws with a bump pass; half vectors whenever a
     // specular pass reads them.
@@ -454,10 +444,7 @@ int32_t j4GeForceRenderer::DrawIndexedMesh(int32_t primitive)
         }
     }
     ReturnToUnitZero();
-    if (occluder) {
-        SelectMatrix(GL_MODELVIEW);
-        gl.PopMatrix();
-    }
+    EndPassDraw();
     ForgetCurrentColor();  // a colour array leaves the current colour undefined
     return RenderOk;
 }

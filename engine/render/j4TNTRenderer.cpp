@@ -315,18 +315,8 @@ int32_t j4TNTRenderer::DrawPasses(GLenum mode, bool strips)
 {
     // The drawing-mode flags only make the pass count 1 here: texturing,
     // lighting and the colour array stay as the passes set them.
-    gl.PolygonMode(GL_FRONT_AND_BACK, state_.wireframe ? GL_LINE : GL_FILL);
-    if (state_.wireframe || state_.untextured || state_.firstPassOnly) {
-        state_.passCount = 1;
-    }
     const bool occluder = state_.occluder;
-    if (occluder) {
-        SelectMatrix(GL_MODELVIEW);
-        gl.PushMatrix();
-        gl.LoadIdentity();
-    }
-    PrepareAndApplyArrays();
-    const int32_t passes = PassCountToDraw();
+    const int32_t passes = BeginPassDraw();
     const auto vertexCount = static_cast<uint32_t>(std::max(state_.drawVertexCount, 0));
     for (int32_t p = 0; p < passes; ++p) {
         j4RenderPass& pass = state_.passes[p];
@@ -356,10 +346,7 @@ int32_t j4TNTRenderer::DrawPasses(GLenum mode, bool strips)
         }
         UnlockArrays();
     }
-    if (occluder) {
-        SelectMatrix(GL_MODELVIEW);
-        gl.PopMatrix();
-    }
+    EndPassDraw();
     ReturnToUnitZero();
     ForgetCurrentColor();  // a colour array leaves the current colour undefined
     return RenderOk;

@@ -185,9 +185,9 @@ TEST_F(SceneRender, AnArchiveCarriesTheSceneWithItsTexture)
 {
     const std::string znb = dir_.File("inner.znb");
     ASSERT_TRUE(WriteScene(znb, false));
-    std::vector<testkit::ZipEntry> entries{{"scene.znb", testkit::ReadBytes(znb)}};
+    std::vector<testkit::ZipEntry> entries{{"scene.znb", testkit::ReadBytes(znb), true, ""}};
     for (const auto& file : std::filesystem::directory_iterator(dir_.Path() / "textures")) {
-        entries.push_back({"textures\\" + file.path().filename().string(), testkit::ReadBytes(file.path().string())});
+        entries.push_back({"textures\\" + file.path().filename().string(), testkit::ReadBytes(file.path().string()), true, ""});
     }
     const std::string grf = dir_.File("scene.grf");
     ASSERT_TRUE(testkit::WriteZip(grf, entries));
