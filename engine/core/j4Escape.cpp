@@ -21,6 +21,8 @@ char EscapeLetter(char c)
     }
 }
 
+}  // namespace
+
 char UnescapeLetter(char c)
 {
     switch (c) {
@@ -34,8 +36,6 @@ char UnescapeLetter(char c)
     default: return c;
     }
 }
-
-}  // namespace
 
 int EscapeString(char* destination, const char* source)
 {

@@ -16,3 +16,6 @@ int EscapeString(char* destination, const char* source);
 // hold strlen(source) + 1 bytes. Returns the number of characters written,
 // without the zero.
 int UnescapeString(char* destination, const char* source);
+
+// The character a backslash followed by c stands for (the rule above).
+char UnescapeLetter(char c);

@@ -1,25 +1,12 @@
 #include "engine/core/j4MELLexer.h"
 
+#include "engine/core/j4Escape.h"
+
 namespace {
 
 bool IsSeparator(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// The character a backslash makes of c when it names a control character.
-char Escaped(char c)
-{
-    switch (c) {
-    case 'a': return '\a';
-    case 'b': return '\b';
-    case 'f': return '\f';
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    case 'v': return '\v';
-    default: return c;
-    }
 }
 
 // Follows the quoted stretches: quote is 0 outside, else the character that
@@ -91,7 +78,7 @@ void MELTokenize(std::string_view statement, std::vector<std::string>& tokens)
             inToken = true;
             if (i + 1 < statement.size()) {
                 const char next = statement[++i];
-                if (quote == 0 && IsSeparator(Escaped(next))) {
+                if (quote == 0 && IsSeparator(UnescapeLetter(next))) {
                     finish();
                 } else {
                     token += next;

@@ -162,9 +162,8 @@ Matrix4D j4Constraint::ParentInverse(j4Transform* driven, float time)
     return Matrix4D::Inverse(WorldAt(driven->pParent, time));
 }
 
-void j4Constraint::SolvePoint(j4Transform* driven, float time)
+Vector3D j4Constraint::TargetMean(float time) const
 {
-    const Matrix4D parentInverse = ParentInverse(driven, time);
     std::vector<Vector3D> positions;
     std::vector<float> weights;
     for (std::int32_t i = 0; i < GetTargetCount(); ++i) {
@@ -173,7 +172,13 @@ void j4Constraint::SolvePoint(j4Transform* driven, float time)
             weights.push_back(TargetWeightArray[i]);
         }
     }
-    const Vector3D mean = WeightedMean(positions.data(), weights.data(), static_cast<int>(positions.size()));
+    return WeightedMean(positions.data(), weights.data(), static_cast<int>(positions.size()));
+}
+
+void j4Constraint::SolvePoint(j4Transform* driven, float time)
+{
+    const Matrix4D parentInverse = ParentInverse(driven, time);
+    const Vector3D mean = TargetMean(time);
     const Vector3D result = Matrix4D::TransformPoint(parentInverse, Vector3D::Add(mean, ConstraintOffset));
     if (IsUsableResult(result, kPositionFloor)) {
         ConstraintTranslate = result;
@@ -185,15 +190,7 @@ void j4Constraint::SolvePoint(j4Transform* driven, float time)
 void j4Constraint::SolveAim(j4Transform* driven, float time)
 {
     const Matrix4D parentInverse = ParentInverse(driven, time);
-    std::vector<Vector3D> positions;
-    std::vector<float> weights;
-    for (std::int32_t i = 0; i < GetTargetCount(); ++i) {
-        if (j4HierarchyBase* target = Target(i)) {
-            positions.push_back(Position(WorldAt(target, time)));
-            weights.push_back(TargetWeightArray[i]);
-        }
-    }
-    const Vector3D mean = WeightedMean(positions.data(), weights.data(), static_cast<int>(positions.size()));
+    const Vector3D mean = TargetMean(time);
 
     // The driven node's position in its parent's space; a full transform
     // turns about its rotate pivot.

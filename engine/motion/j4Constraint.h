@@ -87,6 +87,8 @@ private:
     void SolveScale(j4Transform* driven, float time);
     // The inverse of the driven node's parent's world matrix at time.
     static Matrix4D ParentInverse(j4Transform* driven, float time);
+    // The weighted mean of the targets' world positions at time.
+    Vector3D TargetMean(float time) const;
     // Target i as a hierarchy node, or null.
     j4HierarchyBase* Target(std::int32_t i) const;
     void FreeTargets();
