@@ -256,46 +256,6 @@ bool j4BinaryGraphReader::Read(const char*, float* data, int count)
 
 // ============================================================== writer
 
-j4BinaryGraphWriter::j4BinaryGraphWriter(j4FileStream* file) : file_(file)
-{
-    if (file_) {
-        file_->AddRef();
-    }
-}
-
-j4BinaryGraphWriter::~j4BinaryGraphWriter()
-{
-    Close();
-}
-
-bool j4BinaryGraphWriter::Open(const char* path, int)
-{
-    Close();
-    auto* file = new j4File;
-    if (!file->Open(path, j4File::ModeWrite)) {
-        file->Release();
-        return false;
-    }
-    file_ = file;
-    return true;
-}
-
-bool j4BinaryGraphWriter::Close()
-{
-    if (!file_) {
-        return false;
-    }
-    const bool ok = file_->Close();
-    file_->Release();
-    file_ = nullptr;
-    return ok;
-}
-
-std::int64_t j4BinaryGraphWriter::Tell()
-{
-    return file_ ? file_->Tell() : 0;
-}
-
 bool j4BinaryGraphWriter::WriteRaw(const void* data, std::size_t size, int count)
 {
     std::size_t bytes = 0;

@@ -61,16 +61,11 @@ private:
     j4FileStream* file_ = nullptr;
 };
 
-class j4BinaryGraphWriter : public j4GraphWriter {
+class j4BinaryGraphWriter : public j4FileGraphWriter {
 public:
     j4BinaryGraphWriter() = default;
     // Writes into a file the caller opened (a disk file or a zip entry).
-    explicit j4BinaryGraphWriter(j4FileStream* file);
-    // Closes the file: a written file is complete from then on.
-    ~j4BinaryGraphWriter() override;
-
-    bool Open(const char* path, int mode) override;
-    std::int64_t Tell() override;
+    explicit j4BinaryGraphWriter(j4FileStream* file) : j4FileGraphWriter(file) {}
     bool BeginSection(const char*) override { return true; }
     bool EndSection() override { return true; }
 
@@ -95,14 +90,9 @@ public:
     bool WriteText(const char* name, const char* text) override;
     bool WriteFlags(const char* name, const std::uint32_t* data, const char* const* table, int count) override;
 
-    // Finishes the file; false when it or any write failed.
-    bool Close();
-
 private:
     bool WriteRaw(const void* data, std::size_t size, int count);
     bool WriteString(const char* text);
-
-    j4FileStream* file_ = nullptr;
 };
 
 // Reads the ".znb" entry of a ".grf" archive.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/j4BinaryGraphStream.h"
+#include "engine/core/j4File.h"
 #include "engine/core/j4TextGraphStream.h"
 #include "platform/debug.h"
 #include "platform/fileio.h"
@@ -119,4 +120,46 @@ j4GraphWriter* OpenGraphWriter(const char* path, int)
         return Opened(writer, writer->Open(path, 0));
     }
     return nullptr;
+}
+
+// ============================================================== file writer
+
+j4FileGraphWriter::j4FileGraphWriter(j4FileStream* file) : file_(file)
+{
+    if (file_) {
+        file_->AddRef();
+    }
+}
+
+j4FileGraphWriter::~j4FileGraphWriter()
+{
+    Close();
+}
+
+bool j4FileGraphWriter::Open(const char* path, int)
+{
+    Close();
+    auto* file = new j4File;
+    if (!file->Open(path, j4File::ModeWrite)) {
+        file->Release();
+        return false;
+    }
+    file_ = file;
+    return true;
+}
+
+bool j4FileGraphWriter::Close()
+{
+    if (!file_) {
+        return false;
+    }
+    const bool ok = file_->Close();
+    file_->Release();
+    file_ = nullptr;
+    return ok;
+}
+
+std::int64_t j4FileGraphWriter::Tell()
+{
+    return file_ ? file_->Tell() : 0;
 }

@@ -130,6 +130,30 @@ private:
     char fileName_[kGraphFileNameMax + 1] = {};
 };
 
+class j4FileStream;
+
+// A writer into one file stream: a disk file it creates, or a stream the
+// caller opened (a zip entry). The text and binary writers differ only in
+// what they put into it.
+class j4FileGraphWriter : public j4GraphWriter {
+public:
+    // Closes the file: a written file is complete from then on.
+    ~j4FileGraphWriter() override;
+
+    bool Open(const char* path, int mode) override;
+    std::int64_t Tell() override;
+
+    // Finishes the file; false when it or any write failed (a disk file then
+    // keeps its previous contents).
+    bool Close();
+
+protected:
+    j4FileGraphWriter() = default;
+    explicit j4FileGraphWriter(j4FileStream* file);
+
+    j4FileStream* file_ = nullptr;
+};
+
 // Opens a graph file for reading by its extension, compared without regard
 // to case: ".zna" text, ".znb" binary, ".grf" archive (entry names the
 // archive's entry; null takes the ".znb" entry named after the archive).

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "engine/core/j4Base.h"
-#include "engine/core/j4File.h"
+#include "engine/core/j4FileStream.h"
 #include "engine/core/j4MD4Hasher.h"
 #include "engine/core/j4NodeRef.h"
 #include "engine/core/j4Quaternion.h"
@@ -505,38 +505,10 @@ bool j4TextGraphReader::Read(const char* name, float* data, int count)
 
 // ============================================================== writer
 
-j4TextGraphWriter::~j4TextGraphWriter()
+bool j4TextGraphWriter::Open(const char* path, int mode)
 {
-    Close();
-}
-
-bool j4TextGraphWriter::Open(const char* path, int)
-{
-    Close();
-    auto* file = new j4File;
-    if (!file->Open(path, j4File::ModeWrite)) {
-        file->Release();
-        return false;
-    }
-    file_ = file;
     depth_ = 0;
-    return true;
-}
-
-bool j4TextGraphWriter::Close()
-{
-    if (!file_) {
-        return false;
-    }
-    const bool ok = file_->Close();
-    file_->Release();
-    file_ = nullptr;
-    return ok;
-}
-
-std::int64_t j4TextGraphWriter::Tell()
-{
-    return file_ ? file_->Tell() : 0;
+    return j4FileGraphWriter::Open(path, mode);
 }
 
 void j4TextGraphWriter::Indent(std::string& out) const

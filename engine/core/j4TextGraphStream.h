@@ -9,8 +9,6 @@
 
 #include "engine/core/j4GraphStream.h"
 
-class j4File;
-
 class j4TextGraphReader : public j4GraphReader {
 public:
     j4TextGraphReader() = default;
@@ -76,13 +74,9 @@ private:
     std::size_t position_ = 0;
 };
 
-class j4TextGraphWriter : public j4GraphWriter {
+class j4TextGraphWriter : public j4FileGraphWriter {
 public:
-    j4TextGraphWriter() = default;
-    ~j4TextGraphWriter() override;
-
     bool Open(const char* path, int mode) override;
-    std::int64_t Tell() override;
     bool BeginSection(const char* name) override;
     bool EndSection() override;
 
@@ -107,10 +101,6 @@ public:
     bool WriteText(const char* name, const char* text) override;
     bool WriteFlags(const char* name, const std::uint32_t* data, const char* const* table, int count) override;
 
-    // Finishes the file; false when any write failed (the previous file is
-    // then kept). The destructor closes too.
-    bool Close();
-
 private:
     // Writes count values: the name line, then each value from format(i, out)
     // (indented on lines of their own when indentValues and count > 1).
@@ -119,6 +109,5 @@ private:
     void Indent(std::string& out) const;
     bool Put(const std::string& text);
 
-    j4File* file_ = nullptr;
     std::int32_t depth_ = 0;
 };
