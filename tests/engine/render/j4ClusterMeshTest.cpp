@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/j4BinaryGraphStream.h"
+#include "engine/core/j4GraphStream.h"
 #include "engine/core/j4HierarchyBase.h"
 #include "engine/core/j4MD4Hasher.h"
-#include "engine/core/j4TextGraphStream.h"
 #include "engine/render/j4ClusterMesh.h"
 #include "engine/render/j4DeformerChain.h"
 #include "engine/render/j4RenderNodeTypes.h"
@@ -229,14 +228,13 @@ TEST(ClusterMesh, BonesAreTheSceneNodesTheirReferencesResolveTo)
     bone1->RemoveChild(tip.get());
 }
 
-NodePtr<j4ClusterMesh> ReadBack(const std::string& path, bool binary, bool* ok)
+NodePtr<j4ClusterMesh> ReadBack(const std::string& path, bool* ok)
 {
-    std::unique_ptr<j4GraphReader> reader;
-    if (binary)
-        reader = std::make_unique<j4BinaryGraphReader>();
-    else
-        reader = std::make_unique<j4TextGraphReader>();
-    EXPECT_TRUE(reader->Open(path.c_str(), nullptr));
+    std::unique_ptr<j4GraphReader> reader(OpenGraphReader(path.c_str(), nullptr));
+    if (!reader) {
+        ADD_FAILURE() << "cannot open " << path;
+        return {};
+    }
     char type[64] = {};
     reader->BeginSection("BASE_ATTRIBUTES");
     reader->ReadText("NodeType", type, sizeof type);
@@ -251,14 +249,11 @@ NodePtr<j4ClusterMesh> ReadBack(const std::string& path, bool binary, bool* ok)
 }
 
 template <class Node>
-void WriteTo(Node& node, const std::string& path, bool binary)
+void WriteTo(Node& node, const std::string& path)
 {
-    std::unique_ptr<j4GraphWriter> writer;
-    if (binary)
-        writer = std::make_unique<j4BinaryGraphWriter>();
-    else
-        writer = std::make_unique<j4TextGraphWriter>();
-    ASSERT_TRUE(writer->Open(path.c_str(), 0));
+    // The extension chooses the form.
+    std::unique_ptr<j4GraphWriter> writer(OpenGraphWriter(path.c_str(), 0));
+    ASSERT_TRUE(writer);
     ASSERT_TRUE(node.Write(writer.get()));
 }
 
@@ -271,12 +266,12 @@ TEST(ClusterMesh, WritingAndReadingAgainKeepsTheBindMatrices)
         auto arm = Arm(geometry);
         const std::string first = dir.File(binary ? "a.znb" : "a.zna");
         const std::string second = dir.File(binary ? "b.znb" : "b.zna");
-        WriteTo(*arm, first, binary);
+        WriteTo(*arm, first);
         bool ok = false;
-        NodePtr<j4ClusterMesh> once = ReadBack(first, binary, &ok);
+        NodePtr<j4ClusterMesh> once = ReadBack(first, &ok);
         ASSERT_TRUE(ok);
-        WriteTo(*once, second, binary);
-        NodePtr<j4ClusterMesh> twice = ReadBack(second, binary, &ok);
+        WriteTo(*once, second);
+        NodePtr<j4ClusterMesh> twice = ReadBack(second, &ok);
         ASSERT_TRUE(ok);
         EXPECT_EQ(twice->nTransforms, 2);
         EXPECT_TRUE(Matrix4D::Equals(twice->GeometryMatrix, geometry));
@@ -295,13 +290,13 @@ TEST(ClusterMesh, CountsBeyondTheFileAreRefused)
     arm->Weights()->NumberDeformedVertices = 1000000;  // claims far more entries than it writes
     arm->Weights()->Entries.resize(1000000);
     const std::string path = dir.File("bad.znb");
-    WriteTo(*arm, path, true);
+    WriteTo(*arm, path);
     // Cut the file inside the weights.
     std::string bytes = testkit::ReadBytes(path);
     bytes.resize(bytes.size() - 7000000);
     dir.Write("cut.znb", bytes);
     bool ok = true;
-    NodePtr<j4ClusterMesh> read = ReadBack(dir.File("cut.znb"), true, &ok);
+    NodePtr<j4ClusterMesh> read = ReadBack(dir.File("cut.znb"), &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(read->nTransforms, 0);
     EXPECT_TRUE(read->Weights()->Entries.empty());

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/j4BinaryGraphStream.h"
-#include "engine/core/j4TextGraphStream.h"
+#include "engine/core/j4GraphStream.h"
 #include "engine/render/j4BlendMesh.h"
 #include "engine/render/j4DeformerChain.h"
 #include "engine/render/j4RenderNodeTypes.h"
@@ -280,20 +279,19 @@ NodePtr<T> RoundTrip(T& node, bool binary, const testkit::TempDir& dir)
 {
     const std::string path = dir.File(binary ? "n.znb" : "n.zna");
     {
-        std::unique_ptr<j4GraphWriter> writer;
-        if (binary)
-            writer = std::make_unique<j4BinaryGraphWriter>();
-        else
-            writer = std::make_unique<j4TextGraphWriter>();
-        EXPECT_TRUE(writer->Open(path.c_str(), 0));
+        // The extension chooses the form.
+        std::unique_ptr<j4GraphWriter> writer(OpenGraphWriter(path.c_str(), 0));
+        if (!writer) {
+            ADD_FAILURE() << "cannot create " << path;
+            return {};
+        }
         EXPECT_TRUE(node.Write(writer.get()));
     }
-    std::unique_ptr<j4GraphReader> reader;
-    if (binary)
-        reader = std::make_unique<j4BinaryGraphReader>();
-    else
-        reader = std::make_unique<j4TextGraphReader>();
-    EXPECT_TRUE(reader->Open(path.c_str(), nullptr));
+    std::unique_ptr<j4GraphReader> reader(OpenGraphReader(path.c_str(), nullptr));
+    if (!reader) {
+        ADD_FAILURE() << "cannot open " << path;
+        return {};
+    }
     char type[64] = {};
     reader->BeginSection("BASE_ATTRIBUTES");
     EXPECT_TRUE(reader->ReadText("NodeType", type, sizeof type));

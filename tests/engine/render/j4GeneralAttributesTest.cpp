@@ -5,8 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/j4BinaryGraphStream.h"
-#include "engine/core/j4TextGraphStream.h"
+#include "engine/core/j4GraphStream.h"
 #include "engine/render/j4RenderNodeTypes.h"
 #include "testkit/TempDir.h"
 
@@ -67,21 +66,14 @@ TEST(j4GeneralAttributes, AllSevenValuesSurviveTextAndBinaryFiles)
         w.ViewerResolutionY = 1024;
         const std::string path = dir.File(binary ? "g.znb" : "g.zna");
         {
-            std::unique_ptr<j4GraphWriter> writer;
-            if (binary)
-                writer = std::make_unique<j4BinaryGraphWriter>();
-            else
-                writer = std::make_unique<j4TextGraphWriter>();
-            ASSERT_TRUE(writer->Open(path.c_str(), 0));
+            // The extension chooses the form.
+            std::unique_ptr<j4GraphWriter> writer(OpenGraphWriter(path.c_str(), 0));
+            ASSERT_TRUE(writer);
             ASSERT_TRUE(written->Write(writer.get()));
         }
 
-        std::unique_ptr<j4GraphReader> reader;
-        if (binary)
-            reader = std::make_unique<j4BinaryGraphReader>();
-        else
-            reader = std::make_unique<j4TextGraphReader>();
-        ASSERT_TRUE(reader->Open(path.c_str(), nullptr));
+        std::unique_ptr<j4GraphReader> reader(OpenGraphReader(path.c_str(), nullptr));
+        ASSERT_TRUE(reader);
         char type[64] = {};
         reader->BeginSection("BASE_ATTRIBUTES");
         ASSERT_TRUE(reader->ReadText("NodeType", type, sizeof type));
