@@ -98,6 +98,30 @@ struct j4HitRecord {
     uint8_t hit;
 };
 
+// One segment's answer in a batch segment query (the particles' collision
+// workspace): the nearest crossing met so far over every object asked. The
+// caller clears hit before asking the first object.
+struct j4SegmentResult {
+    Vector3D hitPoint;      // world space
+    Vector3D normal;        // world space, unit length
+    float t;                // 0 at the segment's start, 1 at its end
+    uint8_t hit;
+    int32_t positionIndex;  // the caller's own bookkeeping
+    int32_t particleIndex;
+    uint32_t objectIndex;   // the tag of the object that was hit
+};
+
+// One contact of an object-against-object query, all in world space. The
+// caller hands a table and a fill index one past its last entry; each
+// contact takes the entry below the index, and entry 0 is never written.
+struct j4ContactRecord {
+    Vector3D point;     // the reference point: the vertex that went through
+    Vector3D normal;    // the normal of the surface it went through
+    Vector3D hitPoint;  // where it crossed the surface
+    float t;            // along the segment from the object's centre to the vertex
+    uint8_t hit;
+};
+
 // True when the segment touches the box (faces included).
 bool SegmentIntersectsBox(const Vector3D& p0, const Vector3D& p1, const j4BoundingBox& box);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "engine/render/j4Combiner.h"
 #include "engine/render/j4GLDevice.h"
@@ -102,13 +103,27 @@ j4VertexMemoryArena& j4GeForceRenderer::VertexMemory()
     return arena;
 }
 
+namespace {
+
+// Meshes take their blocks while graphs are read, which the game's loader
+// does on its own thread, and give them back on the main thread.
+std::mutex& VertexMemoryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
 void* j4GeForceRenderer::AllocateVertexMemory(int32_t size)
 {
+    std::lock_guard lock(VertexMemoryMutex());
     return VertexMemory().Allocate(size);
 }
 
 void j4GeForceRenderer::FreeVertexMemory(void* address)
 {
+    std::lock_guard lock(VertexMemoryMutex());
     VertexMemory().Free(address);
 }
 

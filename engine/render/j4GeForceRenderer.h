@@ -78,7 +78,8 @@ public:
     // memory (or clears the flag and bit 0x8 when it cannot be had).
     bool InitGeForceExtensions();
 
-    // The program-wide vertex memory (used by meshes).
+    // The program-wide vertex memory, used by meshes. Blocks may be taken
+    // and given back from any thread; the arena itself is the main thread's.
     static void* AllocateVertexMemory(int32_t size);
     static void FreeVertexMemory(void* address);
     static j4VertexMemoryArena& VertexMemory();

@@ -1,10 +1,16 @@
 #include "engine/render/j4Mesh.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "engine/core/j4GraphStream.h"
+#include "engine/core/j4MD4Hasher.h"
+#include "engine/render/j4CollisionMesh.h"
+#include "engine/render/j4GLDevice.h"
+#include "engine/render/j4GeForceRenderer.h"
 #include "engine/render/j4Light.h"
 #include "engine/render/j4Renderer.h"
 #include "engine/render/j4Shader.h"
@@ -52,35 +58,6 @@ bool Resize(std::vector<T>& v, std::size_t n)
     }
 }
 
-// The triangle (a, b, c) against the segment from start to end: a crossing
-// from its front side to strictly behind it, nearer than the record's.
-bool CrossTriangle(const Vector3D& a, const Vector3D& b, const Vector3D& c, const Vector3D& start,
-                   const Vector3D& end, float* t)
-{
-    const Vector3D n = Vector3D::Cross(b - a, c - a);
-    const float length = Vector3D::Length(n);
-    if (!(length > 0.0f)) {
-        return false;  // degenerate: no plane to cross
-    }
-    const Vector3D normal = n * (1.0f / length);
-    const float d = -Vector3D::Dot(normal, a);
-    const float s = Vector3D::Dot(normal, start) + d;
-    const float e = Vector3D::Dot(normal, end) + d;
-    if (s < 0.0f || e >= 0.0f) {
-        return false;
-    }
-    const float along = -s / Vector3D::Dot(normal, end - start);
-    const Vector3D p = start + (end - start) * along;
-    // Inside: on the inner side of each edge.
-    if (Vector3D::Dot(Vector3D::Cross(b - a, p - a), normal) < 0.0f ||
-        Vector3D::Dot(Vector3D::Cross(c - b, p - b), normal) < 0.0f ||
-        Vector3D::Dot(Vector3D::Cross(a - c, p - c), normal) < 0.0f) {
-        return false;
-    }
-    *t = along;
-    return true;
-}
-
 }  // namespace
 
 j4Base* j4Mesh::CreateNode(std::uint32_t)
@@ -93,7 +70,10 @@ j4Mesh::j4Mesh()
     RenderMask = 4;
 }
 
-j4Mesh::~j4Mesh() = default;
+j4Mesh::~j4Mesh()
+{
+    FreeArrays();
+}
 
 void j4Mesh::InitAttributeTable(j4AttributeTable& table)
 {
@@ -142,38 +122,148 @@ bool j4Mesh::SetIndexListCount(std::int32_t n)
 
 bool j4Mesh::Allocate(std::int32_t n, std::int32_t k)
 {
+    FreeArrays();
+    if (n < 0 || k < 0 || k > kMaxTexCoordArrays) {
+        plat::DebugPrintf("j4Mesh %s: no arrays for %d vertices and %d texture-coordinate arrays\n", NameOf(*this), n,
+                          k);
+        return false;
+    }
+    // An empty mesh needs no block (and the pool would refuse one of 0 bytes).
+    const bool pool = (RendererCapabilities & CapVertexArrayMemory) != 0 && n > 0;
+    if (!(pool ? AllocatePool(n, k) : AllocateHeap(n, k))) {
+        FreeArrays();
+        return false;
+    }
+    NumberVertices = n;
+    NumberTextureCoordArrays = k;
+    ResetArrays();
+    return true;
+}
+
+bool j4Mesh::AllocateHeap(std::int32_t n, std::int32_t k)
+{
+    const auto count = static_cast<std::size_t>(n);
+    if (!Resize(heapPositions_, count) || !Resize(heapNormals_, count) || !Resize(heapColors_, count)) {
+        return false;
+    }
+    stored_.positions = heapPositions_.data();
+    stored_.normals = heapNormals_.data();
+    stored_.colors = heapColors_.data();
+    for (std::int32_t i = 0; i < k; ++i) {
+        if (!Resize(heapTexCoords_[i], count)) {
+            return false;
+        }
+        stored_.texCoords[i] = heapTexCoords_[i].data();
+    }
+    return true;
+}
+
+bool j4Mesh::AllocatePool(std::int32_t n, std::int32_t k)
+{
+    static_assert(sizeof(Vector3D) == 12 && sizeof(Vector4D) == 16 && sizeof(Vector2D) == 8);
+    const std::int64_t bytes = std::int64_t{k + 5} * n * 8;
+    void* block = bytes <= INT32_MAX ? j4GeForceRenderer::AllocateVertexMemory(static_cast<std::int32_t>(bytes))
+                                     : nullptr;
+    if (block == nullptr) {
+        plat::DebugPrintf("j4Mesh %s: no vertex memory for %lld bytes\n", NameOf(*this),
+                          static_cast<long long>(bytes));
+        return false;
+    }
+    std::memset(block, 0, static_cast<std::size_t>(bytes));
+    poolBlock_ = block;
+    poolBytes_ = static_cast<std::int32_t>(bytes);
+    usesPool_ = true;
+
+    // Positions, normals, each texture-coordinate array, then the colours.
+    auto* base = static_cast<std::uint8_t*>(block);
+    const auto count = static_cast<std::size_t>(n);
+    working_.positions = reinterpret_cast<Vector3D*>(base);
+    working_.normals = reinterpret_cast<Vector3D*>(base + 12 * count);
+    for (std::int32_t i = 0; i < k; ++i) {
+        working_.texCoords[i] = reinterpret_cast<Vector2D*>(base + (24 + 8 * static_cast<std::size_t>(i)) * count);
+    }
+    working_.colors = reinterpret_cast<Vector4D*>(base + (24 + 8 * static_cast<std::size_t>(k)) * count);
+    stored_ = working_;
+
+    // Arrays that change after loading are written on the heap and copied
+    // into the block when the mesh is drawn.
+    if (!StaticVertexPositionArray) {
+        if (!Resize(heapPositions_, count)) {
+            return false;
+        }
+        stored_.positions = heapPositions_.data();
+    }
+    if (!StaticVertexNormalArray) {
+        if (!Resize(heapNormals_, count)) {
+            return false;
+        }
+        stored_.normals = heapNormals_.data();
+    }
+    if (!StaticVertexColorArray) {
+        if (!Resize(heapColors_, count)) {
+            return false;
+        }
+        stored_.colors = heapColors_.data();
+    }
+    for (std::int32_t i = 0; i < k && !StaticVertexTextureCoordArray; ++i) {
+        if (!Resize(heapTexCoords_[i], count)) {
+            return false;
+        }
+        stored_.texCoords[i] = heapTexCoords_[i].data();
+    }
+    return true;
+}
+
+void j4Mesh::FreeArrays()
+{
+    if (poolBlock_ != nullptr) {
+        j4GeForceRenderer::FreeVertexMemory(poolBlock_);
+    }
+    poolBlock_ = nullptr;
+    poolBytes_ = 0;
+    usesPool_ = false;
+    heapPositions_ = {};
+    heapNormals_ = {};
+    heapColors_ = {};
+    for (auto& coords : heapTexCoords_) {
+        coords = {};
+    }
+    stored_ = {};
+    working_ = {};
     NumberVertices = 0;
     NumberTextureCoordArrays = 0;
-    bool ok = n >= 0 && k >= 0 && k <= kMaxTexCoordArrays;
-    const auto count = static_cast<std::size_t>(ok ? n : 0);
-    ok = Resize(storedPositions_, count) && ok;
-    ok = Resize(storedNormals_, count) && ok;
-    ok = Resize(storedColors_, count) && ok;
-    for (std::int32_t i = 0; i < kMaxTexCoordArrays; ++i) {
-        ok = Resize(storedTexCoords_[i], ok && i < k ? count : 0) && ok;
-    }
-    if (ok) {
-        NumberVertices = n;
-        NumberTextureCoordArrays = k;
-    } else {
-        storedPositions_.clear();
-        storedNormals_.clear();
-        storedColors_.clear();
-        for (auto& coords : storedTexCoords_) {
-            coords.clear();
-        }
-    }
     ResetArrays();
-    return ok;
+}
+
+void j4Mesh::CopyIntoPool()
+{
+    const auto n = static_cast<std::size_t>(NumberVertices);
+    auto copy = [n](const auto* from, auto* to) {
+        if (from != nullptr && to != nullptr && from != to) {
+            std::copy_n(from, n, to);
+        }
+    };
+    if (!StaticVertexPositionArray) {
+        copy(Positions, working_.positions);
+    }
+    if (!StaticVertexNormalArray) {
+        copy(Normals, working_.normals);
+    }
+    if (!StaticVertexColorArray) {
+        copy(Colors, working_.colors);
+    }
+    for (std::int32_t i = 0; i < NumberTextureCoordArrays && !StaticVertexTextureCoordArray; ++i) {
+        copy(TexCoords[i], working_.texCoords[i]);
+    }
 }
 
 void j4Mesh::ResetArrays()
 {
-    Positions = storedPositions_.empty() ? nullptr : storedPositions_.data();
-    Normals = storedNormals_.empty() ? nullptr : storedNormals_.data();
-    Colors = storedColors_.empty() ? nullptr : storedColors_.data();
+    Positions = stored_.positions;
+    Normals = stored_.normals;
+    Colors = stored_.colors;
     for (std::int32_t i = 0; i < kMaxTexCoordArrays; ++i) {
-        TexCoords[i] = storedTexCoords_[i].empty() ? nullptr : storedTexCoords_[i].data();
+        TexCoords[i] = stored_.texCoords[i];
     }
 }
 
@@ -528,12 +618,18 @@ void j4Mesh::Render(j4Renderer* renderer, int pass, int cull)
         (RenderMask & renderer->GetPassMask()) == 0) {
         return;
     }
+    // With a block the renderer reads the block: bring the arrays that may
+    // have changed (wherever their current pointer leads) into it first.
+    if (usesPool_) {
+        CopyIntoPool();
+    }
     BeginRender(renderer, pass, cull);
-    renderer->SetPositions(Positions, NumberVertices);
-    renderer->SetNormals(Normals);
-    renderer->SetColors(Colors);
+    const ArraySet drawn = usesPool_ ? working_ : ArraySet{Positions, Normals, Colors, {}};
+    renderer->SetPositions(drawn.positions, NumberVertices);
+    renderer->SetNormals(drawn.normals);
+    renderer->SetColors(drawn.colors);
     for (std::int32_t i = 0; i < NumberTextureCoordArrays; ++i) {
-        renderer->SetTexCoords(TexCoords[i], i);
+        renderer->SetTexCoords(usesPool_ ? drawn.texCoords[i] : TexCoords[i], i);
     }
     const bool tangents = TangentU.size() == static_cast<std::size_t>(NumberVertices) && NumberVertices > 0;
     renderer->SetTangents(tangents ? TangentU.data() : nullptr, tangents ? TangentV.data() : nullptr);
@@ -578,66 +674,140 @@ void j4Mesh::Render(j4Renderer* renderer, int pass, int cull)
 
 // ---------------------------------------------------------------- queries
 
-bool j4Mesh::IntersectList(std::int32_t list, const Vector3D& start, const Vector3D& end, j4HitRecord* hit)
+void j4Mesh::FollowParent()
 {
-    const std::vector<std::uint32_t>& indices = IndexLists[static_cast<std::size_t>(list)];
-    const auto vertices = static_cast<std::uint32_t>(NumberVertices);
-    bool found = false;
-    auto test = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        if (a >= vertices || b >= vertices || c >= vertices) {
-            return;
-        }
-        float t = 0.0f;
-        if (!CrossTriangle(Positions[a], Positions[b], Positions[c], start, end, &t)) {
-            return;
-        }
-        if (hit->hit && hit->t <= t) {
-            return;  // the nearest crossing wins; ties keep the first
-        }
-        const Vector3D localPoint = start + (end - start) * t;
-        const Vector3D normal = Vector3D::Normalize(Vector3D::Cross(Positions[b] - Positions[a], Positions[c] - Positions[a]));
-        hit->point = Matrix4D::TransformPoint(WorldTransformMatrix, end);
-        hit->normal = Vector3D::Normalize(Matrix4D::RotateVector(WorldTransformMatrix, normal));
-        hit->hitPoint = Matrix4D::TransformPoint(WorldTransformMatrix, localPoint);
-        hit->t = t;
-        hit->hit = 1;
-        found = true;
-    };
-    if (PrimitiveType == PrimitiveTriangleStrip) {
-        for (std::size_t p = 0; p + 1 < indices.size() && indices[p + 1] != 0; p += 2) {
-            const std::uint32_t first = indices[p];
-            for (std::uint32_t k = 2; k < indices[p + 1]; ++k) {
-                const std::uint32_t v = first + k;
-                // The winding alternates along a strip.
-                if (k % 2 == 0) {
-                    test(v - 2, v - 1, v);
-                } else {
-                    test(v - 1, v - 2, v);
-                }
-            }
-        }
-    } else {
-        for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-            test(indices[i], indices[i + 1], indices[i + 2]);
-        }
+    if (pParent != nullptr) {
+        WorldTransformMatrix = pParent->WorldTransformMatrix;
     }
-    return found;
+}
+
+j4MeshGeometry j4Mesh::Geometry() const
+{
+    j4MeshGeometry mesh;
+    mesh.positions = Positions;
+    mesh.vertexCount = Positions != nullptr ? static_cast<std::uint32_t>(std::max(NumberVertices, 0)) : 0;
+    mesh.strips = PrimitiveType == PrimitiveTriangleStrip;
+    mesh.lists = IndexLists.data();
+    mesh.listCount = std::min(NumberIndexLists, static_cast<std::int32_t>(IndexLists.size()));
+    return mesh;
 }
 
 bool j4Mesh::IntersectSegment(float x0, float y0, float z0, float x1, float y1, float z1, j4HitRecord* hit)
 {
-    if (!hit || !Positions) {
+    if (hit == nullptr) {
+        plat::DebugPrintf("j4Mesh %s: segment query without a hit record\n", NameOf(*this));
         return false;
     }
-    if (pParent) {
-        WorldTransformMatrix = pParent->WorldTransformMatrix;
-    }
-    const Matrix4D toLocal = Matrix4D::Inverse(WorldTransformMatrix);
-    const Vector3D start = Matrix4D::TransformPoint(toLocal, {x0, y0, z0});
-    const Vector3D end = Matrix4D::TransformPoint(toLocal, {x1, y1, z1});
-    bool found = false;
-    for (std::int32_t i = 0; i < NumberIndexLists; ++i) {
-        found = IntersectList(i, start, end, hit) || found;
-    }
+    FollowParent();
+    j4MeshQuery& query = j4MeshQuery::Shared();
+    query.start = {x0, y0, z0};
+    query.end = {x1, y1, z1};
+    query.world = WorldTransformMatrix;
+    query.box = GetBox();
+    query.hit = hit;
+    query.SegmentToLocal();
+    const bool found = query.IntersectSegment(Geometry());
+    query.hit = nullptr;
     return found;
+}
+
+bool j4Mesh::IntersectTriangles(const Vector3D* starts, const Vector3D* ends, int count, j4SegmentResult* results,
+                                std::uint32_t tag)
+{
+    if (starts == nullptr || ends == nullptr || results == nullptr || count <= 0) {
+        plat::DebugPrintf("j4Mesh %s: batch segment query without segments or results (%d)\n", NameOf(*this),
+                          count);
+        return false;
+    }
+    FollowParent();
+    j4MeshQuery& query = j4MeshQuery::Shared();
+    query.world = WorldTransformMatrix;
+    query.box = GetBox();
+    return query.SelectSegments(starts, ends, count, results, tag) && query.IntersectSegmentBatch(Geometry());
+}
+
+bool j4Mesh::CollideBox(j4HierarchyBase* other, j4ContactRecord* contacts, int* contactCount, bool testOnly)
+{
+    if (other == nullptr || (!testOnly && (contacts == nullptr || contactCount == nullptr || *contactCount <= 1))) {
+        plat::DebugPrintf("j4Mesh %s: collision query without another node or room for a contact\n",
+                          NameOf(*this));
+        return false;
+    }
+    j4HierarchyBase* child = other->GetChild(0);
+    if (child == nullptr) {
+        return false;
+    }
+    // The geometry answers in its transform's frame, this mesh in its parent's.
+    child->pParent = other;
+    child->WorldTransformMatrix = other->WorldTransformMatrix;
+    FollowParent();
+    if (!OrientedBoxesIntersect(child->GetBox(), child->WorldTransformMatrix, GetBox(), WorldTransformMatrix)) {
+        return false;
+    }
+    if (testOnly) {
+        return true;
+    }
+
+    const Vector3D* vertices = nullptr;
+    std::int32_t vertexCount = 0;
+    if (child->IsA(j4TypeCollisionMesh)) {
+        const auto* mesh = static_cast<const j4CollisionMesh*>(child);
+        vertices = mesh->GetVertexArray();
+        vertexCount = mesh->GetNumberVertices();
+    } else if (child->IsA(j4TypeMesh)) {
+        const auto* mesh = static_cast<const j4Mesh*>(child);
+        vertices = mesh->Positions;
+        vertexCount = mesh->NumberVertices;
+    }
+    const j4BoundingBox childBox = child->GetBox();
+    const Vector3D centre = (childBox.min + childBox.max) * 0.5f;
+
+    j4MeshQuery& query = j4MeshQuery::Shared();
+    query.world = WorldTransformMatrix;
+    query.box = GetBox();
+    return query.SelectVertices(vertices, vertexCount, child->WorldTransformMatrix, centre) &&
+           query.IntersectMesh(Geometry(), contacts, contactCount);
+}
+
+bool j4Mesh::GetChecksum(std::uint32_t* checksum)
+{
+    if (checksum == nullptr) {
+        plat::DebugPrintf("j4Mesh %s: checksum without a place to put it\n", NameOf(*this));
+        return false;
+    }
+    j4MD4Hasher md4;
+    auto add = [&md4](const void* bytes, std::size_t n) {
+        if (bytes != nullptr && n > 0) {
+            md4.Update(bytes, n);
+        }
+    };
+    const auto n = static_cast<std::size_t>(std::max(NumberVertices, 0));
+    add(&PrimitiveType, 4);
+    add(&NumberVertices, 4);
+    add(&NumberIndexLists, 4);
+    add(&NumberTextureCoordArrays, 4);
+    add(Positions, 12 * n);
+    add(Normals, 12 * n);
+    const std::uint8_t bumpMapped = IsBumpMapped ? 1 : 0;
+    add(&bumpMapped, 1);
+    if (IsBumpMapped && TangentU.size() == n && TangentV.size() == n) {
+        add(TangentU.data(), 12 * n);
+        add(TangentV.data(), 12 * n);
+    }
+    add(Colors, 16 * n);
+    for (std::int32_t i = 0; i < std::min(NumberTextureCoordArrays, kMaxTexCoordArrays); ++i) {
+        add(TexCoords[i], 8 * n);
+    }
+    const auto lists = static_cast<std::size_t>(
+        std::max(0, std::min(NumberIndexLists, static_cast<std::int32_t>(NumberIndices.size()))));
+    add(NumberIndices.data(), 4 * lists);
+    for (std::size_t i = 0; i < lists && i < IndexLists.size() && i < Shaders.size(); ++i) {
+        const auto declared = static_cast<std::size_t>(std::max(NumberIndices[i], 0));
+        const std::size_t count = std::min(IndexLists[i].size(), declared);
+        add(IndexLists[i].data(), 4 * count);
+        const std::uint32_t shader = Shaders[i].GetID();
+        add(&shader, 4);
+    }
+    *checksum = md4.FinalXor();
+    return true;
 }

@@ -11,9 +11,16 @@
 // Index lists hold vertex indices, three a triangle for triangle lists. A
 // TriangleStrip list holds (first vertex, vertex count) pairs, each a strip
 // over consecutive vertices, ended by a pair whose count is 0.
+//
+// On a renderer with vertex-array memory the arrays live in one block of it:
+// positions, normals, the texture-coordinate arrays and the colours, back to
+// back. An array that changes after loading (its static flag false) is kept
+// on the heap instead and copied into its place in the block before each
+// draw, so the renderer always reads the block.
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/j4MeshQuery.h"
 #include "engine/render/j4Shape.h"
 
 class j4Shader;
@@ -46,6 +53,24 @@ public:
     // The nearest crossing of the segment (world space) from the front side of
     // a triangle, when nearer than the record's; true when one was recorded.
     bool IntersectSegment(float x0, float y0, float z0, float x1, float y1, float z1, j4HitRecord* hit) override;
+    // A batch of world segments: results[i] takes segment i's crossing when
+    // it is nearer than the one the record holds (the hit point, the unit
+    // normal, t, the flag, tag as its object index). True when any was
+    // taken; false, touching nothing, for null arrays or a count below 1.
+    bool IntersectTriangles(const Vector3D* starts, const Vector3D* ends, int count, j4SegmentResult* results,
+                            std::uint32_t tag) override;
+    // other is a transform whose first child carries the geometry (a mesh or
+    // a collision mesh). False when the two boxes, each placed by its world
+    // matrix, do not meet; with testOnly, true when they do. Otherwise each
+    // vertex of the geometry that went through one of this mesh's triangles
+    // from its front side, along the segment from the geometry's centre, is
+    // a contact; contacts are stored below *contactCount, which each one
+    // decrements, while it is above 1. True when any contact was found.
+    // Without testOnly, no table or a count below 2 fails at once.
+    bool CollideBox(j4HierarchyBase* other, j4ContactRecord* contacts, int* contactCount, bool testOnly) override;
+    // MD4 of the counts, the current arrays, the index lists and the
+    // shaders' ids (an unresolved shader counts by the id it refers to).
+    bool GetChecksum(std::uint32_t* checksum) override;
 
     // ------------------------------------------------------------ storage
     // The box and sphere of the current positions (local space).
@@ -54,8 +79,10 @@ public:
     // memory runs out (the mesh then has no lists).
     bool SetIndexListCount(std::int32_t n);
     // Arrays for n vertices and k texture-coordinate arrays (0 to 8),
-    // zero-filled; stored and current arrays are the same. False, with no
-    // arrays, for bad counts or when memory runs out.
+    // zero-filled; stored and current arrays are the same. With vertex-array
+    // memory (and n above 0) they take one block of (k + 5) * n * 8 bytes.
+    // False, with no arrays, for bad counts or when memory (or the block)
+    // cannot be had.
     bool Allocate(std::int32_t n, std::int32_t k);
     // count indices for list i, zero-filled. False for a bad list or count.
     bool AllocateIndexList(std::int32_t count, std::int32_t i);
@@ -89,6 +116,12 @@ public:
     // The shader of list i when its reference holds one, else null.
     j4Shader* GetShader(std::int32_t i) const;
 
+    // The vertex-memory block (null when the arrays are not in one) and its
+    // size in bytes.
+    bool UsesPool() const { return usesPool_; }
+    const void* PoolBlock() const { return poolBlock_; }
+    std::int32_t PoolBytes() const { return poolBytes_; }
+
     // -------------------------------------------------------------- fields
     std::uint32_t PrimitiveType = PrimitiveTriangleList;  // j4PrimitiveType
     std::int32_t NumberVertices = 0;
@@ -117,10 +150,28 @@ private:
     // Checks the lists against the vertex count; false (with a debugger
     // line) for an index or strip outside the vertices.
     bool CheckIndexLists() const;
-    // The segment (local space) against one list's triangles.
-    bool IntersectList(std::int32_t list, const Vector3D& start, const Vector3D& end, j4HitRecord* hit);
+    struct ArraySet {
+        Vector3D* positions = nullptr;
+        Vector3D* normals = nullptr;
+        Vector4D* colors = nullptr;
+        Vector2D* texCoords[kMaxTexCoordArrays] = {};
+    };
+    bool AllocateHeap(std::int32_t n, std::int32_t k);
+    bool AllocatePool(std::int32_t n, std::int32_t k);
+    // Gives the block back and frees every array.
+    void FreeArrays();
+    // Copies the arrays that may change into the block.
+    void CopyIntoPool();
+    // A shape's world matrix is its parent's.
+    void FollowParent();
+    j4MeshGeometry Geometry() const;
 
-    std::vector<Vector3D> storedPositions_, storedNormals_;
-    std::vector<Vector4D> storedColors_;
-    std::vector<Vector2D> storedTexCoords_[kMaxTexCoordArrays];
+    ArraySet stored_;   // where ResetArrays points the current arrays
+    ArraySet working_;  // the block's arrays, which the renderer reads
+    std::vector<Vector3D> heapPositions_, heapNormals_;
+    std::vector<Vector4D> heapColors_;
+    std::vector<Vector2D> heapTexCoords_[kMaxTexCoordArrays];
+    void* poolBlock_ = nullptr;
+    std::int32_t poolBytes_ = 0;
+    bool usesPool_ = false;
 };
