@@ -63,14 +63,22 @@ TEST(j4TextureRenderer, ATextureThatGoesFirstGivesItsIdsBack)
 TEST(j4TextureRenderer, ARendererThatGoesFirstIsNeverCalledAgain)
 {
     Ref<j4Texture> texture = OneMap(false);
-    auto first = std::make_unique<RecordingRenderer>();
-    texture->Bind(first.get(), 0, 0);
+    auto renderer = std::make_unique<RecordingRenderer>();
+    texture->Bind(renderer.get(), 0, 0);
     ASSERT_GT(texture->PixelMapHandleArray[0], 0);
     // The renderer's textures went with it; AddressSanitizer reports any call
     // the texture still makes to it.
+    renderer.reset();
+    texture = Ref<j4Texture>();
+}
+
+TEST(j4TextureRenderer, TheNextRendererGetsTheMapsUploadedAnew)
+{
+    Ref<j4Texture> texture = OneMap(false);
+    auto first = std::make_unique<RecordingRenderer>();
+    texture->Bind(first.get(), 0, 0);
     first.reset();
 
-    // The next renderer gets the map uploaded anew, not the dead id.
     RecordingRenderer second;
     second.UploadTexture(nullptr, TextureARGB8888, 1, 1, 0, false, false, 0, 0);  // takes the first id
     texture->Bind(&second, 0, 0);
