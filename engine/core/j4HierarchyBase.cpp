@@ -1,5 +1,6 @@
 #include "engine/core/j4HierarchyBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
@@ -186,11 +187,15 @@ void j4HierarchyBase::Render(j4Renderer* renderer, int pass, int cull)
         return;
     }
     const bool influenced = nInfluenceNodes > 0;
+    // The node's lights follow those its ancestors loaded and hold for its
+    // subtree only: the lights in effect afterwards are those found here.
+    std::int32_t inherited = 0;
+    bool applied = false;
     if (influenced) {
         renderer->ApplyModelView();
         renderer->Reserved94();
-        int index = 0;
-        bool applied = false;
+        // Lights in use; past the eighth every light reuses the last index.
+        std::int32_t count = 0;
         for (int i = 0; i < nInfluenceNodes && i < kMaxInfluenceNodes; ++i) {
             j4Base* light = InfluenceNodeArray[i].Get();
             if (!light || !light->IsA(j4TypeLight) || !lightHooks.isLit || !lightHooks.apply ||
@@ -198,23 +203,29 @@ void j4HierarchyBase::Render(j4Renderer* renderer, int pass, int cull)
                 continue;
             }
             if (!applied) {
+                inherited = renderer->GetSavedLightCount();
                 renderer->RestoreLightCount();
+                count = inherited;
                 applied = true;
             }
-            lightHooks.apply(light, renderer, index);
-            if (index < 7) {
-                ++index;
+            lightHooks.apply(light, renderer, std::min(count, MaxLights - 1));
+            if (count < MaxLights) {
+                ++count;
             }
         }
         if (applied) {
-            renderer->SetSavedLightCount(index);
-            renderer->DisableLightsFrom(index);
+            renderer->SetSavedLightCount(count);
+            renderer->DisableLightsFrom(count);
         }
     }
     for (j4NodeListEntry* e = pChildListRoot; e; e = e->next) {
         if (auto* child = static_cast<j4HierarchyBase*>(e->node.Get())) {
             child->Render(renderer, pass, cull);
         }
+    }
+    if (applied) {
+        renderer->SetSavedLightCount(inherited);
+        renderer->DisableLightsFrom(inherited);
     }
     if (influenced) {
         renderer->Reserved95();

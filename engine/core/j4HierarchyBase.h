@@ -69,6 +69,8 @@ public:
     // accumulator grows by this node's box; true when the node changed.
     virtual bool UpdateWorldTransform(const Matrix4D& parent, j4BoundingBox& accumulator, bool force);
     // cull: 1 test this node against the view, 2 fully inside, 0 culled.
+    // The node's lit influence lights join those of its ancestors for its
+    // subtree and are withdrawn after it.
     virtual void Render(j4Renderer* renderer, int pass, int cull);
     virtual bool Visit(j4VisitCallback callback, void* argument);
     virtual bool VisitWithDepth(j4VisitDepthCallback callback, int depth, void* argument);

@@ -129,20 +129,33 @@ void j4Texture::InitAttributeTable(j4AttributeTable& table)
     table.Add("IsManaged", AttributeBool, &AttributeField<&j4Texture::IsManaged>);
 }
 
-void j4Texture::FreePixelMaps()
+void j4Texture::ReleaseRendererTextures()
 {
-    for (std::int32_t i = 0; i < nAnimationPixelMaps; ++i) {
+    const std::shared_ptr<j4Renderer> owner = Renderer.lock();
+    for (std::int32_t i = 0; PixelMapHandleArray && i < nAnimationPixelMaps; ++i) {
         // A managed texture's renderer textures are the cache's, shared with
         // every texture that shows the same image: the cache keeps them.
-        if (Renderer && !IsManaged && PixelMapHandleArray && PixelMapHandleArray[i] > 0) {
-            Renderer->DeleteTexture(PixelMapHandleArray[i]);
+        if (owner && !IsManaged && PixelMapHandleArray[i] > 0) {
+            owner->DeleteTexture(PixelMapHandleArray[i]);
         }
-        if (PixelMapHandleArray) {
-            PixelMapHandleArray[i] = -1;
-        }
-        if (!IsManaged && PixelMapArray) {
-            FreePixelMap(PixelMapArray[i]);
-        }
+        PixelMapHandleArray[i] = -1;
+    }
+    Renderer.reset();
+}
+
+void j4Texture::UseRenderer(j4Renderer* renderer)
+{
+    if (Renderer.lock().get() != renderer) {
+        ReleaseRendererTextures();
+        Renderer = renderer->Lifetime();
+    }
+}
+
+void j4Texture::FreePixelMaps()
+{
+    ReleaseRendererTextures();
+    for (std::int32_t i = 0; !IsManaged && PixelMapArray && i < nAnimationPixelMaps; ++i) {
+        FreePixelMap(PixelMapArray[i]);
     }
     delete[] PixelMapArray;
     delete[] PixelMapHandleArray;
@@ -477,7 +490,7 @@ bool j4Texture::Bind(j4Renderer* renderer, std::int32_t pass, std::int32_t stage
     if (!map || !renderer) {
         return true;
     }
-    Renderer = renderer;
+    UseRenderer(renderer);
     std::int32_t& handle = PixelMapHandleArray[frame];
     if (handle < 0) {
         if (IsManaged && managedPixelMaps) {

@@ -10,6 +10,7 @@
 // uploads it through the renderer. Managed textures take their maps from the
 // program-wide texture cache instead.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/Matrix.h"
@@ -112,13 +113,26 @@ public:
     Matrix4D TextureMatrix = Matrix4D::Identity;
     bool IsManaged = true;
     std::uint8_t* Palette = nullptr;  // 256 "ARGB8888" texels
-    j4Renderer* Renderer = nullptr;   // last binder; deletes the renderer textures
-    j4String* Maps = nullptr;         // file names "%08X.tga"
+    // The renderer that made the ids in PixelMapHandleArray. Held weakly: a
+    // renderer can be destroyed before the texture, and its textures go
+    // with it, so a texture gives its ids back only to a renderer that still
+    // exists.
+    std::weak_ptr<j4Renderer> Renderer;
+    j4String* Maps = nullptr;  // file names "%08X.tga"
 
 protected:
     ~j4Texture() override;
 
+    // Called by Bind before it looks at the ids: when they are another
+    // renderer's (or a destroyed one's), they are given back and every map
+    // counts as not uploaded, so that renderer's maps are uploaded anew.
+    void UseRenderer(j4Renderer* renderer);
+
 private:
+    // Gives the renderer textures the texture owns back to the renderer
+    // that made them, when it still exists; every map counts as not
+    // uploaded afterwards.
+    void ReleaseRendererTextures();
     // Frees the owned maps, the renderer textures and the four arrays.
     void FreePixelMaps();
 };

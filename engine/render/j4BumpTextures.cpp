@@ -49,9 +49,9 @@ bool j4NormalMapTexture::Bind(j4Renderer* renderer, std::int32_t pass, std::int3
     if (!heights || !renderer) {
         return true;
     }
+    UseRenderer(renderer);
     if (PixelMapHandleArray[0] < 0) {
         PixelMapHandleArray[0] = renderer->UploadNormalMap(heights, Width, Height, BumpDepth);
-        Renderer = renderer;
     }
     renderer->SetStageTextureMatrix(&TextureMatrix, pass, stage);
     renderer->SetStageTexture(PixelMapHandleArray[0], pass, stage);
@@ -63,9 +63,9 @@ bool j4CubeMapTexture::Bind(j4Renderer* renderer, std::int32_t pass, std::int32_
     if (!renderer || nAnimationPixelMaps < 1) {
         return true;
     }
+    UseRenderer(renderer);
     if (PixelMapHandleArray[0] < 0) {
         PixelMapHandleArray[0] = renderer->CreateNormalizationCubeMap(kCubeMapEdge);
-        Renderer = renderer;
     }
     renderer->SetStageTextureMatrix(&TextureMatrix, pass, stage);
     renderer->SetStageTexture(PixelMapHandleArray[0], pass, stage);

@@ -30,7 +30,9 @@ protected:
 
 class j4CubeMapTexture : public j4Texture {
 public:
-    j4CubeMapTexture() = default;
+    // Its renderer texture is its own, not the cache's: destroying the
+    // texture gives it back.
+    j4CubeMapTexture() { IsManaged = false; }
 
     // Makes a normalization cube map (32 texels an edge) at the first bind,
     // then sets the stage's texture matrix and texture.

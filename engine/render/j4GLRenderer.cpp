@@ -202,6 +202,7 @@ int32_t j4GLRenderer::Init(void* deviceContext, void* windowHandle, int32_t widt
     gl.Disable(GL_TEXTURE_2D);
     lightingOn_ = false;
     gl.Disable(GL_LIGHTING);
+    enabledLights_ = 0;  // a new context has every light off
     gl.Enable(GL_BLEND);
     blendSource_ = GL_ONE;
     blendDestination_ = GL_ZERO;
@@ -754,6 +755,22 @@ bool j4GLRenderer::ValidGLLight(int32_t light, const char* operation) const
     return false;
 }
 
+void j4GLRenderer::EnableGLLight(int32_t light)
+{
+    gl.Enable(LightName(light));
+    enabledLights_ |= 1u << light;
+}
+
+void j4GLRenderer::DisableGLLightsFrom(int32_t first)
+{
+    for (int32_t i = std::max(first, 0); i < MaxLights; ++i) {
+        if (enabledLights_ & (1u << i)) {
+            gl.Disable(LightName(i));
+            enabledLights_ &= ~(1u << i);
+        }
+    }
+}
+
 Vector3D j4GLRenderer::ToModelSpacePoint(float x, float y, float z) const
 {
     return Matrix4D::TransformPoint(Matrix4D::Inverse(state_.modelMatrix), {x, y, z});
@@ -831,7 +848,7 @@ int32_t j4GLRenderer::SetDirectionalLight(int32_t light, float red, float green,
     gl.Lightf(name, GL_CONSTANT_ATTENUATION, Dark(intensity) ? 1.0f : 1.0f / intensity);
     gl.Lightf(name, GL_LINEAR_ATTENUATION, 0.0f);
     gl.Lightf(name, GL_QUADRATIC_ATTENUATION, 0.0f);
-    gl.Enable(name);
+    EnableGLLight(light);
     return j4Renderer::SetDirectionalLight(light, red, green, blue, d.x, d.y, d.z, intensity);
 }
 
@@ -856,7 +873,7 @@ int32_t j4GLRenderer::SetPointLight(int32_t light, float red, float green, float
     gl.Lightfv(name, GL_POSITION, position);
     gl.Lightfv(name, GL_DIFFUSE, diffuse);
     gl.Lightfv(name, GL_SPECULAR, specular);
-    gl.Enable(name);
+    EnableGLLight(light);
     return j4Renderer::SetPointLight(light, red, green, blue, p.x, p.y, p.z, intensity, falloff);
 }
 
@@ -886,17 +903,14 @@ int32_t j4GLRenderer::SetSpotLight(int32_t light, float red, float green, float 
     gl.Lightf(name, GL_SPOT_CUTOFF, cutoff);
     gl.Lightf(name, GL_SPOT_EXPONENT, std::clamp(spotFalloff, 0.0f, 128.0f));
     SetLightAttenuation(name, intensity, falloff);
-    gl.Enable(name);
+    EnableGLLight(light);
     return j4Renderer::SetSpotLight(light, red, green, blue, p.x, p.y, p.z, d.x, d.y, d.z, intensity, falloff,
                                     coneAngle, penumbraAngle, spotFalloff);
 }
 
 int32_t j4GLRenderer::RestoreLightCount()
 {
-    const int32_t last = std::min(state_.lightCount, static_cast<int32_t>(maxLights_));
-    for (int32_t i = std::max(state_.savedLightCount, 0); i < last; ++i) {
-        gl.Disable(LightName(i));
-    }
+    DisableGLLightsFrom(state_.savedLightCount);
     return j4Renderer::RestoreLightCount();
 }
 
@@ -905,10 +919,9 @@ int32_t j4GLRenderer::DisableLightsFrom(int32_t first)
     if (first < 0 || first > MaxLights) {
         return StoreDisableLightsFrom(first);  // refused there, with its debugger line
     }
-    const int32_t last = std::min(state_.lightCount, static_cast<int32_t>(maxLights_));
-    for (int32_t i = first; i < last; ++i) {
-        gl.Disable(LightName(i));
-    }
+    // Every light from first on goes off, those in use and any loaded
+    // beyond them (Reset clears the count before it disables the lights).
+    DisableGLLightsFrom(first);
     return StoreDisableLightsFrom(first);
 }
 

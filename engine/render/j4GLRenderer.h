@@ -178,6 +178,9 @@ protected:
     Vector3D ToModelSpacePoint(float x, float y, float z) const;
     Vector3D ToModelSpaceDirection(float x, float y, float z) const;
     bool ValidGLLight(int32_t light, const char* operation) const;
+    void EnableGLLight(int32_t light);
+    // Disables every OpenGL light from first on that this renderer enabled.
+    void DisableGLLightsFrom(int32_t first);
     void UploadLevels(const void* pixels, int32_t format, int32_t width, int32_t height, int32_t minFilter);
 
     plat::GLContext context_ = plat::GLContext::None;
@@ -198,6 +201,11 @@ protected:
     GLenum texEnvMode_[StagesPerPass] = {};
     GLint maxModelViewDepth_ = 0;
     GLint maxLights_ = 0;
+    // The OpenGL lights this renderer has enabled (bit i: light i). Loading
+    // a light does not count it as in use, so the lights in use alone do
+    // not say which ones are on: a light left on would light every later
+    // draw, in this frame and the next.
+    uint32_t enabledLights_ = 0;
     GLuint textureNames_[MaxTextureSlots] = {};  // generated once; ids are slot numbers
     int32_t uploadCount_ = 1;
     GLUquadric* quadric_ = nullptr;

@@ -61,7 +61,9 @@ j4Renderer::j4Renderer() : state_{}, textureSlots_(MaxTextureSlots, 0)
 
 j4Renderer::~j4Renderer()
 {
-    // The textures this renderer made for the cache go with it.
+    // The textures this renderer made go with it: texture nodes see their
+    // handles expire, and the cache forgets the ids it was given.
+    lifetime_.reset();
     j4TextureCache::Instance().ForgetRenderer(this);
 }
 

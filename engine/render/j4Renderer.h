@@ -153,6 +153,11 @@ public:
 
     // 0
     virtual ~j4Renderer();
+
+    // A handle that expires when the renderer is destroyed. Whatever keeps
+    // renderer textures beyond a frame (texture nodes) holds this rather
+    // than a bare pointer, so it never calls a renderer that is gone.
+    std::weak_ptr<j4Renderer> Lifetime() const { return lifetime_; }
     // 1: 0 ready, 3 context or version failure, 5 pixel-format failure.
     virtual int32_t Init(void* deviceContext, void* windowHandle, int32_t width, int32_t height, int32_t colorBits,
                          int32_t depthBits, int32_t stencilBits, int32_t reserved, bool fullScreen) = 0;
@@ -431,4 +436,8 @@ private:
 
     std::string vendor_;
     std::string rendererName_;
+
+    // Owns nothing (its deleter does nothing): it exists only to hand out
+    // the weak handles of Lifetime, which expire when it is reset.
+    std::shared_ptr<j4Renderer> lifetime_{this, [](j4Renderer*) {}};
 };

@@ -1,5 +1,6 @@
 #include "engine/render/j4Shape.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/core/j4GraphStream.h"
@@ -105,24 +106,29 @@ void j4Shape::Render(j4Renderer* renderer, int pass, int cull)
 void j4Shape::BeginRender(j4Renderer* renderer, int, int)
 {
     renderer->ApplyModelView();
-    if (nInfluenceNodes > 0) {
-        // After the lights the hierarchy above loaded; beyond the eighth
-        // every light reuses the last.
-        std::int32_t index = renderer->GetSavedLightCount();
-        for (int i = 0; i < nInfluenceNodes; ++i) {
-            j4Base* node = InfluenceNodeArray[i].Get();
-            if (!node || !node->IsA(j4TypeLight)) {
-                continue;
-            }
-            auto* light = static_cast<j4Light*>(node);
-            if (light->Intensity > 0.0f) {
-                light->ApplyToRenderer(renderer, index);
-                if (index < MaxLights - 1) {
-                    ++index;
-                }
+    // After the lights the hierarchy above loaded; past the eighth every
+    // light reuses the last index.
+    std::int32_t count = renderer->GetSavedLightCount();
+    for (int i = 0; i < nInfluenceNodes && i < kMaxInfluenceNodes; ++i) {
+        j4Base* node = InfluenceNodeArray[i].Get();
+        if (!node || !node->IsA(j4TypeLight)) {
+            continue;
+        }
+        auto* light = static_cast<j4Light*>(node);
+        // An off light (one that casts shadows still reaches its shapes)
+        // loads nothing, so it takes no light index either.
+        if (light->IsLit()) {
+            light->ApplyToRenderer(renderer, std::min(count, MaxLights - 1));
+            if (count < MaxLights) {
+                ++count;
             }
         }
-        renderer->DisableLightsFrom(index);
+    }
+    // A shape without lights of its own still drops any that an earlier
+    // shape loaded after its ancestors' ones: only the lights that reach a
+    // shape may light it.
+    if (nInfluenceNodes > 0 || renderer->GetLightCount() > count) {
+        renderer->DisableLightsFrom(count);
     }
     renderer->SetCullMode(static_cast<std::int32_t>(CullMode));
 }

@@ -43,8 +43,9 @@ public:
     // The local box carried into world space.
     void GetBoundingBox(float* out) override;
 
-    // The first step of every shape's drawing: the model-view, then the
-    // culling mode.
+    // The first step of every shape's drawing: the model-view, the shape's
+    // own lit influence lights after those of its ancestors (any other
+    // light loaded since goes off), then the culling mode.
     void BeginRender(j4Renderer* renderer, int pass, int cull);
 
     std::uint32_t CullMode = CullNone;  // j4CullMode

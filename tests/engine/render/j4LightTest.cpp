@@ -124,7 +124,7 @@ TEST_F(Light, ShapesLoadTheirLightsAfterTheSavedOnes)
         std::int32_t saved;
         std::vector<double> indices;
         double disableFrom;
-    } cases[] = {{0, {0, 1, 2}, 3}, {6, {6, 7, 7}, 7}};
+    } cases[] = {{0, {0, 1, 2}, 3}, {6, {6, 7, 7}, 8}};  // all eight in use
     for (const Case& c : cases) {
         RecordingRenderer r;
         Ref<j4Mesh> mesh = MakeNode<j4Mesh>("m");
