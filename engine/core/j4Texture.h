@@ -127,12 +127,12 @@ protected:
     // renderer's (or a destroyed one's), they are given back and every map
     // counts as not uploaded, so that renderer's maps are uploaded anew.
     void UseRenderer(j4Renderer* renderer);
-
-private:
     // Gives the renderer textures the texture owns back to the renderer
     // that made them, when it still exists; every map counts as not
     // uploaded afterwards.
     void ReleaseRendererTextures();
+
+private:
     // Frees the owned maps, the renderer textures and the four arrays.
     void FreePixelMaps();
 };

@@ -32,8 +32,9 @@ bool j4NormalMapTexture::SetHeightMap(const std::uint8_t* pixels, std::int32_t w
     if (!IsManaged) {
         FreePixelMap(PixelMapArray[0]);
     }
+    // A normal map made from the previous heights is given back.
+    ReleaseRendererTextures();
     PixelMapArray[0] = heights;
-    PixelMapHandleArray[0] = -1;
     Width = width;
     Height = height;
     Format = TexturePalette8;

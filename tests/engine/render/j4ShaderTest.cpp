@@ -570,3 +570,34 @@ TEST_F(Shader, AFileWithANegativeMapCountIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// Makes normal maps with a real id, as the register-combiner cards do.
+class NormalMapRenderer : public RecordingRenderer {
+public:
+    int32_t UploadNormalMap(const uint8_t* heights, int32_t width, int32_t height, float bumpDepth) override
+    {
+        RecordingRenderer::UploadNormalMap(heights, width, height, bumpDepth);
+        return 7;
+    }
+};
+
+}  // namespace
+
+TEST(NormalMapTexture, NewHeightsGiveTheUploadedNormalMapBackAndUploadAgain)
+{
+    NormalMapRenderer r;  // outlives the texture it binds
+    Ref<j4NormalMapTexture> normals = MakeNode<j4NormalMapTexture>();
+    ASSERT_TRUE(normals->AllocatePixelMaps(1));
+    const std::uint8_t heights[4] = {0, 50, 100, 150};
+    ASSERT_TRUE(normals->SetHeightMap(heights, 2, 2, 1));
+    normals->Bind(&r, 0, 0);
+    ASSERT_EQ(normals->PixelMapHandleArray[0], 7);
+
+    ASSERT_TRUE(normals->SetHeightMap(heights, 2, 2, 1));
+    ASSERT_EQ(r.Count("DeleteTexture"), 1u);
+    EXPECT_EQ(r.Last("DeleteTexture")->args[0], 7);
+    normals->Bind(&r, 0, 0);
+    EXPECT_EQ(r.Count("UploadNormalMap"), 2u);
+}
