@@ -164,6 +164,11 @@ protected:
     int32_t BeginPassDraw();
     // Undoes the occlusion pass's state of BeginPassDraw.
     void EndPassDraw();
+    // Draws the strips of the current index array: pairs {first vertex,
+    // vertex count} up to one with count 0, never beyond the index array or
+    // the vertices (a strip beyond them is skipped with a debugger line
+    // naming caller).
+    void DrawStripPairs(const char* caller);
     // One pass of the pass loop up to its drawing: blend, colour mask,
     // lighting (unless keepLighting) and the stages. texCoords, when given,
     // feeds every stage instead of the stage's own set.

@@ -202,9 +202,6 @@ int32_t j4GLRenderer::DrawIndexedMesh(int32_t primitive)
 int32_t j4GLRenderer::DrawTriangleStrips()
 {
     const int32_t passes = BeginPassDraw();
-    const uint32_t* pairs = state_.drawIndices;
-    const int32_t pairCount = state_.drawIndexCount / 2;
-    const auto vertexCount = static_cast<uint32_t>(std::max(state_.drawVertexCount, 0));
     for (int32_t p = 0; p < passes; ++p) {
         SetUpPass(p, false, nullptr);
         if (state_.wireframe) {
@@ -217,27 +214,32 @@ int32_t j4GLRenderer::DrawTriangleStrips()
         if (state_.untextured) {
             SetTexturing(false);
         }
-        if (pairs == nullptr) {
+        if (state_.drawIndices == nullptr) {
             continue;
         }
         LockArrays(0, state_.drawVertexCount);
-        // Pairs {first vertex, vertex count} up to one with count 0, never
-        // beyond the index array or the vertices.
-        for (int32_t i = 0; i < pairCount && pairs[2 * i + 1] != 0; ++i) {
-            const uint32_t first = pairs[2 * i];
-            const uint32_t count = pairs[2 * i + 1];
-            if (first > vertexCount || count > vertexCount - first) {
-                plat::DebugPrintf("j4GLRenderer::DrawTriangleStrips: strip %u+%u beyond %u vertices\n", first,
-                                  count, vertexCount);
-                continue;
-            }
-            gl.DrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(first), static_cast<GLsizei>(count));
-        }
+        DrawStripPairs("j4GLRenderer::DrawTriangleStrips");
         UnlockArrays();
     }
     EndPassDraw();
     ForgetCurrentColor();  // a colour array leaves the current colour undefined
     return RenderOk;
+}
+
+void j4GLRenderer::DrawStripPairs(const char* caller)
+{
+    const uint32_t* pairs = state_.drawIndices;
+    const int32_t pairCount = state_.drawIndexCount / 2;
+    const auto vertexCount = static_cast<uint32_t>(std::max(state_.drawVertexCount, 0));
+    for (int32_t i = 0; i < pairCount && pairs[2 * i + 1] != 0; ++i) {
+        const uint32_t first = pairs[2 * i];
+        const uint32_t count = pairs[2 * i + 1];
+        if (first > vertexCount || count > vertexCount - first) {
+            plat::DebugPrintf("%s: strip %u+%u beyond %u vertices\n", caller, first, count, vertexCount);
+            continue;
+        }
+        gl.DrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(first), static_cast<GLsizei>(count));
+    }
 }
 
 int32_t j4GLRenderer::DrawBezierPatches(const Vector3D* controlPoints, float e0, float e1, float e2, float e3,

@@ -420,7 +420,6 @@ int32_t j4GeForceRenderer::DrawIndexedMesh(int32_t primitive)
         }
     }
 
-    const auto vertexCount = static_cast<uint32_t>(std::max(state_.drawVertexCount, 0));
     gl.Enable(GL_REGISTER_COMBINERS_NV);
     for (int32_t p = 0; p < passes; ++p) {
         j4RenderPass& pass = state_.passes[p];
@@ -434,18 +433,7 @@ int32_t j4GeForceRenderer::DrawIndexedMesh(int32_t primitive)
         }
         LockArrays(0, state_.drawVertexCount);
         if (strips) {
-            const uint32_t* pairs = state_.drawIndices;
-            const int32_t pairCount = state_.drawIndexCount / 2;
-            for (int32_t i = 0; i < pairCount && pairs[2 * i + 1] != 0; ++i) {
-                const uint32_t first = pairs[2 * i];
-                const uint32_t count = pairs[2 * i + 1];
-                if (first > vertexCount || count > vertexCount - first) {
-                    plat::DebugPrintf("j4GeForceRenderer::DrawTriangleStrips: strip %u+%u beyond %u vertices\n",
-                                      first, count, vertexCount);
-                    continue;
-                }
-                gl.DrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(first), static_cast<GLsizei>(count));
-            }
+            DrawStripPairs("j4GeForceRenderer::DrawTriangleStrips");
         } else if (state_.drawIndexCount > 0) {
             gl.DrawElements(mode, state_.drawIndexCount, GL_UNSIGNED_INT, state_.drawIndices);
         }

@@ -317,7 +317,6 @@ int32_t j4TNTRenderer::DrawPasses(GLenum mode, bool strips)
     // lighting and the colour array stay as the passes set them.
     const bool occluder = state_.occluder;
     const int32_t passes = BeginPassDraw();
-    const auto vertexCount = static_cast<uint32_t>(std::max(state_.drawVertexCount, 0));
     for (int32_t p = 0; p < passes; ++p) {
         j4RenderPass& pass = state_.passes[p];
         SetFrameBufferBlend(pass.frameBufferBlend);
@@ -329,18 +328,7 @@ int32_t j4TNTRenderer::DrawPasses(GLenum mode, bool strips)
         }
         LockArrays(0, state_.drawVertexCount);
         if (strips) {
-            const uint32_t* pairs = state_.drawIndices;
-            const int32_t pairCount = state_.drawIndexCount / 2;
-            for (int32_t i = 0; i < pairCount && pairs[2 * i + 1] != 0; ++i) {
-                const uint32_t first = pairs[2 * i];
-                const uint32_t count = pairs[2 * i + 1];
-                if (first > vertexCount || count > vertexCount - first) {
-                    plat::DebugPrintf("j4TNTRenderer::DrawTriangleStrips: strip %u+%u beyond %u vertices\n", first,
-                                      count, vertexCount);
-                    continue;
-                }
-                gl.DrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(first), static_cast<GLsizei>(count));
-            }
+            DrawStripPairs("j4TNTRenderer::DrawTriangleStrips");
         } else if (state_.drawIndexCount > 0) {
             gl.DrawElements(mode, state_.drawIndexCount, GL_UNSIGNED_INT, state_.drawIndices);
         }
