@@ -10,6 +10,7 @@
 #include "engine/render/j4GLDevice.h"
 #include "engine/render/j4GeForceRenderer.h"
 #include "engine/render/j4TNTRenderer.h"
+#include "testkit/DebugCapture.h"
 #include "testkit/HeadlessGL.h"
 
 namespace {
@@ -71,7 +72,8 @@ struct Quad {
 
 void Draw(j4Renderer& r, Quad& q, float x0, float y0, float x1, float y1, float z, const Vector4D& color, bool strip)
 {
-    static const uint32_t pairs[4] = {0, 4, 0, 0};
+    // The second strip lies beyond the four vertices: every path skips it.
+    static const uint32_t pairs[6] = {0, 4, 2, 4, 0, 0};
     static const uint32_t triangles[6] = {0, 1, 2, 2, 1, 3};
     q.positions[0] = {x0, y0, z};
     q.positions[1] = {x1, y0, z};
@@ -83,7 +85,7 @@ void Draw(j4Renderer& r, Quad& q, float x0, float y0, float x1, float y1, float 
     r.SetNormals(q.normals);
     r.SetColors(q.colors);
     r.SetTexCoords(q.uvs, 0);
-    r.SetIndices(strip ? pairs : triangles, strip ? 4 : 6);
+    r.SetIndices(strip ? pairs : triangles, 6);
     r.ApplyModelView();
     if (strip)
         r.DrawTriangleStrips();
@@ -100,6 +102,7 @@ std::vector<testkit::Rgba> DrawScene(std::unique_ptr<j4Renderer> renderer, uint3
 {
     RendererCapabilities = capabilities;
     const bool combiners = (capabilities & CapRegisterCombiners) != 0;
+    testkit::DebugCapture debug;
     testkit::HeadlessSurface surface(kSize, kSize);
     plat::GLDrawable drawable = surface.Drawable();
     std::vector<testkit::Rgba> pixels;
@@ -120,6 +123,7 @@ std::vector<testkit::Rgba> DrawScene(std::unique_ptr<j4Renderer> renderer, uint3
     for (const auto& p : kProbes)
         pixels.push_back(ReadPixel(p[0], p[1]));
     EXPECT_EQ(plat::gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(debug.Contains("DrawTriangleStrips: strip 2+4 beyond 4 vertices")) << debug.Text();
     renderer->ReleaseContext();
     renderer.reset();
     RendererCapabilities = 0;
