@@ -467,7 +467,12 @@ std::vector<j4NodeRef> ChildrenOf(j4Base* node)
 
 bool j4SceneGraph::WriteMotionCurveFile(j4Base* node, const char* path)
 {
-    if (!node || !path || node->GetConnectionCount() != 6) {
+    if (!node || !path) {
+        return false;
+    }
+    if (node->GetConnectionCount() != 6) {
+        plat::DebugPrintf("j4SceneGraph: %s holds %d motion curves, not six\n", TextOf(node->NodeName),
+                          static_cast<int>(node->GetConnectionCount()));
         return false;
     }
     j4AnimationCurve* curves[6] = {};
@@ -475,6 +480,7 @@ bool j4SceneGraph::WriteMotionCurveFile(j4Base* node, const char* path)
         const j4Connection* connection = node->GetConnection(i);
         j4Base* source = connection ? connection->Source.Get() : nullptr;
         if (!source || !source->IsA(j4TypeAnimationCurve)) {
+            plat::DebugPrintf("j4SceneGraph: a motion curve of %s is missing or no curve\n", TextOf(node->NodeName));
             return false;
         }
         const char* name = TextOf(source->NodeName);

@@ -57,9 +57,10 @@ public:
     static double SceneClock();
 
     // Evaluates the graph at time t in steps of at most MaxTimeStep (no
-    // more than kMaxStepsPerCall of them). Nothing but the current scene
-    // graph changes while paused; the time is stored but nothing evaluated
-    // while frozen.
+    // more than kMaxStepsPerCall of them; the rest is carried, and what the
+    // last step overshoots is taken off the next call). Nothing but the
+    // current scene graph changes while paused; the time is stored but
+    // nothing evaluated while frozen.
     void SetTime(float t) override;
     // The graph's content, then the cross-graph connections.
     bool Write(j4GraphWriter* writer) override;

@@ -248,7 +248,8 @@ TEST_F(SceneGraphWrite, ACharacterWrittenApartLeavesItsClipsAndCurvesInFilesThat
             ASSERT_NE(curve, nullptr);
             EXPECT_FLOAT_EQ(static_cast<j4AnimationCurve*>(curve)->Evaluate(0.0f), i + 5.0f);
         }
-        const std::vector<Counted<j4Base>> curves = ReadRecords((apart / (std::string("CRV_Walk") + extension)).string());
+        const std::vector<Counted<j4Base>> curves =
+            ReadRecords((apart / (std::string("CRV_Walk") + extension)).string());
         ASSERT_EQ(curves.size(), 6u);
         EXPECT_STREQ(curves[0]->NodeName.Text(), "Walk_translateX");
         EXPECT_STREQ(curves[5]->NodeName.Text(), "Walk_rotateZ");
