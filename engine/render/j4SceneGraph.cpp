@@ -567,8 +567,13 @@ bool j4SceneGraph::WriteWithClips(const char* folder, const char* fileName, bool
 {
     const std::string_view file = fileName ? fileName : "";
     const std::string_view base = file.substr(0, file.find('.'));
-    if (!writer || !IsSafeFileName(base)) {
+    if (!writer) {
+        return false;
+    }
+    if (!IsSafeFileName(base)) {
+        // The caller's file still gets the whole graph: nothing is lost.
         plat::DebugPrintf("j4SceneGraph: cannot write a character apart as \"%.64s\"\n", std::string(file).c_str());
+        Write(writer);
         return false;
     }
     const std::string clips = FolderPrefix(folder) + "CLIPS";

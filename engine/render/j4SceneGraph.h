@@ -118,8 +118,9 @@ public:
     // null), then each clip of every animation manager as
     // "CLP_<manager>_<clip>" holding the clip and its curves, each written
     // clip leaving the graph; then the rest of the graph through writer.
-    // The result is that of the graph's writing; false, with nothing
-    // written, for a file name that is not a safe name.
+    // The result is that of the graph's writing. A file name that is not a
+    // safe name writes nothing apart: the whole graph goes to writer and the
+    // result is false.
     virtual bool WriteWithClips(const char* folder, const char* fileName, bool binary, j4GraphWriter* writer,
                                 const char* curvesNodeName);
 

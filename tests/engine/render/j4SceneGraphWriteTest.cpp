@@ -269,6 +269,12 @@ TEST_F(SceneGraphWrite, NamesThatWouldLeaveTheFolderAreRefused)
         EXPECT_TRUE(debug.Contains("cannot write a character apart")) << name;
         EXPECT_FALSE(fs::exists(dir.Path() / "CLIPS")) << name;
         EXPECT_NE(Find(*scene, "Walk"), nullptr) << name;
+        // The graph file holds the whole character.
+        Counted<j4SceneGraph> read = NewNode<j4SceneGraph>();
+        std::unique_ptr<j4GraphReader> reader(OpenGraphReader(graphPath.c_str(), nullptr));
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(read->ReadGraph(reader.get(), 0)) << name;
+        EXPECT_NE(Find(*read, "Walk_b"), nullptr) << name;
     }
 
     // A curves node whose name would put its file elsewhere.
