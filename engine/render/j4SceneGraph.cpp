@@ -9,14 +9,12 @@
 
 #include "engine/core/j4AnimationCurve.h"
 #include "engine/core/j4AnimationManager.h"
-#include "engine/core/j4BinaryGraphStream.h"
 #include "engine/core/j4Camera.h"
 #include "engine/core/j4ClipBase.h"
 #include "engine/core/j4GraphFileList.h"
 #include "engine/core/j4GraphStream.h"
 #include "engine/core/j4MD4Hasher.h"
 #include "engine/core/j4NodeList.h"
-#include "engine/core/j4TextGraphStream.h"
 #include "engine/core/j4Texture.h"
 #include "engine/render/j4FrameTimer.h"
 #include "engine/render/j4GeneralAttributes.h"
@@ -439,12 +437,9 @@ std::string FolderPrefix(const char* folder)
 // writers then keep the file that was there before).
 bool CloseWriter(j4GraphWriter* writer)
 {
-    bool ok = true;
-    if (auto* text = dynamic_cast<j4TextGraphWriter*>(writer)) {
-        ok = text->Close();
-    } else if (auto* binary = dynamic_cast<j4BinaryGraphWriter*>(writer)) {
-        ok = binary->Close();
-    }
+    // OpenGraphWriter makes only file-backed writers.
+    auto* file = dynamic_cast<j4FileGraphWriter*>(writer);
+    const bool ok = !file || file->Close();
     delete writer;
     return ok;
 }

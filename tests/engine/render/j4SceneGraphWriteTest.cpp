@@ -288,4 +288,28 @@ TEST_F(SceneGraphWrite, NamesThatWouldLeaveTheFolderAreRefused)
     EXPECT_NE(Find(*scene, "Walk_rotateZ"), nullptr);
 }
 
+TEST_F(SceneGraphWrite, FilesThatCannotBeWrittenLeaveTheirNodesInTheGraphFile)
+{
+    AddCharacter(*scene);
+    j4Transform* motion = testkit::AddNode(*scene, NewNode<j4Transform>("Motion"));
+    scene->AddChild(motion);
+    AddCurvesNode("Walk_Curves", motion, Channels("Walk_", {0, 1, 2, 3, 4, 5}));
+    // A file where the clip folder would go.
+    const std::string blocked = dir.Write("blocked", "x");
+
+    const std::string graphPath = dir.File("Hero.znb");
+    j4GraphWriter* writer = OpenGraphWriter(graphPath.c_str(), 0);
+    ASSERT_NE(writer, nullptr);
+    scene->WriteWithClips(blocked.c_str(), "Hero.znb", true, writer, "Motion");
+    delete writer;
+
+    Counted<j4SceneGraph> read = NewNode<j4SceneGraph>();
+    std::unique_ptr<j4GraphReader> reader(OpenGraphReader(graphPath.c_str(), nullptr));
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(read->ReadGraph(reader.get(), 0));
+    for (const char* name : {"Motion", "Walk_Curves", "Walk_rotateZ", "Walk", "Run_a"}) {
+        EXPECT_NE(Find(*read, name), nullptr) << name;
+    }
+}
+
 }  // namespace
