@@ -73,6 +73,8 @@ protected:
         RegisterRenderNodeTypes();
         scene = NewNode<j4SceneGraph>();
     }
+    // Writing leaves its graph as the current one; it goes with the test.
+    void TearDown() override { SetCurrentGraph(nullptr); }
 
     // A transform named name under parent (the graph when null) with the
     // curves of names connected in that order; a curve's value is 1 + the
