@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/paths.h"
@@ -50,6 +51,19 @@ bool SetFileLength(std::FILE* stream, std::int64_t length)
 bool RemoveFile(const char* path)
 {
     return path && *path && std::remove(ResolvePath(path).c_str()) == 0;
+}
+
+bool CreateFolder(const char* path)
+{
+    if (!path || !*path) {
+        return false;
+    }
+    const std::string real = ResolvePath(path);
+    if (::mkdir(real.c_str(), 0777) == 0) {
+        return true;
+    }
+    struct stat st;
+    return errno == EEXIST && ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace plat

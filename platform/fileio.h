@@ -22,6 +22,10 @@ bool SetFileLength(std::FILE* stream, std::int64_t length);
 // Removes a file.
 bool RemoveFile(const char* path);
 
+// Creates a folder (its parent must exist). True when it was created or is
+// there already.
+bool CreateFolder(const char* path);
+
 }  // namespace plat
 
 namespace plat {

@@ -1,11 +1,20 @@
 #include "engine/render/j4SceneGraph.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "engine/core/j4AnimationCurve.h"
+#include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4Camera.h"
+#include "engine/core/j4ClipBase.h"
+#include "engine/core/j4GraphFileList.h"
 #include "engine/core/j4GraphStream.h"
 #include "engine/core/j4MD4Hasher.h"
+#include "engine/core/j4NodeList.h"
 #include "engine/core/j4Texture.h"
 #include "engine/render/j4FrameTimer.h"
 #include "engine/render/j4GeneralAttributes.h"
@@ -14,6 +23,7 @@
 #include "engine/render/j4ReflectionMesh.h"
 #include "engine/render/j4Renderer.h"
 #include "platform/debug.h"
+#include "platform/fileio.h"
 
 namespace {
 
@@ -106,8 +116,16 @@ void j4SceneGraph::SetTime(float t)
     LastTime = previousTime_;
     previousTime_ = t;
     if (!Frozen) {
-        float remaining = t - LastTime;
-        const float step = MaxTimeStep > 0.0f && remaining > MaxTimeStep ? MaxTimeStep : remaining;
+        const float elapsed = t - LastTime;
+        // What the last step of the previous call overshot is paid back
+        // first, so that the graph time keeps to the times given however the
+        // frames fall against the step. A time that went back is followed.
+        float remaining = elapsed >= 0.0f ? elapsed - ahead_ : elapsed;
+        ahead_ = 0.0f;
+        float step = MaxTimeStep > 0.0f && remaining > MaxTimeStep ? MaxTimeStep : remaining;
+        if (elapsed >= 0.0f && step < 0.0f) {
+            step = 0.0f;  // a frame shorter than the overshot: the graph time holds
+        }
         int steps = 0;
         do {
             CurrentTime += step;
@@ -123,6 +141,9 @@ void j4SceneGraph::SetTime(float t)
         if (remaining < 0.0f) {
             // The last step overshot.
             LastTime += remaining;
+            if (elapsed >= 0.0f) {
+                ahead_ = -remaining;
+            }
         } else if (remaining > 0.0f) {
             // A long pause: the rest is evaluated in the calls that follow.
             previousTime_ = t - remaining;
@@ -371,4 +392,245 @@ bool j4SceneGraph::Write(j4GraphWriter* writer)
         ok = writer->Write("ConversionFactor", &entry.ConversionFactor, 1) && ok;
     }
     return ok;
+}
+
+// ------------------------------------------------ writing a character apart
+
+namespace {
+
+// The channels of a root-motion curve file, in the order they are written;
+// a curve belongs to the first whose word its name contains.
+constexpr const char* kMotionChannels[6] = {"translateX", "translateY", "translateZ",
+                                            "rotateX",    "rotateY",    "rotateZ"};
+
+const char* TextOf(const j4String& s)
+{
+    return s.Text() ? s.Text() : "";
+}
+
+// A name that becomes part of a file name: not empty, no separators, no
+// "..", no control characters.
+bool IsSafeFileName(std::string_view name)
+{
+    if (name.empty() || name.find("..") != std::string_view::npos) {
+        return false;
+    }
+    for (const char c : name) {
+        if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 32) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// folder with a separator after it; no folder is the current one.
+std::string FolderPrefix(const char* folder)
+{
+    std::string prefix = folder ? folder : "";
+    if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/') {
+        prefix += '\\';
+    }
+    return prefix;
+}
+
+// Finishes and destroys a writer; false when the file is not complete (the
+// writers then keep the file that was there before).
+bool CloseWriter(j4GraphWriter* writer)
+{
+    // OpenGraphWriter makes only file-backed writers.
+    auto* file = dynamic_cast<j4FileGraphWriter*>(writer);
+    const bool ok = !file || file->Close();
+    delete writer;
+    return ok;
+}
+
+// The hierarchy children of node, held while the graph changes.
+std::vector<j4NodeRef> ChildrenOf(j4Base* node)
+{
+    std::vector<j4NodeRef> children;
+    if (node && node->IsA(j4TypeHierarchyBase)) {
+        for (j4NodeListEntry* e = static_cast<j4HierarchyBase*>(node)->pChildListRoot; e; e = e->next) {
+            if (e->node.Get()) {
+                children.emplace_back(e->node.Get());
+            }
+        }
+    }
+    return children;
+}
+
+}  // namespace
+
+bool j4SceneGraph::WriteMotionCurveFile(j4Base* node, const char* path)
+{
+    if (!node || !path) {
+        return false;
+    }
+    if (node->GetConnectionCount() != 6) {
+        plat::DebugPrintf("j4SceneGraph: %s holds %d motion curves, not six\n", TextOf(node->NodeName),
+                          static_cast<int>(node->GetConnectionCount()));
+        return false;
+    }
+    j4AnimationCurve* curves[6] = {};
+    for (std::int32_t i = 0; i < 6; ++i) {
+        const j4Connection* connection = node->GetConnection(i);
+        j4Base* source = connection ? connection->Source.Get() : nullptr;
+        if (!source || !source->IsA(j4TypeAnimationCurve)) {
+            plat::DebugPrintf("j4SceneGraph: a motion curve of %s is missing or no curve\n", TextOf(node->NodeName));
+            return false;
+        }
+        const char* name = TextOf(source->NodeName);
+        int channel = 0;
+        while (channel < 6 && !std::strstr(name, kMotionChannels[channel])) {
+            ++channel;
+        }
+        // Every channel exactly once, or the file would miss one.
+        if (channel == 6 || curves[channel]) {
+            plat::DebugPrintf("j4SceneGraph: the motion curves of %s do not name the six channels once each\n",
+                              TextOf(node->NodeName));
+            return false;
+        }
+        curves[channel] = static_cast<j4AnimationCurve*>(source);
+    }
+
+    j4GraphWriter* writer = OpenGraphWriter(path, 0);
+    if (!writer) {
+        plat::DebugPrintf("j4SceneGraph: cannot write the motion curve file %s\n", path);
+        return false;
+    }
+    RecordGraphFile(GraphFileCurves, path);
+    bool ok = true;
+    for (j4AnimationCurve* curve : curves) {
+        curve->Keys.InvalidateCache();
+        ok = curve->Write(writer) && ok;
+    }
+    if (!CloseWriter(writer) || !ok) {
+        plat::DebugPrintf("j4SceneGraph: the motion curve file %s was not written\n", path);
+        return false;
+    }
+
+    // Written: the curves now live in their file only.
+    const j4NodeRef hold[7] = {j4NodeRef(node),      j4NodeRef(curves[0]), j4NodeRef(curves[1]), j4NodeRef(curves[2]),
+                               j4NodeRef(curves[3]), j4NodeRef(curves[4]), j4NodeRef(curves[5])};
+    while (j4Connection* connection = node->GetConnections()) {
+        node->Disconnect(connection);
+    }
+    if (j4Graph* graph = GetCurrentGraph()) {
+        for (j4AnimationCurve* curve : curves) {
+            graph->RemoveNode(curve, nullptr);
+        }
+        graph->RemoveNode(node, nullptr);
+    }
+    return true;
+}
+
+bool j4SceneGraph::WriteMotionCurves(const char* nodeName, const char* folder, bool binary)
+{
+    j4Base* named = nodeName ? FindNode(NameToID(nodeName)) : nullptr;
+    if (!named) {
+        return false;
+    }
+    const std::vector<j4NodeRef> children = ChildrenOf(named);
+    if (children.empty()) {
+        return true;
+    }
+    // The curve files take their nodes out of the current graph.
+    j4Graph* outer = GetCurrentGraph();
+    SetCurrentGraph(this);
+    const std::string prefix = FolderPrefix(folder);
+    bool any = false;
+    for (const j4NodeRef& ref : children) {
+        j4Base* child = ref.Get();
+        const std::string_view name = TextOf(child->NodeName);
+        const std::string_view base = name.substr(0, name.find("_Curves"));
+        if (!IsSafeFileName(base)) {
+            plat::DebugPrintf("j4SceneGraph: no motion curve file for the node \"%.64s\"\n",
+                              std::string(name).c_str());
+            continue;
+        }
+        const std::string path = prefix + "CRV_" + std::string(base) + (binary ? ".znb" : ".zna");
+        any = WriteMotionCurveFile(child, path.c_str()) || any;
+    }
+    if (any) {
+        RemoveNode(named, nullptr);
+    }
+    SetCurrentGraph(outer);
+    return any;
+}
+
+bool j4SceneGraph::WriteWithClips(const char* folder, const char* fileName, bool binary, j4GraphWriter* writer,
+                                  const char* curvesNodeName)
+{
+    const std::string_view file = fileName ? fileName : "";
+    const std::string_view base = file.substr(0, file.find('.'));
+    if (!writer) {
+        return false;
+    }
+    if (!IsSafeFileName(base)) {
+        // The caller's file still gets the whole graph: nothing is lost.
+        plat::DebugPrintf("j4SceneGraph: cannot write a character apart as \"%.64s\"\n", std::string(file).c_str());
+        Write(writer);
+        return false;
+    }
+    const std::string clips = FolderPrefix(folder) + "CLIPS";
+    const std::string dir = clips + "\\" + std::string(base);
+    if (!plat::CreateFolder(clips.c_str()) || !plat::CreateFolder(dir.c_str())) {
+        // The files below then fail to open and their nodes stay in the graph.
+        plat::DebugPrintf("j4SceneGraph: cannot create the folder %s\n", dir.c_str());
+    }
+    const std::string prefix = dir + "\\";
+    const char* extension = binary ? ".znb" : ".zna";
+
+    if (curvesNodeName) {
+        WriteMotionCurves(curvesNodeName, prefix.c_str(), binary);
+    }
+
+    // Managers are no special nodes: they are looked for in the node list.
+    std::vector<j4NodeRef> managers;
+    for (j4NodeListEntry* e = NodeList; e; e = e->next) {
+        if (j4Base* node = e->node.Get(); node && node->IsExactType(j4TypeAnimationManager)) {
+            managers.emplace_back(node);
+        }
+    }
+    for (const j4NodeRef& ref : managers) {
+        auto* manager = static_cast<j4AnimationManager*>(ref.Get());
+        for (std::int32_t i = manager->NumberClips - 1; i >= 0; --i) {
+            j4ClipBase* clip = manager->GetClip(i);
+            if (!clip) {
+                continue;
+            }
+            const char* managerName = TextOf(manager->NodeName);
+            const char* clipName = TextOf(clip->NodeName);
+            if (!IsSafeFileName(managerName) || !IsSafeFileName(clipName)) {
+                plat::DebugPrintf("j4SceneGraph: no clip file for manager \"%.64s\" and clip \"%.64s\"\n",
+                                  managerName, clipName);
+                continue;
+            }
+            const std::string path = prefix + "CLP_" + managerName + "_" + clipName + extension;
+            j4GraphWriter* clipWriter = OpenGraphWriter(path.c_str(), 0);
+            if (!clipWriter) {
+                plat::DebugPrintf("j4SceneGraph: cannot write the clip file %s\n", path.c_str());
+                continue;
+            }
+            RecordGraphFile(GraphFileClip, path.c_str());
+            bool ok = clip->Write(clipWriter);
+            for (std::int32_t k = clip->CurveCount() - 1; k >= 0; --k) {
+                if (j4Base* curve = clip->AnimationCurveArray[k].Get()) {
+                    ok = curve->Write(clipWriter) && ok;
+                }
+            }
+            if (!CloseWriter(clipWriter) || !ok) {
+                plat::DebugPrintf("j4SceneGraph: the clip file %s was not written\n", path.c_str());
+                continue;
+            }
+            // Written: the clip and its curves now live in their file only
+            // (the manager's entry still holds the clip).
+            RemoveNode(clip, nullptr);
+            for (std::int32_t k = clip->CurveCount() - 1; k >= 0; --k) {
+                if (j4Base* curve = clip->AnimationCurveArray[k].Get()) {
+                    RemoveNode(curve, nullptr);
+                }
+            }
+        }
+    }
+    return Write(writer);
 }

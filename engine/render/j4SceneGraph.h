@@ -5,7 +5,9 @@
 // while the hierarchy draws and draws them after it, registers up to four
 // reflection meshes and four specular environments, keeps the node
 // "GeneralAttributes", and reads and writes the connections that cross from
-// one nested graph to another.
+// one nested graph to another. It also writes a loaded character apart:
+// its root-motion curves and its clips into files of their own, then the
+// rest of the graph.
 //
 // One frame, as the game's scene driver runs it: Tick (or SetTime with its
 // own clock); RunVisibilityPasses; the camera's Apply; depth test with writes off and the pass
@@ -55,9 +57,10 @@ public:
     static double SceneClock();
 
     // Evaluates the graph at time t in steps of at most MaxTimeStep (no
-    // more than kMaxStepsPerCall of them). Nothing but the current scene
-    // graph changes while paused; the time is stored but nothing evaluated
-    // while frozen.
+    // more than kMaxStepsPerCall of them; the rest is carried, and what the
+    // last step overshoots is taken off the next call). Nothing but the
+    // current scene graph changes while paused; the time is stored but
+    // nothing evaluated while frozen.
     void SetTime(float t) override;
     // The graph's content, then the cross-graph connections.
     bool Write(j4GraphWriter* writer) override;
@@ -93,6 +96,33 @@ public:
                        float b, float a);
     // Draws and empties the queued sprites, when the glow texture is ready.
     void DrawLightSprites(j4Renderer* renderer);
+
+    // ------------------------------------------- writing a character apart
+    // Each child of the node nodeName holds the six root-motion curves of
+    // one clip; child "<base>_Curves" is written to folder + "CRV_<base>"
+    // (".znb" when binary, else ".zna"). True when at least one child was
+    // written (the node then leaves the graph) or the node has no children;
+    // false when there is no such node. A child whose base is not a safe
+    // file name is refused with a debugger line.
+    virtual bool WriteMotionCurves(const char* nodeName, const char* folder, bool binary);
+    // Writes the six curves connected to node, in the order translateX,
+    // translateY, translateZ, rotateX, rotateY, rotateZ (told by the words
+    // in the curves' names), as a file of six curve records. Only when the
+    // file is complete are the connections, the curves and node taken out
+    // of the current graph (GetCurrentGraph). False, writing nothing, unless
+    // node has exactly six connections from curves that name each channel
+    // once.
+    static bool WriteMotionCurveFile(j4Base* node, const char* path);
+    // Writes the character apart in folder + "CLIPS\" + fileName (up to its
+    // first "."): the motion curves of the node curvesNodeName (may be
+    // null), then each clip of every animation manager as
+    // "CLP_<manager>_<clip>" holding the clip and its curves, each written
+    // clip leaving the graph; then the rest of the graph through writer.
+    // The result is that of the graph's writing. A file name that is not a
+    // safe name writes nothing apart: the whole graph goes to writer and the
+    // result is false.
+    virtual bool WriteWithClips(const char* folder, const char* fileName, bool binary, j4GraphWriter* writer,
+                                const char* curvesNodeName);
 
     std::int32_t HotspotCount() const { return hotspotCount_; }
     std::int32_t GlowCount() const { return glowCount_; }
@@ -130,4 +160,7 @@ private:
     std::int32_t reflectionCount_ = 0;
     std::int32_t timer_ = -1;  // this graph's frame-timer slot
     float previousTime_ = 0.0f;  // the time given to the previous SetTime
+    // How far the graph time ran ahead of the times given, by the last step
+    // of the previous SetTime; the next one pays it back first.
+    float ahead_ = 0.0f;
 };
