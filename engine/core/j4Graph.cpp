@@ -83,6 +83,10 @@ j4Graph::~j4Graph()
     if (evaluatedSceneGraph == this) {
         evaluatedSceneGraph = nullptr;
     }
+    // Reading and writing leave their graph current; it must not outlive it.
+    if (currentGraph == this) {
+        currentGraph = nullptr;
+    }
 }
 
 void j4Graph::SetEvaluatedSceneGraph(j4Graph* graph)

@@ -326,6 +326,17 @@ TEST_F(GraphTest, ALoaderReadsItsFileByNameOrFromTheGraphFolder)
     SetGraphFolder("");
 }
 
+TEST_F(GraphTest, ADestroyedGraphIsNoLongerCurrent)
+{
+    testkit::TempDir dir;
+    {
+        Counted<j4Graph> graph = NewNode<j4Graph>();
+        ASSERT_TRUE(testkit::SaveGraph(*graph, dir.File("g.zna")));
+        EXPECT_EQ(GetCurrentGraph(), graph.get());
+    }
+    EXPECT_EQ(GetCurrentGraph(), nullptr);
+}
+
 TEST_F(GraphTest, ALoaderThatLoadsItselfStops)
 {
     testkit::TempDir dir;
