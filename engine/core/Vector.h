@@ -146,6 +146,20 @@ inline float Vector3D::ApproxLength(const Vector3D& v)
     return a + 0.34375f * b + 0.25f * c;
 }
 
+// Shorthands for the geometry code that reads better as formulas.
+inline Vector3D operator-(const Vector3D& a, const Vector3D& b)
+{
+    return Vector3D::Subtract(a, b);
+}
+inline Vector3D operator+(const Vector3D& a, const Vector3D& b)
+{
+    return Vector3D::Add(a, b);
+}
+inline Vector3D operator*(const Vector3D& v, float s)
+{
+    return Vector3D::Scale(v, s);
+}
+
 // Four components: a point with w, a colour with alpha, or a plane (a, b, c, d)
 // whose signed distance of a point p is a*p.x + b*p.y + c*p.z + d. The
 // arithmetic works on x, y, z; w is carried as each operation states.

@@ -18,19 +18,6 @@
 
 namespace {
 
-Vector3D operator-(const Vector3D& a, const Vector3D& b)
-{
-    return Vector3D::Subtract(a, b);
-}
-Vector3D operator+(const Vector3D& a, const Vector3D& b)
-{
-    return Vector3D::Add(a, b);
-}
-Vector3D operator*(const Vector3D& v, float s)
-{
-    return Vector3D::Scale(v, s);
-}
-
 const char* const kPrimitiveNames[] = {"Point",      "Line",        "LineStrip",     "Triangle",
                                        "TriangleList", "TriangleStrip", "TriangleFan", "Polygon",
                                        "PolygonList", "SpriteList",  "BezierMesh",    "SubdivisionMesh",

@@ -4,19 +4,6 @@
 
 namespace {
 
-Vector3D operator-(const Vector3D& a, const Vector3D& b)
-{
-    return Vector3D::Subtract(a, b);
-}
-Vector3D operator+(const Vector3D& a, const Vector3D& b)
-{
-    return Vector3D::Add(a, b);
-}
-Vector3D operator*(const Vector3D& v, float s)
-{
-    return Vector3D::Scale(v, s);
-}
-
 // Calls f(a, b, c) for each triangle of the mesh whose vertices exist, the
 // winding of strips alternating so that every triangle faces the same side.
 template <class F>

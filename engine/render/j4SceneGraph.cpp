@@ -32,19 +32,6 @@ double sceneClock = 0.0;
 // The frame timer of the program: the slot of the newest scene graph.
 std::int32_t frameTimer = -1;
 
-Vector3D operator-(const Vector3D& a, const Vector3D& b)
-{
-    return Vector3D::Subtract(a, b);
-}
-Vector3D operator+(const Vector3D& a, const Vector3D& b)
-{
-    return Vector3D::Add(a, b);
-}
-Vector3D operator*(const Vector3D& v, float s)
-{
-    return Vector3D::Scale(v, s);
-}
-
 // The texture a reference holds, when it is a texture.
 j4Texture* TextureOf(const j4NodeRef& ref)
 {
