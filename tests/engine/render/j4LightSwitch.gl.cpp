@@ -1,125 +1,30 @@
 // A lamp switched off and on between frames of a scene drawn through the
 // generic OpenGL renderer: each frame must look exactly as the lamp's state
 // of that frame says, whatever the frame before it lit.
-#include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <string>
+#include <utility>
 
-#include "GLRendererFixture.h"
-#include "engine/core/j4Camera.h"
-#include "engine/core/j4GraphStream.h"
+#include "QuadSceneFixture.h"
 #include "engine/core/j4NodeList.h"
-#include "engine/core/j4PixelMap.h"
-#include "engine/core/j4Texture.h"
-#include "engine/core/j4Transform.h"
-#include "engine/render/j4GLDevice.h"
-#include "engine/render/j4Light.h"
-#include "engine/render/j4Mesh.h"
-#include "engine/render/j4RenderNodeTypes.h"
-#include "engine/render/j4SceneGraph.h"
-#include "engine/render/j4Shader.h"
-#include "testkit/GraphFixture.h"
-#include "testkit/TempDir.h"
 
 namespace {
 
-using testkit::MakeNode;
 using testkit::PixelNear;
 using testkit::ReadPixel;
 using testkit::Ref;
 
-// A white-textured quad filling the middle half of the picture, five units before a
-// camera with a 90 degree view, and a point lamp off to its right.
-bool WriteScene(const std::string& path, bool on)
-{
-    Ref<j4SceneGraph> scene(new j4SceneGraph);
-    scene->BindAttributeTable();
-    scene->ActiveCameraName.Assign("cam");
-    Ref<j4Camera> camera = MakeNode<j4Camera>("cam");
-    camera->SetHorizontalFOV(90);
-    camera->ZNear = 0.1f;
-    camera->ZFar = 100;
-    Ref<j4Transform> place = MakeNode<j4Transform>("quadPlace");
-    place->Translate = {0, 0, -5};
-    Ref<j4Mesh> quad = MakeNode<j4Mesh>("quad");
-    quad->Allocate(4, 1);
-    const Vector3D corners[4] = {{-2.5f, -2.5f, 0}, {2.5f, -2.5f, 0}, {-2.5f, 2.5f, 0}, {2.5f, 2.5f, 0}};
-    const Vector2D uvs[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    quad->SetVertexPositions(corners, 4);
-    quad->SetTextureCoords(uvs, 0, 4);
-    for (int i = 0; i < 4; ++i) {
-        quad->Normals[i] = {0, 0, 1};
-        quad->Colors[i] = {0, 0, 0, 1};  // no emission: only the light model shows
-    }
-    quad->ComputeBounds();
-    quad->SetIndexListCount(1);
-    quad->AllocateIndexList(6, 0);
-    const std::uint32_t triangles[6] = {0, 1, 2, 2, 1, 3};
-    quad->SetIndexList(triangles, 0, 6);
-    Ref<j4Texture> texture = MakeNode<j4Texture>("white");
-    texture->AllocatePixelMaps(1);
-    texture->IsManaged = false;
-    texture->Format = TextureARGB8888;
-    texture->BytesPerPixel = 4;
-    texture->Width = texture->Height = 2;
-    texture->PixelMapArray[0] = AllocatePixelMap(16);
-    std::fill(texture->PixelMapArray[0], texture->PixelMapArray[0] + 16, std::uint8_t{255});
-    Ref<j4Shader> shader = MakeNode<j4Shader>("quadShader");
-    shader->RefractionIndex = 1.0f;  // lit textures modulate
-    shader->Color = {0.5f, 0.5f, 0.5f, 1};
-    shader->TextureMaps[j4Shader::BaseMap].Texture.Assign(texture.get());
-    quad->Shaders[0].Assign(shader.get());
-
-    Ref<j4Transform> lampPlace = MakeNode<j4Transform>("lampPlace");
-    lampPlace->Translate = {4, 0, -4};
-    Ref<j4Light> lamp = MakeNode<j4Light>("lamp");
-    lamp->LightType = LightPoint;
-    lamp->Color = {1, 1, 1, 1};
-    lamp->On = on;
-
-    for (j4Base* node : {static_cast<j4Base*>(camera.get()), static_cast<j4Base*>(place.get()),
-                         static_cast<j4Base*>(quad.get()), static_cast<j4Base*>(texture.get()), static_cast<j4Base*>(shader.get()),
-                         static_cast<j4Base*>(lampPlace.get()), static_cast<j4Base*>(lamp.get())}) {
-        scene->AddNode(node);
-    }
-    place->AddChild(quad.get());
-    lampPlace->AddChild(lamp.get());
-    scene->AddChild(camera.get());
-    scene->AddChild(place.get());
-    scene->AddChild(lampPlace.get());
-    std::unique_ptr<j4GraphWriter> writer(OpenGraphWriter(path.c_str(), 0));
-    const bool ok = writer && scene->Write(writer.get());
-    scene->Clear();
-    return ok;
-}
-
-class LightSwitch : public GLRendererTest {
+// A white quad lit by the lamp of the scene, which is on or off.
+class LightSwitch : public QuadSceneTest {
 protected:
-    void SetUp() override
-    {
-        GLRendererTest::SetUp();
-        RegisterAllNodeTypes();
-        RegisterRenderNodeTypes();
-        RendererCapabilities = 0;
-        renderer_.SetLightingMode(ModeHardware);
-        renderer_.SetTransformMode(ModeHardware);
-        renderer_.SetTexGenMode(ModeHardware);
-        renderer_.DisableLightsFrom(0);
-        SetTextureFolder((dir_.Path() / "textures").string().c_str());
-        std::filesystem::create_directories(dir_.Path() / "textures");
-    }
-    void TearDown() override { SetTextureFolder(""); }
-
     Ref<j4SceneGraph> Load(bool on)
     {
         const std::string path = dir_.File(on ? "on.zna" : "off.zna");
-        EXPECT_TRUE(WriteScene(path, on));
-        Ref<j4SceneGraph> scene(new j4SceneGraph);
-        scene->BindAttributeTable();
-        std::unique_ptr<j4GraphReader> reader(OpenGraphReader(path.c_str(), nullptr));
-        EXPECT_TRUE(reader && scene->ReadGraph(reader.get(), 0));
-        return scene;
+        QuadScene setup;
+        setup.texels.fill(255);
+        setup.lit = true;
+        setup.lampOn = on;
+        EXPECT_TRUE(WriteQuadScene(path, setup));
+        return QuadSceneTest::Load(path);
     }
 
     static j4Light* LampOf(j4SceneGraph& scene)
@@ -132,28 +37,13 @@ protected:
         return nullptr;
     }
 
-    // One frame as the game's scene driver draws it; returns the pixels in
-    // the left and right halves of the quad.
+    // One frame as the game's scene driver draws it; the pixels in the left
+    // and right halves of the quad.
     std::pair<testkit::Rgba, testkit::Rgba> DrawFrame(j4SceneGraph& scene)
     {
-        scene.SetTime(0.04f);
-        scene.RunVisibilityPasses(&renderer_);
-        auto* camera = static_cast<j4Camera*>(scene.GetActiveCamera());
-        EXPECT_NE(camera, nullptr);
-        if (camera) {
-            camera->Apply(&renderer_);
-        }
-        renderer_.GetFrustum(&CurrentViewVolume.left);
-        renderer_.GetViewMatrix(&CurrentViewMatrix);
-        renderer_.ClearAll(0, 0, 0, 1, 1, 0);
-        renderer_.SetPassMask(0xFFFFFFFF);
-        for (int i = 0; j4HierarchyBase* child = scene.GetChild(i); ++i) {
-            child->Render(&renderer_, 0, 1);
-        }
+        QuadSceneTest::DrawFrame(scene);
         return {ReadPixel(20, 32), ReadPixel(44, 32)};
     }
-
-    testkit::TempDir dir_;
 };
 
 TEST_F(LightSwitch, EachFrameIsLitAsTheLampIsThen)
