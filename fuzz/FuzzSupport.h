@@ -18,11 +18,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 namespace fuzz {
 
-inline std::string ScratchFile(const char* name, const std::uint8_t* data, std::size_t size)
+// A path of this process's own in a scratch folder (memory-backed where
+// there is one).
+inline std::string ScratchPath(const char* name)
 {
     const std::filesystem::path dir =
         std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
-    const std::string path = (dir / ("rirezi-fuzz-" + std::to_string(::getpid()) + "-" + name)).string();
+    return (dir / ("rirezi-fuzz-" + std::to_string(::getpid()) + "-" + name)).string();
+}
+
+inline std::string ScratchFile(const char* name, const std::uint8_t* data, std::size_t size)
+{
+    const std::string path = ScratchPath(name);
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

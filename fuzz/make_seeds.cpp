@@ -6,12 +6,16 @@
 #include <string>
 
 #include "engine/core/j4NodeTypes.h"
+#include "engine/core/j4Texture.h"
 #include "engine/motion/j4MotionNodeTypes.h"
+#include "engine/render/j4RenderNodeTypes.h"
 #include "testkit/AviBytes.h"
 #include "testkit/ClipFixture.h"
 #include "testkit/GraphFixture.h"
 #include "testkit/ImageBytes.h"
 #include "testkit/PixelMapBytes.h"
+#include "testkit/QuadScene.h"
+#include "testkit/TempDir.h"
 #include "testkit/WaveBuilder.h"
 #include "testkit/ZipWriter.h"
 
@@ -142,6 +146,29 @@ int main(int argc, char** argv)
         Put(out / "clip_file", "walk.znb", testkit::ClipFileBytes(*walk));
         const fs::path text = out / "clip_file" / "walk.zna";
         testkit::WriteClipFile(*walk, text.string());
+    }
+
+    RegisterRenderNodeTypes();
+    {
+        // Scene files lead with the byte that chooses their form: 0 binary, 1 text.
+        testkit::TempDir dir;
+        const std::string textures = dir.File("textures");
+        fs::create_directories(textures);
+        SetTextureFolder(textures.c_str());
+        for (const bool lit : {false, true}) {
+            testkit::QuadScene quad;
+            quad.texels = {0, 0, 255, 255, 255, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255};
+            quad.lit = quad.lampOn = lit;
+            for (const char* extension : {".znb", ".zna"}) {
+                const std::string path = dir.File(std::string("quad") + extension);
+                if (testkit::WriteQuadScene(path, quad)) {
+                    const char form = extension[3] == 'a' ? 1 : 0;
+                    Put(out / "scene_graph", std::string(lit ? "lit" : "unlit") + extension,
+                        std::string(1, form) + testkit::ReadBytes(path));
+                }
+            }
+        }
+        SetTextureFolder("");
     }
 
     Put(out / "mel_script", "declarations", std::string("int $i = 3; float $f = 2.5; vector $v = <<1,2,3>>;\n"

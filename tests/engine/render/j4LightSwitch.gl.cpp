@@ -6,10 +6,13 @@
 
 #include "QuadSceneFixture.h"
 #include "engine/core/j4NodeList.h"
+#include "engine/render/j4Light.h"
 
 namespace {
 
 using testkit::PixelNear;
+using testkit::QuadScene;
+using testkit::WriteQuadScene;
 using testkit::ReadPixel;
 using testkit::Ref;
 

@@ -11,6 +11,8 @@
 namespace {
 
 using testkit::PixelNear;
+using testkit::QuadScene;
+using testkit::WriteQuadScene;
 using testkit::ReadPixel;
 using testkit::Ref;
 
