@@ -250,7 +250,7 @@ bool j4TextGraphReader::ReadIntegers(const char* name, T* data, int count)
 
 bool j4TextGraphReader::ReadReals(const char* name, float* data, int components, int count)
 {
-    if (!FindName(name)) {
+    if ((count > 0 && data == nullptr) || !FindName(name)) {
         return false;
     }
     for (int i = 0; i < count; ++i) {
@@ -400,22 +400,22 @@ bool j4TextGraphReader::ReadFlags(const char* name, std::uint32_t* data, const c
 
 bool j4TextGraphReader::Read(const char* name, j4Quaternion* data, int count)
 {
-    return ReadReals(name, &data->x, 4, count);
+    return ReadReals(name, reinterpret_cast<float*>(data), 4, count);
 }
 
 bool j4TextGraphReader::Read(const char* name, Vector4D* data, int count)
 {
-    return ReadReals(name, &data->x, 4, count);
+    return ReadReals(name, reinterpret_cast<float*>(data), 4, count);
 }
 
 bool j4TextGraphReader::Read(const char* name, Vector3D* data, int count)
 {
-    return ReadReals(name, &data->x, 3, count);
+    return ReadReals(name, reinterpret_cast<float*>(data), 3, count);
 }
 
 bool j4TextGraphReader::Read(const char* name, Vector2D* data, int count)
 {
-    return ReadReals(name, &data->x, 2, count);
+    return ReadReals(name, reinterpret_cast<float*>(data), 2, count);
 }
 
 bool j4TextGraphReader::Read(const char* name, bool* data, int count)
