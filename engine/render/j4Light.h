@@ -85,4 +85,8 @@ public:
 
 protected:
     ~j4Light() override = default;
+
+private:
+    // True when node is this light or one of its ancestors.
+    bool IsAncestorOrSelf(const j4Base* node) const;
 };

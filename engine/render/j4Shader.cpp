@@ -268,9 +268,9 @@ void j4Shader::ResolveConnections(j4NodeLookup* graph)
 {
     j4Base::ResolveConnections(graph);
     for (auto& [type, entry] : TextureMaps) {
-        entry.Texture.Resolve(graph);
+        entry.Texture.ResolveAs(graph, j4TypeTexture);
     }
-    HighlightTexture.Resolve(graph);
+    HighlightTexture.ResolveAs(graph, j4TypeTexture);
     Compile();
 }
 

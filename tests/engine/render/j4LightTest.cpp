@@ -236,3 +236,45 @@ TEST_F(Light, GlowingLightsQueueTheirSpritesWithTheSceneGraph)
 }
 
 }  // namespace
+
+namespace {
+
+// A light tied to a node it hangs under, to itself or to another light would
+// hold a node that holds it: such links, and textures that are not
+// textures, stay unresolved (the leak check sees a cycle).
+TEST_F(Light, LinksThatWouldHoldTheLightBackStayUnresolved)
+{
+    testkit::NodeSet nodes;
+    auto* top = static_cast<j4Transform*>(nodes.Add(MakeNode<j4Transform>("top").get()));
+    auto* light = static_cast<j4Light*>(nodes.Add(MakeNode<j4Light>("lamp").get()));
+    auto* other = static_cast<j4Light*>(nodes.Add(MakeNode<j4Light>("other").get()));
+    auto* mesh = static_cast<j4Mesh*>(nodes.Add(MakeNode<j4Mesh>("mesh").get()));
+    top->AddChild(light);
+    top->AddChild(mesh);
+    other->AllocateLinkedNodes(1);
+    other->LinkedNodes[0].SetFromID(light->NodeID);
+    other->nLinkedNodes = 1;
+    light->AllocateLinkedNodes(4);
+    const j4Base* links[4] = {top, light, other, mesh};
+    for (int i = 0; i < 4; ++i) {
+        light->LinkedNodes[i].SetFromID(links[i]->NodeID);
+    }
+    light->nLinkedNodes = 4;
+    light->ProjectionTexture.SetFromID(other->NodeID);
+
+    testkit::DebugCapture debug;
+    light->ResolveConnections(&nodes);
+    other->ResolveConnections(&nodes);
+    EXPECT_FALSE(light->LinkedNodes[0].IsResolved()) << "its parent";
+    EXPECT_FALSE(light->LinkedNodes[1].IsResolved()) << "itself";
+    EXPECT_FALSE(light->LinkedNodes[2].IsResolved()) << "another light";
+    EXPECT_EQ(light->LinkedNodes[3].Get(), mesh);
+    EXPECT_EQ(light->LinkedNodes[0].GetID(), top->NodeID) << "the id is kept for writing";
+    EXPECT_FALSE(other->LinkedNodes[0].IsResolved());
+    EXPECT_FALSE(light->ProjectionTexture.IsResolved());
+    EXPECT_TRUE(debug.Contains("is a light or above it"));
+    top->RemoveChild(light);
+    top->RemoveChild(mesh);
+}
+
+}  // namespace
