@@ -2,7 +2,6 @@
 
 #include "engine/core/j4Base.h"
 #include "engine/core/j4NodeList.h"
-#include "platform/debug.h"
 
 void j4NodeRef::Release()
 {
@@ -63,18 +62,6 @@ j4Base* j4NodeRef::Resolve(j4NodeLookup* graph)
         Assign(found);
     }
     return node_;
-}
-
-j4Base* j4NodeRef::ResolveAs(j4NodeLookup* graph, std::uint32_t type)
-{
-    j4Base* node = Resolve(graph);
-    if (node && !node->IsA(type)) {
-        const std::uint32_t id = GetID();
-        plat::DebugPrintf("j4NodeRef: node %08X is not of type %u; the reference stays unresolved\n", id, type);
-        SetFromID(id);
-        return nullptr;
-    }
-    return node;
 }
 
 j4NodeListEntry::j4NodeListEntry(j4Base* held, j4NodeListEntry* nextEntry) : next(nextEntry), node(held)

@@ -42,11 +42,6 @@ public:
     // found. Nothing found: a held node stays held, an id stays unresolved.
     // The id 0 never resolves. Returns the held node, or null.
     j4Base* Resolve(j4NodeLookup* graph);
-    // As Resolve, for a reference that must name a node of one type (IsA):
-    // a node of another type is bad data, so the reference keeps only its
-    // id, unresolved (holding it could also tie two nodes into a cycle that
-    // is never freed). Returns the held node, or null.
-    j4Base* ResolveAs(j4NodeLookup* graph, std::uint32_t type);
 
     bool IsResolved() const { return node_ != nullptr; }
     // The node, or null while unresolved.

@@ -183,6 +183,14 @@ void j4ClusterMesh::ResolveConnections(j4NodeLookup* graph)
     }
 }
 
+void j4ClusterMesh::ReleaseReferences()
+{
+    j4DeformerNode::ReleaseReferences();
+    for (std::int32_t i = 0; pTransformArray && i < nTransforms; ++i) {
+        pTransformArray[i].Release();
+    }
+}
+
 j4Base* j4ClusterMesh::Clone(j4Base* target)
 {
     auto* copy = target ? static_cast<j4ClusterMesh*>(target) : new j4ClusterMesh;

@@ -46,6 +46,7 @@ public:
     bool Write(j4GraphWriter* writer) override;
     // The deformer's resolution, then every bone reference.
     void ResolveConnections(j4NodeLookup* graph) override;
+    void ReleaseReferences() override;
     // The bones are copied; the weights shared.
     j4Base* Clone(j4Base* target) override;
 

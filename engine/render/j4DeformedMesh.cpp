@@ -75,6 +75,12 @@ void j4DeformedMesh::ResolveConnections(j4NodeLookup* graph)
     OriginalMesh.Resolve(graph);
 }
 
+void j4DeformedMesh::ReleaseReferences()
+{
+    j4Shape::ReleaseReferences();
+    OriginalMesh.Release();
+}
+
 j4Base* j4DeformedMesh::Clone(j4Base* target)
 {
     auto* copy = target ? static_cast<j4DeformedMesh*>(target) : new (std::nothrow) j4DeformedMesh;

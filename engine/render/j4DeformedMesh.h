@@ -27,6 +27,7 @@ public:
     bool Read(j4GraphReader* reader) override;
     bool Write(j4GraphWriter* writer) override;
     void ResolveConnections(j4NodeLookup* graph) override;
+    void ReleaseReferences() override;
     // The shape's values and OriginalMesh; not the chain: cloned deformers
     // register with the clone when they are resolved.
     j4Base* Clone(j4Base* target) override;

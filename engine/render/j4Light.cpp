@@ -377,31 +377,23 @@ bool j4Light::Write(j4GraphWriter* writer)
 void j4Light::ResolveConnections(j4NodeLookup* graph)
 {
     j4Shape::ResolveConnections(graph);
-    ProjectionTexture.ResolveAs(graph, j4TypeTexture);
-    GlowTexture.ResolveAs(graph, j4TypeTexture);
-    FogTexture.ResolveAs(graph, j4TypeTexture);
+    ProjectionTexture.Resolve(graph);
+    GlowTexture.Resolve(graph);
+    FogTexture.Resolve(graph);
     for (std::int32_t i = 0; i < nLinkedNodes; ++i) {
-        j4NodeRef& link = LinkedNodes[static_cast<std::size_t>(i)];
-        // A light is tied to nodes of the tree. Tied to a light, to itself or
-        // to one of its own ancestors, the two would hold each other and
-        // never be freed.
-        j4Base* node = link.ResolveAs(graph, j4TypeHierarchyBase);
-        if (node && (node->IsA(j4TypeLight) || IsAncestorOrSelf(node))) {
-            plat::DebugPrintf("j4Light %s: linked node %08X is a light or above it; left unresolved\n",
-                              NodeName.Text() ? NodeName.Text() : "", link.GetID());
-            link.SetFromID(link.GetID());
-        }
+        LinkedNodes[static_cast<std::size_t>(i)].Resolve(graph);
     }
 }
 
-bool j4Light::IsAncestorOrSelf(const j4Base* node) const
+void j4Light::ReleaseReferences()
 {
-    for (const j4HierarchyBase* at = this; at; at = at->pParent) {
-        if (at == node) {
-            return true;
-        }
+    j4Shape::ReleaseReferences();
+    ProjectionTexture.Release();
+    GlowTexture.Release();
+    FogTexture.Release();
+    for (j4NodeRef& link : LinkedNodes) {
+        link.Release();
     }
-    return false;
 }
 
 j4Base* j4Light::Clone(j4Base* target)

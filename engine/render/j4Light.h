@@ -39,6 +39,7 @@ public:
     bool Read(j4GraphReader* reader) override;
     bool Write(j4GraphWriter* writer) override;
     void ResolveConnections(j4NodeLookup* graph) override;
+    void ReleaseReferences() override;
     j4Base* Clone(j4Base* target) override;
     // The box is the cube of the reach; the world matrix the parent's.
     bool UpdateWorldTransform(const Matrix4D& parent, j4BoundingBox& accumulator, bool force) override;
@@ -85,8 +86,4 @@ public:
 
 protected:
     ~j4Light() override = default;
-
-private:
-    // True when node is this light or one of its ancestors.
-    bool IsAncestorOrSelf(const j4Base* node) const;
 };

@@ -563,6 +563,14 @@ void j4Mesh::ResolveConnections(j4NodeLookup* graph)
     }
 }
 
+void j4Mesh::ReleaseReferences()
+{
+    j4Shape::ReleaseReferences();
+    for (j4NodeRef& shader : Shaders) {
+        shader.Release();
+    }
+}
+
 j4Base* j4Mesh::Clone(j4Base*)
 {
     return nullptr;

@@ -45,6 +45,7 @@ public:
     // Resolves the shaders; a transparent shader moves the mesh to the
     // transparent pass (RenderMask 8).
     void ResolveConnections(j4NodeLookup* graph) override;
+    void ReleaseReferences() override;
     // Meshes are not cloned: null.
     j4Base* Clone(j4Base* target) override;
     // Draws each index list with its shader, when the camera's render mask

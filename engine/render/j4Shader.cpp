@@ -268,10 +268,24 @@ void j4Shader::ResolveConnections(j4NodeLookup* graph)
 {
     j4Base::ResolveConnections(graph);
     for (auto& [type, entry] : TextureMaps) {
-        entry.Texture.ResolveAs(graph, j4TypeTexture);
+        entry.Texture.Resolve(graph);
     }
-    HighlightTexture.ResolveAs(graph, j4TypeTexture);
+    HighlightTexture.Resolve(graph);
     Compile();
+}
+
+void j4Shader::ReleaseReferences()
+{
+    j4Base::ReleaseReferences();
+    for (auto& [type, entry] : TextureMaps) {
+        entry.Texture.Release();
+    }
+    for (auto& pass : pTexture) {
+        for (j4NodeRef& stage : pass) {
+            stage.Release();
+        }
+    }
+    HighlightTexture.Release();
 }
 
 // ---------------------------------------------------------------- compile

@@ -53,6 +53,7 @@ public:
     bool Write(j4GraphWriter* writer) override;
     // Resolves the texture references, then compiles for the program's card.
     void ResolveConnections(j4NodeLookup* graph) override;
+    void ReleaseReferences() override;
 
     // Sends the material and the compiled passes to the renderer. reduced
     // drops the passes from the first bump pass on (register combiners) or

@@ -65,6 +65,12 @@ void j4SoftBodyMesh::ResolveConnections(j4NodeLookup* graph)
     ParticleShape.Resolve(graph);
 }
 
+void j4SoftBodyMesh::ReleaseReferences()
+{
+    j4Mesh::ReleaseReferences();
+    ParticleShape.Release();
+}
+
 bool j4SoftBodyMesh::GetParticles(const Vector3D** positions, std::int32_t* count) const
 {
     j4Base* shape = ParticleShape.Get();

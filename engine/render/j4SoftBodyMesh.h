@@ -27,6 +27,7 @@ public:
     bool Read(j4GraphReader* reader) override;
     bool Write(j4GraphWriter* writer) override;
     void ResolveConnections(j4NodeLookup* graph) override;
+    void ReleaseReferences() override;
 
     void SetParticleShape(j4Base* node) { ParticleShape.Assign(node); }
     // Copies n map entries; returns n, or 0 when n is below 1 (the map is

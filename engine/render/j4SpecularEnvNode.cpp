@@ -102,6 +102,19 @@ void j4SpecularEnvNode::ResolveConnections(j4NodeLookup* graph)
     }
 }
 
+void j4SpecularEnvNode::ReleaseReferences()
+{
+    j4Transform::ReleaseReferences();
+    for (std::int32_t i = 0; i < NumberSpecularShaders; ++i) {
+        if (SpecularShaders) {
+            SpecularShaders[i].Release();
+        }
+        if (SpecularHighlightTextures) {
+            SpecularHighlightTextures[i].Release();
+        }
+    }
+}
+
 j4Base* j4SpecularEnvNode::Clone(j4Base* target)
 {
     auto* copy = target ? static_cast<j4SpecularEnvNode*>(target) : new j4SpecularEnvNode;

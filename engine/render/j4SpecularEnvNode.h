@@ -24,6 +24,7 @@ public:
     bool Read(j4GraphReader* reader) override;
     bool Write(j4GraphWriter* writer) override;
     void ResolveConnections(j4NodeLookup* graph) override;
+    void ReleaseReferences() override;
     j4Base* Clone(j4Base* target) override;
 
     // n empty pairs in place of the old ones. False (no pairs) for a

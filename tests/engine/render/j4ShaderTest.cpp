@@ -601,26 +601,3 @@ TEST(NormalMapTexture, NewHeightsGiveTheUploadedNormalMapBackAndUploadAgain)
     normals->Bind(&r, 0, 0);
     EXPECT_EQ(r.Count("UploadNormalMap"), 2u);
 }
-
-TEST(ShaderReferences, TextureReferencesToNodesThatAreNotTexturesStayUnresolved)
-{
-    // Two shaders naming each other (or themselves) as textures would hold
-    // each other for ever; the leak check sees it.
-    testkit::NodeSet nodes;
-    auto* a = static_cast<j4Shader*>(nodes.Add(MakeNode<j4Shader>("a").get()));
-    auto* b = static_cast<j4Shader*>(nodes.Add(MakeNode<j4Shader>("b").get()));
-    auto* texture = static_cast<j4Texture*>(nodes.Add(MakeNode<j4Texture>("t").get()));
-    a->TextureMaps[j4Shader::BaseMap].Texture.SetFromID(b->NodeID);
-    a->HighlightTexture.SetFromID(a->NodeID);
-    b->TextureMaps[j4Shader::BaseMap].Texture.SetFromID(a->NodeID);
-    b->HighlightTexture.SetFromID(texture->NodeID);
-    testkit::DebugCapture debug;
-    a->ResolveConnections(&nodes);
-    b->ResolveConnections(&nodes);
-    EXPECT_FALSE(a->TextureMaps[j4Shader::BaseMap].Texture.IsResolved());
-    EXPECT_EQ(a->TextureMaps[j4Shader::BaseMap].Texture.GetID(), b->NodeID) << "kept for writing";
-    EXPECT_FALSE(a->HighlightTexture.IsResolved());
-    EXPECT_FALSE(b->TextureMaps[j4Shader::BaseMap].Texture.IsResolved());
-    EXPECT_EQ(b->HighlightTexture.Get(), texture);
-    EXPECT_TRUE(debug.Contains("the reference stays unresolved"));
-}
