@@ -164,6 +164,13 @@ protected:
     int32_t BeginPassDraw();
     // Undoes the occlusion pass's state of BeginPassDraw.
     void EndPassDraw();
+    // The pass's frame-buffer blend, colour mask and (unless keepLighting)
+    // lighting: what every path's pass loop sets before its stages.
+    void ApplyPassState(int32_t pass, bool keepLighting = false);
+    // One pass's draw of the current index array between LockArrays and
+    // UnlockArrays: its strip pairs (caller names the draw in debugger
+    // lines) or its primitives of mode.
+    void DrawCurrentIndices(bool strips, GLenum mode, const char* caller);
     // Draws the strips of the current index array: pairs {first vertex,
     // vertex count} up to one with count 0, never beyond the index array or
     // the vertices (a strip beyond them is skipped with a debugger line

@@ -71,14 +71,31 @@ int32_t j4GLRenderer::PassCountToDraw() const
     return std::clamp(state_.passCount, 0, static_cast<int32_t>(MaxPasses));
 }
 
-void j4GLRenderer::SetUpPass(int32_t p, bool keepLighting, const Vector2D* texCoords)
+void j4GLRenderer::ApplyPassState(int32_t p, bool keepLighting)
 {
-    j4RenderPass& pass = state_.passes[p];
+    const j4RenderPass& pass = state_.passes[p];
     SetFrameBufferBlend(pass.frameBufferBlend);
     ApplyColorMask(pass.colorMask);
     if (!keepLighting) {
         SetLighting(pass.lighting && state_.lightingMode == ModeHardware && !state_.occluder);
     }
+}
+
+void j4GLRenderer::DrawCurrentIndices(bool strips, GLenum mode, const char* caller)
+{
+    LockArrays(0, state_.drawVertexCount);
+    if (strips) {
+        DrawStripPairs(caller);
+    } else if (state_.drawIndexCount > 0) {
+        gl.DrawElements(mode, state_.drawIndexCount, GL_UNSIGNED_INT, state_.drawIndices);
+    }
+    UnlockArrays();
+}
+
+void j4GLRenderer::SetUpPass(int32_t p, bool keepLighting, const Vector2D* texCoords)
+{
+    ApplyPassState(p, keepLighting);
+    j4RenderPass& pass = state_.passes[p];
     const int32_t stages = std::clamp(pass.stageCount, 0, static_cast<int32_t>(StagesPerPass));
     if (stages == 0) {
         gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -398,7 +398,6 @@ int32_t j4GeForceRenderer::DrawIndexedMesh(int32_t primitive)
     if (!strips && !PrimitiveToGL(primitive, mode)) {
         return RenderOk;
     }
-    const bool occluder = state_.occluder;
     const int32_t passes = BeginPassDraw();
 
     // Bump vectors only for draws with a bump pass; half vectors whenever a
@@ -422,22 +421,13 @@ int32_t j4GeForceRenderer::DrawIndexedMesh(int32_t primitive)
 
     gl.Enable(GL_REGISTER_COMBINERS_NV);
     for (int32_t p = 0; p < passes; ++p) {
-        j4RenderPass& pass = state_.passes[p];
-        SetFrameBufferBlend(pass.frameBufferBlend);
-        ApplyColorMask(pass.colorMask);
-        SetLighting(pass.lighting && state_.lightingMode == ModeHardware && !occluder);
+        ApplyPassState(p);
         SetUpStages(p, strips);
         ApplyCombinerProgramme(p);
         if (state_.drawIndices == nullptr) {
             continue;
         }
-        LockArrays(0, state_.drawVertexCount);
-        if (strips) {
-            DrawStripPairs("j4GeForceRenderer::DrawTriangleStrips");
-        } else if (state_.drawIndexCount > 0) {
-            gl.DrawElements(mode, state_.drawIndexCount, GL_UNSIGNED_INT, state_.drawIndices);
-        }
-        UnlockArrays();
+        DrawCurrentIndices(strips, mode, "j4GeForceRenderer::DrawTriangleStrips");
         if (strips && vertexArrayRange_ && fences_) {
             // The next pass or draw may overwrite vertex memory the card still reads.
             gl.SetFenceNV(fence_, GL_ALL_COMPLETED_NV);

@@ -315,24 +315,14 @@ int32_t j4TNTRenderer::DrawPasses(GLenum mode, bool strips)
 {
     // The drawing-mode flags only make the pass count 1 here: texturing,
     // lighting and the colour array stay as the passes set them.
-    const bool occluder = state_.occluder;
     const int32_t passes = BeginPassDraw();
     for (int32_t p = 0; p < passes; ++p) {
-        j4RenderPass& pass = state_.passes[p];
-        SetFrameBufferBlend(pass.frameBufferBlend);
-        ApplyColorMask(pass.colorMask);
-        SetLighting(pass.lighting && state_.lightingMode == ModeHardware && !occluder);
+        ApplyPassState(p);
         SetUpStages(p);
         if (state_.drawIndices == nullptr) {
             continue;
         }
-        LockArrays(0, state_.drawVertexCount);
-        if (strips) {
-            DrawStripPairs("j4TNTRenderer::DrawTriangleStrips");
-        } else if (state_.drawIndexCount > 0) {
-            gl.DrawElements(mode, state_.drawIndexCount, GL_UNSIGNED_INT, state_.drawIndices);
-        }
-        UnlockArrays();
+        DrawCurrentIndices(strips, mode, "j4TNTRenderer::DrawTriangleStrips");
     }
     EndPassDraw();
     ReturnToUnitZero();
