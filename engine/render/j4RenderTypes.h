@@ -315,15 +315,15 @@ struct j4StageBlend {
 // One renderer light; positions and directions are those the concrete
 // renderer computed for the model matrix current when the light was set.
 struct j4LightRecord {
-    int32_t kind;  // 0 off, else j4LightType
-    float red, green, blue;
-    float positionX, positionY, positionZ;
-    float directionX, directionY, directionZ;
-    float intensity;
-    int32_t falloff;  // j4FalloffType
-    float coneAngle;
-    float penumbraAngle;
-    float spotFalloff;
+    int32_t kind = 0;  // 0 off, else j4LightType
+    float red = 0, green = 0, blue = 0;
+    float positionX = 0, positionY = 0, positionZ = 0;
+    float directionX = 0, directionY = 0, directionZ = 0;
+    float intensity = 0;
+    int32_t falloff = 0;  // j4FalloffType
+    float coneAngle = 0;
+    float penumbraAngle = 0;
+    float spotFalloff = 0;
 };
 
 // Register-combiner programmes of the cards that have them: a general

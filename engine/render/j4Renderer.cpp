@@ -590,74 +590,44 @@ bool CheckLight(const char* operation, int32_t light)
 
 }  // namespace
 
-int32_t j4Renderer::SetAmbientLight(int32_t light, float red, float green, float blue)
+int32_t j4Renderer::StoreLight(const char* operation, int32_t light, const j4LightRecord& record)
 {
-    if (!CheckLight("SetAmbientLight", light)) {
+    if (!CheckLight(operation, light)) {
         return RenderRefused;
     }
-    j4LightRecord& l = state_.lights[light];
-    l = {};
-    l.kind = LightAmbient;
-    l.red = red;
-    l.green = green;
-    l.blue = blue;
+    state_.lights[light] = record;
     state_.lightingDirty = true;
     return RenderOk;
+}
+
+int32_t j4Renderer::SetAmbientLight(int32_t light, float red, float green, float blue)
+{
+    return StoreLight("SetAmbientLight", light, {.kind = LightAmbient, .red = red, .green = green, .blue = blue});
 }
 
 int32_t j4Renderer::SetDirectionalLight(int32_t light, float red, float green, float blue, float dx, float dy,
                                         float dz, float intensity)
 {
-    if (!CheckLight("SetDirectionalLight", light)) {
-        return RenderRefused;
-    }
-    j4LightRecord& l = state_.lights[light];
-    l = {};
-    l.kind = LightDirectional;
-    l.red = red;
-    l.green = green;
-    l.blue = blue;
-    l.directionX = dx;
-    l.directionY = dy;
-    l.directionZ = dz;
-    l.intensity = intensity;
-    state_.lightingDirty = true;
-    return RenderOk;
+    return StoreLight("SetDirectionalLight", light,
+                      {.kind = LightDirectional, .red = red, .green = green, .blue = blue, .directionX = dx,
+                       .directionY = dy, .directionZ = dz, .intensity = intensity});
 }
 
 int32_t j4Renderer::SetPointLight(int32_t light, float red, float green, float blue, float px, float py, float pz,
                                   float intensity, int32_t falloff)
 {
-    if (!CheckLight("SetPointLight", light)) {
-        return RenderRefused;
-    }
-    j4LightRecord& l = state_.lights[light];
-    l = {};
-    l.kind = LightPoint;
-    l.red = red;
-    l.green = green;
-    l.blue = blue;
-    l.positionX = px;
-    l.positionY = py;
-    l.positionZ = pz;
-    l.intensity = intensity;
-    l.falloff = falloff;
-    state_.lightingDirty = true;
-    return RenderOk;
+    return StoreLight("SetPointLight", light,
+                      {.kind = LightPoint, .red = red, .green = green, .blue = blue, .positionX = px, .positionY = py,
+                       .positionZ = pz, .intensity = intensity, .falloff = falloff});
 }
 
 int32_t j4Renderer::SetSpotLight(int32_t light, float red, float green, float blue, float px, float py, float pz,
                                  float dx, float dy, float dz, float intensity, int32_t falloff, float coneAngle,
                                  float penumbraAngle, float spotFalloff)
 {
-    if (!CheckLight("SetSpotLight", light)) {
-        return RenderRefused;
-    }
-    j4LightRecord& l = state_.lights[light];
-    l = {LightSpot, red, green, blue, px, py, pz, dx, dy, dz, intensity, falloff, coneAngle, penumbraAngle,
-         spotFalloff};
-    state_.lightingDirty = true;
-    return RenderOk;
+    return StoreLight("SetSpotLight", light,
+                      {LightSpot, red, green, blue, px, py, pz, dx, dy, dz, intensity, falloff, coneAngle,
+                       penumbraAngle, spotFalloff});
 }
 
 // ---------------------------------------------------------------------------

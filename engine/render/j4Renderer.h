@@ -409,6 +409,9 @@ protected:
     j4VertexLighter vertexLighter_;
 
 private:
+    // Stores one light of the light table (refused, with a debugger line
+    // naming operation, for an index outside it).
+    int32_t StoreLight(const char* operation, int32_t light, const j4LightRecord& record);
     // Refreshes the cached model-view when transform is dirty.
     void RefreshModelView();
     // The software transform into the work buffers; false when they are too small.
