@@ -1,19 +1,21 @@
 #include "platform/rand15.h"
 
 namespace plat {
-namespace {
-uint32_t g_state = 1;
+
+Rand15Generator& ProgramRand15()
+{
+    static Rand15Generator generator;
+    return generator;
 }
 
 void SeedRand15(uint32_t seed)
 {
-    g_state = seed;
+    ProgramRand15().Seed(seed);
 }
 
 int Rand15()
 {
-    g_state = g_state * 214013u + 2531011u;
-    return static_cast<int>((g_state >> 16) & 0x7FFF);
+    return ProgramRand15().Next();
 }
 
 }  // namespace plat

@@ -175,4 +175,16 @@ TEST(Rand15, SameSequenceAsTheClassicGenerator)
     }
 }
 
+TEST(Rand15, OwnGeneratorsKeepTheirOwnSequence)
+{
+    Rand15Generator own(1);
+    SeedRand15(1);
+    EXPECT_EQ(own.Next(), 41);
+    EXPECT_EQ(Rand15(), 41) << "drawing from one generator leaves the other alone";
+    EXPECT_EQ(own.Next(), 18467);
+    own.Seed(1);
+    EXPECT_EQ(own.Next(), 41);
+    EXPECT_EQ(&ProgramRand15(), &ProgramRand15());
+}
+
 }  // namespace
