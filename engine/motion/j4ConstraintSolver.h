@@ -1,0 +1,78 @@
+#pragma once
+// j4ConstraintSolver: finds the row forces f of the rigid-body world's
+// constraint list from the measured matrix A (how each row reacts to a unit
+// force of every row) and r = -b (the rows without constraint forces), so
+// that a = A f + b is zero on equality rows and, on inequality rows (which
+// may only push), f >= 0, a >= 0 and f a = 0. The inequality rows are
+// settled by pivoting: each violated row is driven to zero in turn, moving
+// rows between the clamped set (a = 0) and the free set (f = 0) on the way.
+//
+// Row numbers are the list's (0-based here); the rows are scanned and
+// pivoted in list order, with strict comparisons, so equal candidates keep
+// the earlier row.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/motion/j4LinearSolver.h"
+
+class j4RBConstraintForce;
+
+class j4ConstraintSolver {
+public:
+    // Residuals down to this much below zero are taken as zero.
+    static constexpr float kResidualTolerance = 1e-5f;
+    // Pivoting drives allowed per row of the problem.
+    static constexpr int kDrivesPerRow = 10;
+
+    // Rows of the next problem; the storage only grows.
+    void SetSize(int n);
+    int Size() const { return size_; }
+    int Capacity() const { return capacity_; }
+
+    // Solves the problem of Size() rows: matrix is n x n, row-major, rhs is
+    // -b; the equality rows are those whose element answers IsEquality.
+    void Solve(const float* matrix, const float* rhs, std::span<j4RBConstraintForce* const> list);
+    // The same with the equality rows given (0-based, ascending).
+    void Solve(const float* matrix, const float* rhs, std::span<const int> equalityRows);
+
+    // The solution f and the residuals a = A f + b of the last solve.
+    std::span<const float> Forces() const { return {forces_.data(), static_cast<std::size_t>(size_)}; }
+    std::span<const float> Residuals() const { return {residual_.data(), static_cast<std::size_t>(size_)}; }
+    // Drives the last solve took; whether it stopped at the cap.
+    int Drives() const { return drives_; }
+    bool HitCap() const { return hitCap_; }
+
+private:
+    void Run();
+    void SolveEqualities();
+    // Marks the equality and clamped rows and packs their sub-matrix.
+    int ExtractSubsystem();
+    // False when the solve must stop (the drive cap).
+    bool DriveToZero(int d);
+    void FindDirection(int d);
+    void ComputeResiduals();
+
+    int size_ = 0;
+    int capacity_ = 0;
+    const float* matrix_ = nullptr;
+    const float* rhs_ = nullptr;
+    j4LinearSolver linear_;
+    std::vector<float> packedMatrix_;
+    std::vector<float> packedVector_;
+    std::vector<float> residual_;
+    std::vector<float> forceStep_;
+    std::vector<float> residualStep_;
+    std::vector<float> forces_;
+    std::vector<std::uint8_t> marked_;
+    std::vector<std::uint8_t> equality_;
+    std::vector<std::uint8_t> givenUp_;
+    std::vector<int> equalityRows_;
+    std::vector<int> clampedRows_;
+    std::vector<int> freeRows_;
+    // The state at the start of a drive, restored when the drive gives up.
+    std::vector<float> savedForces_, savedResidual_;
+    std::vector<int> savedClamped_, savedFree_;
+    int drives_ = 0;
+    bool hitCap_ = false;
+};

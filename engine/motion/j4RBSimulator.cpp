@@ -1,0 +1,280 @@
+#include "engine/motion/j4RBSimulator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/motion/j4RBBody.h"
+#include "engine/motion/j4RBConstraintForce.h"
+#include "engine/motion/j4RBSpring.h"
+#include "platform/debug.h"
+
+namespace {
+
+constexpr int kStateSize = j4RBBody::kStateSize;
+
+}  // namespace
+
+j4RBSimulator::j4RBSimulator() : integrator_(*this) {}
+
+void j4RBSimulator::AddBody(j4RBBody& body)
+{
+    bodies_.push_back(&body);
+    state_.assign(bodies_.size() * kStateSize, 0.0f);
+    savedState_.assign(bodies_.size() * kStateSize, 0.0f);
+}
+
+void j4RBSimulator::AddConstraint(j4RBConstraintForce& constraint)
+{
+    constraints_.push_back(&constraint);
+}
+
+void j4RBSimulator::AddSpring(j4RBForceProvider& spring)
+{
+    springs_.push_back(&spring);
+    spring.RegisterWithBodies();
+}
+
+void j4RBSimulator::SetUp()
+{
+    integrator_.Resize(kStateSize * BodyCount(), kInitialStepGuess);
+    collisionCache_.Reset();
+    contacts_.clear();
+}
+
+void j4RBSimulator::Reset()
+{
+    contacts_.clear();
+}
+
+void j4RBSimulator::SetTrace(bool on)
+{
+    trace_ = on;
+    integrator_.SetTrace(on);
+    collisionCache_.SetTrace(on);
+}
+
+void j4RBSimulator::RefreshSimulated()
+{
+    simulated_.clear();
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        j4RBBody* body = bodies_[i];
+        if (body->IsSimulated()) {
+            simulated_.push_back(body);
+        } else if (body->Active && !body->ReportedUnusable) {
+            body->ReportedUnusable = true;
+            plat::DebugPrintf("j4RBSimulator: body %d (mass %g) has no usable mass or inertia and stays in place\n",
+                              static_cast<int>(i), static_cast<double>(body->Mass));
+        }
+    }
+}
+
+void j4RBSimulator::Derivative(float t, const float* state, float* derivative)
+{
+    const std::size_t n = simulated_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        simulated_[k]->SetState(state + kStateSize * k);
+    }
+    for (j4RBBody* body : simulated_) {
+        body->ComputeExternalForces(t);
+    }
+    SolveConstraintForces();
+    for (j4RBBody* body : bodies_) {
+        body->SumForces();
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        simulated_[k]->Derivative(derivative + kStateSize * k);
+    }
+}
+
+void j4RBSimulator::Step(float t, float dt)
+{
+    if (!(dt > kMinInterval)) {
+        return;
+    }
+    if (!std::isfinite(t) || !std::isfinite(dt)) {
+        plat::DebugPrintf("j4RBSimulator: refused step of %g from %g\n", static_cast<double>(dt),
+                          static_cast<double>(t));
+        return;
+    }
+    RefreshSimulated();
+    const int n = static_cast<int>(simulated_.size());
+    const std::size_t floats = static_cast<std::size_t>(kStateSize) * n;
+    float remaining = dt;
+    float now = t;
+    while (remaining > kMinInterval) {
+        for (int k = 0; k < n; ++k) {
+            simulated_[k]->GetState(state_.data() + kStateSize * k);
+        }
+        std::copy(state_.begin(), state_.begin() + floats, savedState_.begin());
+        BuildConstraintList();
+        float h = remaining;
+        int pushes = 0;
+        j4CollisionCache::Result r;
+        for (;;) {
+            std::copy(savedState_.begin(), savedState_.begin() + floats, state_.begin());
+            integrator_.SetCount(kStateSize * n);
+            // A failed integration leaves the start state: the sub-step
+            // counts as done all the same.
+            integrator_.Integrate(state_.data(), now, h, Epsilon);
+            for (int k = 0; k < n; ++k) {
+                simulated_[k]->SetState(state_.data() + kStateSize * k);
+            }
+            r = collisionCache_.Check();
+            bool halved = false;
+            while (r == j4CollisionCache::Penetration) {
+                if (h < kShortestTrial) {
+                    if (pushes == kMaxPushesPerSubStep) {
+                        break;
+                    }
+                    ++pushes;
+                    if (trace_) {
+                        plat::DebugOutput("Fixing penetration\n");
+                    }
+                    collisionCache_.FixPenetration();
+                    r = collisionCache_.Check();
+                } else {
+                    h *= 0.5f;
+                    if (trace_) {
+                        plat::DebugOutput("Halving the time step\n");
+                        plat::DebugPrintf("timestep : %f \n", static_cast<double>(h));
+                    }
+                    halved = true;
+                    break;
+                }
+            }
+            if (!halved) {
+                break;
+            }
+        }
+        if (r == j4CollisionCache::CollidingContact) {
+            if (trace_) {
+                plat::DebugOutput("Impact stage\n");
+            }
+            collisionCache_.BuildContacts(contacts_);
+            ImpactStage();
+            AfterImpact();
+        } else {
+            collisionCache_.BuildContacts(contacts_);
+        }
+        const float next = remaining - h;
+        if (!(next < remaining)) {
+            break;  // the step no longer counts against the interval
+        }
+        remaining = next;
+        now += h;
+    }
+}
+
+void j4RBSimulator::BuildConstraintList()
+{
+    list_.clear();
+    list_.insert(list_.end(), constraints_.begin(), constraints_.end());
+    list_.insert(list_.end(), contacts_.begin(), contacts_.end());
+    int row = 1;
+    for (j4RBConstraintForce* element : list_) {
+        element->FirstRow = row;
+        row += element->RowCount;
+    }
+    rowCount_ = row - 1;
+    if (rowCount_ > rowCapacity_) {
+        const std::size_t rows = static_cast<std::size_t>(rowCount_);
+        rows0_.assign(rows, 0.0f);
+        rows1_.assign(rows, 0.0f);
+        lambda_.assign(rows, 0.0f);
+        matrix_.assign(rows * rows, 0.0f);
+        rowCapacity_ = rowCount_;
+    }
+}
+
+template <class Clear, class Update, class Rows, class Test, class Apply>
+void j4RBSimulator::Solve(Clear clear, Update update, Rows rows, Test test, Apply apply)
+{
+    const int n = rowCount_;
+    for (j4RBBody* body : bodies_) {
+        update(*body);
+    }
+    for (j4RBConstraintForce* element : list_) {
+        rows(*element, rows0_.data() + element->FirstRow - 1);
+    }
+    // Column by column: how every row from i on reacts to a unit force of
+    // row i alone. The matrix is symmetric; the upper part is mirrored.
+    int i = 0;
+    for (j4RBConstraintForce* element : list_) {
+        for (int k = 0; k < element->RowCount; ++k, ++i) {
+            for (j4RBBody* body : bodies_) {
+                clear(*body);
+            }
+            test(*element, k);
+            for (j4RBBody* body : bodies_) {
+                update(*body);
+            }
+            for (j4RBConstraintForce* other : list_) {
+                if (other->FirstRow - 1 + other->RowCount > i) {
+                    rows(*other, rows1_.data() + other->FirstRow - 1);
+                }
+            }
+            float* column = matrix_.data();
+            for (int m = i; m < n; ++m) {
+                const float value = rows1_[m] - rows0_[m];
+                column[static_cast<std::size_t>(i) * n + m] = value;
+                column[static_cast<std::size_t>(m) * n + i] = value;
+            }
+            lambda_[i] = -rows0_[i];
+        }
+    }
+    solver_.SetSize(n);
+    solver_.Solve(matrix_.data(), lambda_.data(), std::span<j4RBConstraintForce* const>(list_));
+    std::copy(solver_.Forces().begin(), solver_.Forces().end(), lambda_.begin());
+    for (j4RBBody* body : bodies_) {
+        clear(*body);
+    }
+    for (j4RBConstraintForce* element : list_) {
+        apply(*element, lambda_.data() + element->FirstRow - 1);
+    }
+}
+
+void j4RBSimulator::SolveConstraintForces()
+{
+    for (j4RBBody* body : bodies_) {
+        body->ClearConstraintForce();
+    }
+    if (rowCount_ == 0) {
+        return;
+    }
+    Solve([](j4RBBody& b) { b.ClearConstraintForce(); }, [](j4RBBody& b) { b.UpdateAccelerations(); },
+          [](j4RBConstraintForce& e, float* rows) { e.ComputeAccelerationRows(rows); },
+          [](j4RBConstraintForce& e, int k) { e.ApplyTestForce(k); },
+          [](j4RBConstraintForce& e, const float* m) { e.ApplyForces(m); });
+}
+
+void j4RBSimulator::SolveImpulses()
+{
+    for (j4RBBody* body : bodies_) {
+        body->ClearImpulse();
+    }
+    Solve([](j4RBBody& b) { b.ClearImpulse(); }, [](j4RBBody& b) { b.VelocitiesWithImpulse(); },
+          [](j4RBConstraintForce& e, float* rows) { e.ComputeVelocityRows(rows); },
+          [](j4RBConstraintForce& e, int k) { e.ApplyTestImpulse(k); },
+          [](j4RBConstraintForce& e, const float* m) { e.ApplyImpulses(m); });
+}
+
+void j4RBSimulator::ImpactStage()
+{
+    BuildConstraintList();
+    SolveImpulses();
+    for (j4RBBody* body : bodies_) {
+        if (body->IsSimulated()) {
+            body->ApplyImpulse();
+        }
+    }
+    for (j4RBConstraintForce* element : list_) {
+        element->AfterImpact(false);
+    }
+}
+
+void j4RBSimulator::AfterImpact()
+{
+    for (j4RBConstraintForce* element : list_) {
+        element->AfterImpact(false);
+    }
+}

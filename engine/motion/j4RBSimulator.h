@@ -1,0 +1,105 @@
+#pragma once
+// j4RBSimulator: the rigid-body world. It moves its simulated bodies through
+// time under external forces (constant forces and springs), the forces with
+// which nails, pins, hinges and contacts hold them, and the impulses of
+// collisions. Each step integrates the packed states of the simulated
+// bodies with the adaptive integrator; inside every derivative evaluation
+// the constraint forces are measured and solved afresh.
+//
+// The world refers to its bodies, constraints and springs; their nodes own
+// them. Kinematic bodies (not simulated, see j4RBBody) take part in
+// constraints and contacts with the state their node gives them and are
+// never moved here.
+//
+// The trace switch (off by default) turns on the debugger lines of the
+// world's stages and its integrator.
+#include <span>
+#include <vector>
+
+#include "engine/motion/j4CollisionCache.h"
+#include "engine/motion/j4ConstraintSolver.h"
+#include "engine/motion/j4OdeIntegrator.h"
+
+class j4RBBody;
+class j4RBConstraintForce;
+class j4RBForceProvider;
+
+class j4RBSimulator final : public j4OdeSystem {
+public:
+    // Intervals this short are not stepped.
+    static constexpr float kMinInterval = 1e-7f;
+    // A penetrating trial shorter than this is pushed apart instead of
+    // being halved again.
+    static constexpr float kShortestTrial = 1e-4f;
+    static constexpr int kMaxPushesPerSubStep = 100;
+    static constexpr float kInitialStepGuess = 0.33f;
+
+    j4RBSimulator();
+    j4RBSimulator(const j4RBSimulator&) = delete;
+    j4RBSimulator& operator=(const j4RBSimulator&) = delete;
+
+    void AddBody(j4RBBody& body);
+    // Constraints and springs stay their owner's; they act from the next step.
+    void AddConstraint(j4RBConstraintForce& constraint);
+    void AddSpring(j4RBForceProvider& spring);
+    // Sizes the integrator and forgets collision state and contacts.
+    void SetUp();
+    // Forgets the contacts (the bodies are put back by their nodes).
+    void Reset();
+
+    // Advances the simulated bodies from time t by dt.
+    void Step(float t, float dt);
+
+    // The integrator's derivative: the packed states of the simulated
+    // bodies, in the order added.
+    void Derivative(float t, const float* state, float* derivative) override;
+
+    // Links the constraints, then the contacts, and numbers their rows.
+    void BuildConstraintList();
+    // The constraint forces for the bodies' current state, into their
+    // ConstraintForce and ConstraintTorque.
+    void SolveConstraintForces();
+    // The impulses of the current list, into the bodies' accumulators.
+    void SolveImpulses();
+    void ImpactStage();
+    void AfterImpact();
+
+    void SetTrace(bool on);
+    bool Trace() const { return trace_; }
+
+    // Accuracy given to the integrator.
+    float Epsilon = 0.01f;
+
+    int BodyCount() const { return static_cast<int>(bodies_.size()); }
+    std::span<j4RBBody* const> Bodies() const { return bodies_; }
+    std::span<j4RBConstraintForce* const> Constraints() const { return constraints_; }
+    std::span<j4RBForceProvider* const> Springs() const { return springs_; }
+    std::span<j4RBConstraintForce* const> ConstraintList() const { return list_; }
+    int RowCount() const { return rowCount_; }
+    // The multipliers of the last solve (RowCount() floats).
+    std::span<const float> Multipliers() const { return {lambda_.data(), static_cast<std::size_t>(rowCount_)}; }
+    j4OdeIntegrator& Integrator() { return integrator_; }
+    j4CollisionCache& CollisionCache() { return collisionCache_; }
+    const j4ConstraintSolver& ConstraintSolver() const { return solver_; }
+
+private:
+    // The bodies simulated in this step, in the order added.
+    void RefreshSimulated();
+    template <class Clear, class Update, class Rows, class Test, class Apply>
+    void Solve(Clear clear, Update update, Rows rows, Test test, Apply apply);
+
+    std::vector<j4RBBody*> bodies_;
+    std::vector<j4RBBody*> simulated_;
+    j4OdeIntegrator integrator_;
+    j4ConstraintSolver solver_;
+    j4CollisionCache collisionCache_;
+    std::vector<float> state_, savedState_;
+    std::vector<j4RBConstraintForce*> constraints_;
+    std::vector<j4RBConstraintForce*> contacts_;
+    std::vector<j4RBConstraintForce*> list_;
+    std::vector<j4RBForceProvider*> springs_;
+    int rowCount_ = 0;
+    int rowCapacity_ = 0;
+    std::vector<float> rows0_, rows1_, lambda_, matrix_;
+    bool trace_ = false;
+};
