@@ -1,0 +1,246 @@
+#include "engine/motion/j4ConstraintSolver.h"
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Matrix.h"
+#include "testkit/DebugCapture.h"
+
+namespace {
+
+using Matrix = std::vector<float>;
+
+// A f + b for rhs r = -b.
+std::vector<float> Residuals(const Matrix& a, const std::vector<float>& f, const std::vector<float>& r)
+{
+    const std::size_t n = f.size();
+    std::vector<float> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        double s = -r[i];
+        for (std::size_t j = 0; j < n; ++j) {
+            s += double(a[i * n + j]) * f[j];
+        }
+        out[i] = static_cast<float>(s);
+    }
+    return out;
+}
+
+std::vector<float> Solve(j4ConstraintSolver& solver, const Matrix& a, const std::vector<float>& r,
+                         const std::vector<int>& equalities)
+{
+    solver.SetSize(static_cast<int>(r.size()));
+    solver.Solve(a.data(), r.data(), equalities);
+    return {solver.Forces().begin(), solver.Forces().end()};
+}
+
+// f >= 0, a >= 0 and f a = 0 on the inequality rows, a = 0 on the others.
+void ExpectComplementary(const Matrix& a, const std::vector<float>& f, const std::vector<float>& r, int equalities,
+                         float tolerance)
+{
+    const std::vector<float> res = Residuals(a, f, r);
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (static_cast<int>(i) < equalities) {
+            EXPECT_NEAR(res[i], 0.0f, tolerance);
+        } else {
+            EXPECT_GE(f[i], -tolerance);
+            EXPECT_GE(res[i], -tolerance);
+            EXPECT_NEAR(f[i] * res[i], 0.0f, tolerance);
+        }
+    }
+}
+
+TEST(j4LinearSolver, CholeskyOrPseudoInverse)
+{
+    j4LinearSolver solver;
+    struct Case {
+        const char* what;
+        Matrix m;
+        std::vector<float> b;
+        bool cholesky;
+        std::vector<float> x;
+    } cases[] = {
+        {"positive definite", {4, 1, 1, 3}, {1, 2}, true, {1.0f / 11, 7.0f / 11}},
+        {"two identical rows: the force is split", {1, 1, 1, 1}, {2, 2}, false, {1, 1}},
+        {"heavy bodies: small entries still count", {2e-4f, 0, 0, 1e-4f}, {2e-4f, 3e-4f}, true, {1, 3}},
+        {"heavy bodies, identical rows", {1e-3f, 1e-3f, 1e-3f, 1e-3f}, {2e-3f, 2e-3f}, false, {1, 1}},
+        {"indefinite", {1, 0, 0, -2}, {1, 4}, false, {1, -2}},
+        {"all zero: no force", {0, 0, 0, 0}, {1, 1}, false, {0, 0}},
+        {"one row", {2}, {3}, true, {1.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> x = c.b;
+        EXPECT_EQ(solver.Solve(c.m.data(), x.data(), static_cast<int>(x.size())), c.cholesky);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            EXPECT_NEAR(x[i], c.x[i], 1e-4f * std::max(1.0f, std::fabs(c.x[i])));
+        }
+    }
+
+    testkit::DebugCapture debug;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Matrix broken = {1, nan, nan, 1};
+    std::vector<float> x = {1, 1};
+    EXPECT_FALSE(solver.Solve(broken.data(), x.data(), 2));
+    EXPECT_EQ(x, (std::vector<float>{0, 0}));
+    EXPECT_TRUE(debug.Contains("not a finite number"));
+}
+
+TEST(j4ConstraintSolver, SmallProblems)
+{
+    j4ConstraintSolver solver;
+    struct Case {
+        const char* what;
+        Matrix a;
+        std::vector<float> r;  // -b
+        std::vector<int> equalities;
+        std::vector<float> f;
+    } cases[] = {
+        {"equalities only", {4, 1, 1, 3}, {1, 2}, {0, 1}, {1.0f / 11, 7.0f / 11}},
+        {"a separating contact keeps 0", {2, 0, 0, 1}, {4, -1}, {}, {2, 0}},
+        {"a residual of exactly -1e-5 is not driven", {1}, {1e-5f}, {}, {0}},
+        {"a residual just below it is", {1}, {2e-5f}, {}, {2e-5f}},
+        {"identical equality rows share the force", {1, 1, 1, 1}, {2, 2}, {0, 1}, {1, 1}},
+        {"an equality row, then a contact it pushes away", {2, 1, 1, 2}, {2, -2}, {0}, {1, 0}},
+        {"an equality row, then a contact that must push", {2, 1, 1, 2}, {2, 3}, {0}, {1.0f / 3, 4.0f / 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<float> f = Solve(solver, c.a, c.r, c.equalities);
+        ASSERT_EQ(f.size(), c.f.size());
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            EXPECT_NEAR(f[i], c.f[i], 1e-5f);
+        }
+        ExpectComplementary(c.a, f, c.r, static_cast<int>(c.equalities.size()), 1e-5f);
+    }
+}
+
+TEST(j4ConstraintSolver, IdenticalContactsCarryTheLoadTogether)
+{
+    j4ConstraintSolver solver;
+    const Matrix a = {1, 1, 1, 1};
+    const std::vector<float> r = {2, 2};
+    const std::vector<float> f = Solve(solver, a, r, {});
+    EXPECT_NEAR(f[0] + f[1], 2.0f, 1e-6f);
+    ExpectComplementary(a, f, r, 0, 1e-6f);
+}
+
+TEST(j4ConstraintSolver, IndefiniteProblemsEnd)
+{
+    j4ConstraintSolver solver;
+    // Pushing makes the row worse: it gets no force and is left alone.
+    EXPECT_EQ(Solve(solver, {-1}, {1}, {}), (std::vector<float>{0}));
+    // A saddle: whatever happens, the solve ends within its cap with finite
+    // forces.
+    const Matrix saddle = {0, 1, 0, 1, 0, 1, 0, 1, -3};
+    const std::vector<float> f = Solve(solver, saddle, {1, 2, 3}, {});
+    EXPECT_LE(solver.Drives(), 30);
+    for (const float v : f) {
+        EXPECT_TRUE(std::isfinite(v));
+    }
+}
+
+// The rows of four corners of a box standing on a plane: each row is the
+// upward acceleration of its corner. Only three of them are independent.
+struct BoxOnPlane {
+    Matrix a;
+    std::vector<float> r;
+
+    explicit BoxOnPlane(float mass)
+    {
+        const float hx = 1.0f, hy = 0.5f, hz = 0.75f;
+        const float k = mass / 3.0f;
+        const Vector3D inverseInertia = {1 / (k * (hy * hy + hz * hz)), 1 / (k * (hx * hx + hz * hz)),
+                                         1 / (k * (hx * hx + hy * hy))};
+        const Vector3D corners[4] = {{hx, -hy, hz}, {-hx, -hy, hz}, {-hx, -hy, -hz}, {hx, -hy, -hz}};
+        const Vector3D up = {0, 1, 0};
+        for (const Vector3D& ri : corners) {
+            for (const Vector3D& rj : corners) {
+                const Vector3D alpha = Vector3D::MultiplyComponents(inverseInertia, Vector3D::Cross(rj, up));
+                a.push_back(1 / mass + Vector3D::Dot(Vector3D::Cross(alpha, ri), up));
+            }
+            r.push_back(9.81f);  // -b: gravity pulls each corner down
+        }
+    }
+};
+
+TEST(j4ConstraintSolver, FourCornersOfABoxShareItsWeight)
+{
+    j4ConstraintSolver solver;
+    const BoxOnPlane light(2.0f), heavy(2000.0f);
+    const std::vector<float> f = Solve(solver, light.a, light.r, {});
+    const std::vector<float> g = Solve(solver, heavy.a, heavy.r, {});
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(f[i], -1e-4f);
+        EXPECT_NEAR(g[i], 1000.0f * f[i], 1e-2f * std::max(1.0f, g[i]));
+    }
+    EXPECT_NEAR(std::accumulate(f.begin(), f.end(), 0.0f), 2.0f * 9.81f, 1e-3f);
+    EXPECT_NEAR(std::accumulate(g.begin(), g.end(), 0.0f), 2000.0f * 9.81f, 1.0f);
+    ExpectComplementary(light.a, f, light.r, 0, 1e-3f);
+}
+
+// A^T A + shift I of a random A: positive definite.
+Matrix RandomDefinite(std::mt19937& rng, int n, float shift)
+{
+    std::uniform_real_distribution<float> value(-1, 1);
+    Matrix m(static_cast<std::size_t>(n) * n), a(m.size());
+    for (float& v : m) {
+        v = value(rng);
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            double s = i == j ? shift : 0.0;
+            for (int k = 0; k < n; ++k) {
+                s += double(m[k * n + i]) * m[k * n + j];
+            }
+            a[i * n + j] = static_cast<float>(s);
+        }
+    }
+    return a;
+}
+
+TEST(j4ConstraintSolver, RandomDefiniteProblemsAreComplementary)
+{
+    std::mt19937 rng(27);
+    std::uniform_real_distribution<float> value(-1, 1);
+    j4ConstraintSolver solver;
+    for (const int n : {1, 3, 8, 20, 151}) {
+        SCOPED_TRACE(n);
+        for (int trial = 0; trial < (n > 100 ? 1 : 10); ++trial) {
+            const Matrix a = RandomDefinite(rng, n, 0.5f);
+            std::vector<float> r(static_cast<std::size_t>(n));
+            for (float& v : r) {
+                v = value(rng);
+            }
+            const int equalities = n / 4;
+            std::vector<int> rows(static_cast<std::size_t>(equalities));
+            std::iota(rows.begin(), rows.end(), 0);
+            const std::vector<float> f = Solve(solver, a, r, rows);
+            EXPECT_FALSE(solver.HitCap());
+            ExpectComplementary(a, f, r, equalities, n > 100 ? 2e-3f : 1e-4f);
+        }
+    }
+}
+
+TEST(j4LinearSolver, DependentCornersGetEvenForcesWhateverTheMass)
+{
+    // The least-norm forces of the four corners, not huge opposing ones;
+    // for a heavy box as for a light one.
+    j4LinearSolver solver;
+    for (const float mass : {2.0f, 2000.0f}) {
+        SCOPED_TRACE(mass);
+        const BoxOnPlane box(mass);
+        std::vector<float> x = box.r;
+        solver.Solve(box.a.data(), x.data(), 4);
+        for (const float v : x) {
+            EXPECT_NEAR(v, mass * 9.81f / 4, 1e-2f * mass);
+        }
+    }
+}
+
+}  // namespace
