@@ -181,5 +181,24 @@ int main(int argc, char** argv)
         std::string("playbackOptions -animationStartTime 0 -animationEndTime 4.5; play -state on;\n"
                     "grid -toggle 1; columnLayout; showWindow a; j4Transform -ex a; nonsense 1 2;"));
     Put(out / "mel_script", "quotes", std::string("setAttr tex.Format '\"x' \"y\\\";\" \\; j4Texture -WrapU on t"));
+
+    // Numeric targets read their bytes as sizes, kinds and values.
+    Put(out / "lcp", "definite-8", Bytes{7, 0, 2, 16, 240, 3, 8, 200, 1, 90, 30, 17, 5, 60, 100, 128, 250});
+    Put(out / "lcp", "semidefinite-6", Bytes{5, 1, 0, 2, 16, 32, 48, 240, 224, 16, 16, 64, 8, 9, 10});
+    Put(out / "lcp", "indefinite-5", Bytes{4, 2, 1, 200, 16, 0, 100, 255, 3, 77, 240, 16, 32});
+    // One falling body; a nail pendulum; a pinned pair with a spring; a
+    // massless body on a hinge; bodies of infinite and non-number mass.
+    Put(out / "rigid_world", "falling", Bytes{0, 9, 8, 8, 8, 8, 0, 32, 0, 16, 0, 0, 0, 0, 0, 10, 0});
+    Put(out / "rigid_world", "pendulum", Bytes{0, 9, 8, 4, 4, 4, 16, 0, 0, 0, 0, 0, 0, 0, 0, 10, 1, 0, 0, 0, 0,
+                                               0, 16, 0, 0, 0, 0});
+    Put(out / "rigid_world", "pin-spring", Bytes{1, 9, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 16, 8, 8, 8, 16,
+                                                 0, 0, 0, 0, 0, 0, 0, 0, 20, 2, 1, 0, 1, 0, 8, 0, 0, 0, 0, 0, 3, 0,
+                                                 1, 1, 0, 0, 0, 0, 0, 0, 80, 1, 16});
+    Put(out / "rigid_world", "massless-hinge", Bytes{1, 9, 248, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11, 8, 8, 0,
+                                                     8, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0,
+                                                     0, 0, 0, 0, 0, 0, 0, 0});
+    Put(out / "rigid_world", "odd-masses", Bytes{2, 11, 253, 8, 8, 8, 0, 0, 0, 4, 0, 0, 0, 0, 0, 9, 254, 248, 8,
+                                                 249, 16, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 8, 248, 8, 0, 0, 0, 0, 0,
+                                                 0, 0, 0, 0, 0, 1, 0});
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/motion/j4ConstraintSolver.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/motion/j4RBConstraintForce.h"
 #include "platform/debug.h"
@@ -238,19 +239,24 @@ bool j4ConstraintSolver::DriveToZero(int d)
                 }
             }
         }
-        if (j < 0) {
-            // Nothing bounds the drive (the matrix is not positive definite
-            // along it): the row gets no force and is left alone from now on.
+        bool bounded = j >= 0 && s < kNoLimit;
+        if (bounded) {
+            for (int i = 0; i < n; ++i) {
+                forces_[i] += s * forceStep_[i];
+                residual_[i] += s * residualStep_[i];
+                bounded = bounded && std::isfinite(forces_[i]) && std::isfinite(residual_[i]);
+            }
+        }
+        if (!bounded) {
+            // Nothing bounds the drive, or only a step beyond any sensible
+            // force does (the matrix is not positive definite along it): the
+            // row gets no force and is left alone from now on.
             std::copy(savedForces_.begin(), savedForces_.begin() + n, forces_.begin());
             std::copy(savedResidual_.begin(), savedResidual_.begin() + n, residual_.begin());
             clampedRows_ = savedClamped_;
             freeRows_ = savedFree_;
             givenUp_[d] = 1;
             return true;
-        }
-        for (int i = 0; i < n; ++i) {
-            forces_[i] += s * forceStep_[i];
-            residual_[i] += s * residualStep_[i];
         }
         if (j != d && Remove(clampedRows_, j)) {
             freeRows_.push_back(j);

@@ -22,11 +22,17 @@ Matrix3D Rotate(const Matrix3D& r, const Matrix3D& rt, const Matrix3D& m)
     return Matrix3D::Multiply(Matrix3D::Multiply(r, m), rt);
 }
 
-// m * v when m is finite; 0 otherwise (a kinematic body's momentum is never
-// integrated, but must not become a non-number).
+// A momentum from a mass or tensor that is unusable (or a product that
+// overflows) is 0: a kinematic body's momentum is never integrated, and a
+// state must never hold a non-number.
+Vector3D FiniteOrZero(const Vector3D& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) ? v : Vector3D::Zero;
+}
+
 Vector3D Momentum(float m, const Vector3D& v)
 {
-    return std::isfinite(m) ? Vector3D::ScaleLeft(m, v) : Vector3D::Zero;
+    return FiniteOrZero(Vector3D::ScaleLeft(m, v));
 }
 
 }  // namespace
@@ -219,7 +225,7 @@ void j4RBBody::SetSpin(const Vector3D& omega)
 {
     UpdateRotation();
     AngularMomentum =
-        Matrix3D::TransformVector(Rotate(Rotation, RotationTranspose, InertiaBody), omega);
+        FiniteOrZero(Matrix3D::TransformVector(Rotate(Rotation, RotationTranspose, InertiaBody), omega));
     AngularVelocity = omega;
 }
 
@@ -265,5 +271,5 @@ void j4RBBody::SetOrientationKinematic(const j4Quaternion& q, float invDt)
     InverseInertiaWorld =
         IsSimulated() ? Rotate(Rotation, RotationTranspose, InverseInertiaBody) : Matrix3D::Zero;
     AngularMomentum =
-        Matrix3D::TransformVector(Rotate(Rotation, RotationTranspose, InertiaBody), AngularVelocity);
+        FiniteOrZero(Matrix3D::TransformVector(Rotate(Rotation, RotationTranspose, InertiaBody), AngularVelocity));
 }

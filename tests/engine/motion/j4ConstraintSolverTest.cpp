@@ -135,6 +135,8 @@ TEST(j4ConstraintSolver, IndefiniteProblemsEnd)
     j4ConstraintSolver solver;
     // Pushing makes the row worse: it gets no force and is left alone.
     EXPECT_EQ(Solve(solver, {-1}, {1}, {}), (std::vector<float>{0}));
+    // A row that barely responds would need a force beyond any sense.
+    EXPECT_EQ(Solve(solver, {1e-30f}, {1}, {}), (std::vector<float>{0}));
     // A saddle: whatever happens, the solve ends within its cap with finite
     // forces.
     const Matrix saddle = {0, 1, 0, 1, 0, 1, 0, 1, -3};

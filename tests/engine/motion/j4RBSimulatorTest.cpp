@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -257,32 +258,61 @@ TEST(j4RBSimulator, UnusableBodiesStayFinite)
     floor.Mass = 0;
     floor.ComputeDerived();
     MakeBody(pendulum, 1.0f, {1, 1, 1}, {0, -1, 0});
+    // A kinematic body whose node gave it no usable mass or tensor.
+    j4RBBody broken;
+    broken.Mass = std::numeric_limits<float>::infinity();
+    broken.SetInertiaTensor(Diagonal({std::numeric_limits<float>::quiet_NaN(), 1, 1}));
+    broken.ComputeDerived();
+    broken.SetVelocity({1, 0, 0});
+    broken.SetSpin({1, 1, 1});
     j4RBNailConstraint nail(floor, {0, 0, 0});
+    j4RBPinConstraint pin(broken, pendulum, {0, -1, 0});
     j4RBNailConstraint holdsMassless(massless, {0, 1, 0});
     j4RBSpring spring(floor, &pendulum, Vector3D::Zero);
     spring.Stiffness = 10;
     j4RBSimulator world;
-    for (j4RBBody* b : {&massless, &singular, &unoriented, &pendulum, &floor}) {
+    for (j4RBBody* b : {&massless, &singular, &unoriented, &pendulum, &floor, &broken}) {
         world.AddBody(*b);
     }
     world.AddConstraint(nail);
+    world.AddConstraint(pin);
     world.AddConstraint(holdsMassless);
     world.AddSpring(spring);
     world.SetUp();
     Advance(world, 1.0f);
-    for (j4RBBody* b : {&massless, &singular, &unoriented, &pendulum, &floor}) {
+    for (j4RBBody* b : {&massless, &singular, &unoriented, &pendulum, &floor, &broken}) {
         EXPECT_TRUE(Finite(*b));
     }
     EXPECT_EQ(massless.Position.y, 0.0f);
     EXPECT_EQ(singular.Position.y, 0.0f);
     EXPECT_LT(unoriented.Position.y, -4.0f);  // it falls, turned from the identity
-    EXPECT_GT(pendulum.Position.y, -1.0f);  // the spring holds it up
+    // Held near the kinematic body (which its node says is moving while it
+    // stays in place, so the pin trails by damping / stiffness of that speed).
+    EXPECT_LT(Vector3D::Length(pendulum.LocalToWorld(pin.LocalB) - Vector3D{0, -1, 0}), 0.05f);
     // One line for each unusable body, not one per step.
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = debug.Text().find("no usable mass", at)) != std::string::npos; ++at) {
         ++lines;
     }
     EXPECT_EQ(lines, 2u);
+}
+
+TEST(j4RBSimulator, FailedIntegrationKeepsTheStateAndTracesOnlyWhenAsked)
+{
+    j4RBBody body;
+    MakeBody(body, 1.0f, {1, 1, 1}, {1, 2, 3});
+    body.ConstantForce = {std::numeric_limits<float>::infinity(), 0, 0};
+    j4RBSimulator world;
+    world.AddBody(body);
+    world.SetUp();
+    testkit::DebugCapture debug;
+    world.Step(0, 1.0f / 60);
+    EXPECT_EQ(body.Position.x, 1.0f);
+    EXPECT_EQ(debug.Text(), "");
+    world.SetTrace(true);
+    world.Step(0, 1.0f / 60);
+    EXPECT_EQ(body.Position.x, 1.0f);
+    EXPECT_TRUE(debug.Contains("Giving up on integration"));
 }
 
 TEST(j4RBSimulator, BeyondTenOfEverythingAllAct)
