@@ -5,6 +5,44 @@
 
 #include "platform/debug.h"
 
+namespace {
+
+// a . b over n floats, in eight independent sums so that the compiler can
+// keep them in one vector register.
+float Dot(const float* a, const float* b, int n)
+{
+    float sums[8] = {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (int k = 0; k < 8; ++k) {
+            sums[k] += a[i + k] * b[i + k];
+        }
+    }
+    float s = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
+    for (; i < n; ++i) {
+        s += a[i] * b[i];
+    }
+    return s;
+}
+
+double DotDouble(const float* a, const float* b, int n)
+{
+    double sums[4] = {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            sums[k] += double(a[i + k]) * b[i + k];
+        }
+    }
+    double s = (sums[0] + sums[2]) + (sums[1] + sums[3]);
+    for (; i < n; ++i) {
+        s += double(a[i]) * b[i];
+    }
+    return s;
+}
+
+}  // namespace
+
 void j4LinearSolver::Reserve(int k)
 {
     if (k > capacity_) {
@@ -53,27 +91,21 @@ bool j4LinearSolver::Cholesky(float* x, int k)
     // The factor L goes below the diagonal (row j, column i); the upper
     // triangle keeps the matrix.
     for (int i = 0; i < k; ++i) {
-        for (int j = i; j < k; ++j) {
-            float s = m[i * k + j];
-            for (int l = 0; l < i; ++l) {
-                s -= m[i * k + l] * m[j * k + l];
-            }
-            if (j == i) {
-                if (!(s > floor)) {
-                    return false;
-                }
-                diagonal_[i] = std::sqrt(s);
-            } else {
-                m[j * k + i] = s / diagonal_[i];
-            }
+        const float* rowI = m + i * k;
+        const float s = rowI[i] - Dot(rowI, rowI, i);
+        if (!(s > floor)) {
+            return false;
+        }
+        diagonal_[i] = std::sqrt(s);
+        const float inverse = 1.0f / diagonal_[i];
+        for (int j = i + 1; j < k; ++j) {
+            float* rowJ = m + j * k;
+            // The matrix entry (i, j) is still in the upper triangle.
+            rowJ[i] = (rowI[j] - Dot(rowI, rowJ, i)) * inverse;
         }
     }
     for (int i = 0; i < k; ++i) {
-        float s = x[i];
-        for (int l = 0; l < i; ++l) {
-            s -= m[i * k + l] * x[l];
-        }
-        x[i] = s / diagonal_[i];
+        x[i] = (x[i] - Dot(m + i * k, x, i)) / diagonal_[i];
     }
     for (int i = k - 1; i >= 0; --i) {
         float s = x[i];
@@ -98,24 +130,28 @@ void j4LinearSolver::PseudoInverse(const float* matrix, float* x, int k)
             v[c * k + r] = r == c ? 1.0f : 0.0f;
         }
     }
+    std::vector<double>& norms = norms_;
+    norms.resize(static_cast<std::size_t>(k));
     for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
         bool rotated = false;
+        // Squared column lengths, kept up to date through each rotation.
+        for (int c = 0; c < k; ++c) {
+            norms[c] = DotDouble(u + c * k, u + c * k, k);
+        }
         for (int p = 0; p < k - 1; ++p) {
             for (int q = p + 1; q < k; ++q) {
                 float* up = u + p * k;
                 float* uq = u + q * k;
-                double alpha = 0.0, beta = 0.0, gamma = 0.0;
-                for (int r = 0; r < k; ++r) {
-                    alpha += double(up[r]) * up[r];
-                    beta += double(uq[r]) * uq[r];
-                    gamma += double(up[r]) * uq[r];
-                }
+                const double alpha = norms[p], beta = norms[q];
+                const double gamma = DotDouble(up, uq, k);
                 if (gamma == 0.0 || std::fabs(gamma) <= 1e-7 * std::sqrt(alpha * beta)) {
                     continue;
                 }
                 rotated = true;
                 const double zeta = (beta - alpha) / (2.0 * gamma);
                 const double t = (zeta >= 0.0 ? 1.0 : -1.0) / (std::fabs(zeta) + std::sqrt(1.0 + zeta * zeta));
+                norms[p] = alpha - t * gamma;
+                norms[q] = beta + t * gamma;
                 const float c = static_cast<float>(1.0 / std::sqrt(1.0 + t * t));
                 const float s = static_cast<float>(c * t);
                 float* vp = v + p * k;
@@ -136,11 +172,7 @@ void j4LinearSolver::PseudoInverse(const float* matrix, float* x, int k)
     }
     float largest = 0.0f;
     for (int c = 0; c < k; ++c) {
-        double s = 0.0;
-        for (int r = 0; r < k; ++r) {
-            s += double(u[c * k + r]) * u[c * k + r];
-        }
-        diagonal_[c] = static_cast<float>(std::sqrt(s));
+        diagonal_[c] = static_cast<float>(std::sqrt(DotDouble(u + c * k, u + c * k, k)));
         largest = std::max(largest, diagonal_[c]);
     }
     const float floor = kRelativeTolerance * largest;
@@ -150,10 +182,7 @@ void j4LinearSolver::PseudoInverse(const float* matrix, float* x, int k)
         if (!(w > 0.0f) || w < floor) {
             continue;
         }
-        double dot = 0.0;
-        for (int r = 0; r < k; ++r) {
-            dot += double(u[c * k + r]) * x[r];
-        }
+        const double dot = DotDouble(u + c * k, x, k);
         // U's column is w times the unit singular vector.
         const float coefficient = static_cast<float>(dot / (double(w) * w));
         for (int r = 0; r < k; ++r) {

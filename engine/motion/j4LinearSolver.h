@@ -35,4 +35,5 @@ private:
     std::vector<float> v_;         // k x k: V, column by column
     std::vector<float> diagonal_;  // the Cholesky diagonal, or the singular values
     std::vector<float> temp_;
+    std::vector<double> norms_;  // squared column lengths during the decomposition
 };

@@ -41,11 +41,14 @@ void j4RBBody::SetInertiaTensor(const Matrix3D& tensor)
 {
     InertiaBody = tensor;
     InverseInertiaBody = Matrix3D::Inverse(tensor);
+    RefreshSimulated();
 }
 
-bool j4RBBody::IsSimulated() const
+bool j4RBBody::RefreshSimulated()
 {
-    return Active && std::isfinite(Mass) && Mass > 0.0f && IsFinite(InverseInertiaBody) && IsFinite(InertiaBody);
+    simulated_ =
+        Active && std::isfinite(Mass) && Mass > 0.0f && IsFinite(InverseInertiaBody) && IsFinite(InertiaBody);
+    return simulated_;
 }
 
 void j4RBBody::UpdateRotation()
@@ -62,7 +65,7 @@ void j4RBBody::UpdateRotation()
 void j4RBBody::ComputeDerived()
 {
     UpdateRotation();
-    if (IsSimulated()) {
+    if (RefreshSimulated()) {
         Velocity = Vector3D::Divide(LinearMomentum, Mass);
         InverseInertiaWorld = Rotate(Rotation, RotationTranspose, InverseInertiaBody);
         AngularVelocity = Matrix3D::TransformVector(InverseInertiaWorld, AngularMomentum);
@@ -158,9 +161,16 @@ void j4RBBody::UpdateAccelerations()
 
 void j4RBBody::ClearConstraintForce()
 {
-    ConstraintForce = Vector3D::Zero;
-    ConstraintTorque = Vector3D::Zero;
-    ForcesDirty = true;
+    // Clearing what is already clear leaves the sums as they are: the
+    // constraint measurement clears every body for each row and relies on
+    // untouched bodies keeping their accelerations without recomputing them.
+    const bool clear = ConstraintForce.x == 0.0f && ConstraintForce.y == 0.0f && ConstraintForce.z == 0.0f &&
+                       ConstraintTorque.x == 0.0f && ConstraintTorque.y == 0.0f && ConstraintTorque.z == 0.0f;
+    if (!clear) {
+        ConstraintForce = Vector3D::Zero;
+        ConstraintTorque = Vector3D::Zero;
+        ForcesDirty = true;
+    }
 }
 
 void j4RBBody::SetForceAt(const Vector3D& f, const Vector3D& p)
@@ -269,7 +279,7 @@ void j4RBBody::SetOrientationKinematic(const j4Quaternion& q, float invDt)
     Orientation = q;
     UpdateRotation();
     InverseInertiaWorld =
-        IsSimulated() ? Rotate(Rotation, RotationTranspose, InverseInertiaBody) : Matrix3D::Zero;
+        RefreshSimulated() ? Rotate(Rotation, RotationTranspose, InverseInertiaBody) : Matrix3D::Zero;
     AngularMomentum =
         FiniteOrZero(Matrix3D::TransformVector(Rotate(Rotation, RotationTranspose, InertiaBody), AngularVelocity));
 }

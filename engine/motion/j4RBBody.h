@@ -31,8 +31,11 @@ public:
     // Sets InertiaBody and its inverse.
     void SetInertiaTensor(const Matrix3D& tensor);
 
-    // Active, with a usable mass and tensor.
-    bool IsSimulated() const;
+    // Active, with a usable mass and tensor: as found by the last
+    // RefreshSimulated (which ComputeDerived, SetInertiaTensor and every
+    // world step run).
+    bool IsSimulated() const { return simulated_; }
+    bool RefreshSimulated();
     // 1 / m of a simulated body, 0 of any other.
     float InverseMass() const { return IsSimulated() ? 1.0f / Mass : 0.0f; }
 
@@ -113,6 +116,8 @@ public:
     j4RBGeometry* Geometry = nullptr;
 
 private:
+    bool simulated_ = false;
+
     // R, R^T from the normalised orientation (a zero or broken one becomes
     // the identity).
     void UpdateRotation();

@@ -12,6 +12,17 @@ namespace {
 
 constexpr int kStateSize = j4RBBody::kStateSize;
 
+bool SharesBody(const j4RBConstraintForce& a, const j4RBConstraintForce& b)
+{
+    const j4RBBody* x[2] = {a.BodyA, a.BodyB};
+    for (const j4RBBody* body : x) {
+        if (body && (body == b.BodyA || body == b.BodyB)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 j4RBSimulator::j4RBSimulator() : integrator_(*this) {}
@@ -58,7 +69,7 @@ void j4RBSimulator::RefreshSimulated()
     simulated_.clear();
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
         j4RBBody* body = bodies_[i];
-        if (body->IsSimulated()) {
+        if (body->RefreshSimulated()) {
             simulated_.push_back(body);
         } else if (body->Active && !body->ReportedUnusable) {
             body->ReportedUnusable = true;
@@ -208,9 +219,18 @@ void j4RBSimulator::Solve(Clear clear, Update update, Rows rows, Test test, Appl
             for (j4RBBody* body : bodies_) {
                 update(*body);
             }
+            // An element that shares no body with the tested one sees the
+            // very accelerations of the base evaluation: its rows would come
+            // out the same, so its entries are 0 without evaluating it.
             for (j4RBConstraintForce* other : list_) {
-                if (other->FirstRow - 1 + other->RowCount > i) {
-                    rows(*other, rows1_.data() + other->FirstRow - 1);
+                const int first = other->FirstRow - 1;
+                if (first + other->RowCount <= i) {
+                    continue;
+                }
+                if (SharesBody(*other, *element)) {
+                    rows(*other, rows1_.data() + first);
+                } else {
+                    std::copy(rows0_.begin() + first, rows0_.begin() + first + other->RowCount, rows1_.begin() + first);
                 }
             }
             float* column = matrix_.data();
