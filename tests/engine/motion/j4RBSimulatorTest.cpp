@@ -223,6 +223,47 @@ TEST(j4RBSimulator, PinHoldsABodyToAnotherAndToTheWorld)
     EXPECT_LT(second.Position.y, 3.0f);  // it swung down
 }
 
+TEST(j4RBSimulator, ImpulsesStopMotionAcrossJoints)
+{
+    // Two bodies moving apart, joined by each kind: after the impulses the
+    // joined points move together and the momentum of the pair is kept.
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        j4RBBody a, b;
+        MakeBody(a, 1.0f, {0.2f, 0.3f, 0.4f}, {0, 0, 0}, false);
+        MakeBody(b, 2.0f, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, false);
+        a.SetVelocity({-1, 0.5f, 0});
+        b.SetVelocity({1, 0, 0.25f});
+        b.SetSpin({0, 0, 1});
+        a.ComputeDerived();
+        b.ComputeDerived();
+        std::unique_ptr<j4RBConstraintForce> joint;
+        const Vector3D p = {0.5f, 0, 0};
+        if (kind == 0) {
+            joint = std::make_unique<j4RBPinConstraint>(a, b, p);
+        } else if (kind == 1) {
+            joint = std::make_unique<j4RBHingeConstraint>(a, &b, p, Vector3D{0, 0, 0.2f});
+        } else {
+            joint = std::make_unique<j4RBNailConstraint>(a, p);
+        }
+        const Vector3D momentum = a.LinearMomentum + b.LinearMomentum;
+        j4RBSimulator world;
+        world.AddBody(a);
+        world.AddBody(b);
+        world.AddConstraint(*joint);
+        world.SetUp();
+        world.ImpactStage();
+        const Vector3D va = a.PointVelocity(p, true);
+        if (kind == 2) {
+            EXPECT_LT(Vector3D::Length(va), 1e-4f);  // held at the world
+        } else {
+            EXPECT_LT(Vector3D::Length(va - b.PointVelocity(p, true)), 1e-4f);
+            EXPECT_LT(Vector3D::Length(a.LinearMomentum + b.LinearMomentum - momentum), 1e-4f);
+        }
+        EXPECT_EQ(a.Impulse.x, 0.0f);  // applied and cleared
+    }
+}
+
 TEST(j4RBSimulator, NothingHappensWithoutTimeOrSimulatedBodies)
 {
     j4RBBody body, still;
