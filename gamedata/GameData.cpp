@@ -4,6 +4,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/j4NodeTypes.h"
+#include "engine/motion/j4MotionNodeTypes.h"
+#include "engine/render/j4RenderNodeTypes.h"
 #include "gamedata/Families.h"
 #include "platform/rand15.h"
 
@@ -109,6 +112,11 @@ std::string Result::Message() const
 
 Result BuildFamily(const Family& family, const fs::path& dataRoot, const Options& options)
 {
+    // Nodes write their type signatures, which exist only once the types are
+    // registered: without this the graphs would not read back.
+    RegisterMotionNodeTypes();
+    RegisterAllNodeTypes();
+    RegisterRenderNodeTypes();
     DataSink sink(dataRoot, options);
     plat::SeedRand15(family.seed);
     Result result;
