@@ -61,7 +61,7 @@ public:
     T* Add(const char* name, j4HierarchyBase* parent = nullptr)
     {
         T* node = AddLoose<T>(name);
-        (parent ? parent : &graph_)->AddChild(node);
+        (parent ? parent : &graph_)->AppendChild(node);
         return node;
     }
     // A node that is no child of anything (textures, shaders, curves).
