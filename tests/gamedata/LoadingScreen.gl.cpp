@@ -32,12 +32,13 @@ using testkit::PixelNear;
 using testkit::ReadPixel;
 using testkit::Ref;
 
-// 8 pixels per unit of the GUI plane (x 0 to 8, y -6 to 0).
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
+// 32 pixels per unit of the GUI plane (x 0 to 8, y -6 to 0).
+constexpr float kScale = 32.0f;
+constexpr int kWidth = 256;
+constexpr int kHeight = 192;
 
-int PixelX(float x) { return static_cast<int>(x * 8.0f); }
-int PixelY(float y) { return static_cast<int>((y + 6.0f) * 8.0f); }
+int PixelX(float x) { return static_cast<int>(x * kScale); }
+int PixelY(float y) { return static_cast<int>((y + 6.0f) * kScale); }
 
 testkit::Rgba Opaque(const L::Colour& c) { return {c[0], c[1], c[2], 255}; }
 
@@ -152,14 +153,29 @@ TEST_F(LoadingScreen, TheBarFillsFromEmptyAtOffsetZeroToFullAtOneHalf)
     EXPECT_TRUE(PixelNear(ReadPixel(right, row), Opaque(L::kBarFull)));
 }
 
-TEST_F(LoadingScreen, TheRunningBarsAndTheCaptionShow)
+TEST_F(LoadingScreen, TheRunningBarsShowTheirOwnColours)
 {
     SetBarOffset("PROGRESS_BARShape2", 0.5f);
     DrawFrame();
     const int middle = PixelX(4.0f);
     EXPECT_TRUE(PixelNear(ReadPixel(middle, PixelY((L::kBar2.y0 + L::kBar2.y1) / 2)), Opaque(L::kRunnerColour)));
     EXPECT_TRUE(PixelNear(ReadPixel(middle, PixelY((L::kBar3.y0 + L::kBar3.y1) / 2)), Opaque(L::kBarEmpty)));
-    EXPECT_TRUE(PixelNear(ReadPixel(middle, PixelY((L::kCaption.y0 + L::kCaption.y1) / 2)), {40, 40, 40, 255}));
+}
+
+TEST_F(LoadingScreen, TheCaptionReadsUpright)
+{
+    DrawFrame();
+    // The caption's texture is 128 x 32 texels over the caption's quad; the
+    // "L" starts at texel 23 with its foot on rows 21 and 22 from the top.
+    const float width = L::kCaption.x1 - L::kCaption.x0;
+    const float height = L::kCaption.y1 - L::kCaption.y0;
+    auto at = [&](float u, float rowFromTop) {
+        return ReadPixel(PixelX(L::kCaption.x0 + width * u / 128.0f),
+                         PixelY(L::kCaption.y1 - height * rowFromTop / 32.0f));
+    };
+    EXPECT_TRUE(PixelNear(at(28.5f, 22.0f), Opaque(L::kCaptionInk)));    // the foot of the L
+    EXPECT_TRUE(PixelNear(at(28.5f, 10.0f), Opaque(L::kCaptionPanel)));  // nothing above it
+    EXPECT_TRUE(PixelNear(at(24.0f, 10.0f), Opaque(L::kCaptionInk)));    // its stem
 }
 
 }  // namespace
