@@ -2,6 +2,7 @@
 // box that survives world updates, and segment and batch queries against a
 // brute-force search of the tiles the tree holds.
 #include "engine/render/j4CollisionBSP.h"
+#include "engine/render/j4CollisionMesh.h"
 
 #include <cmath>
 #include <cstdio>
@@ -294,6 +295,27 @@ TEST_F(CollisionBSP, ReadersRefuseWhatDoesNotFitAndAcceptDirectionsInAnyOrder)
     testkit::DebugCapture debug;
     EXPECT_FALSE(read->Read(&reader));
     EXPECT_EQ(read->GetRoot(), nullptr);
+}
+
+TEST_F(CollisionBSP, EveryCutOfAFileReadsOrFailsCleanly)
+{
+    // Whatever a file loses at its end, the readers stop at its end.
+    Ref<j4CollisionMesh> floor = MakeNode<j4CollisionMesh>("floor");
+    ASSERT_TRUE(floor->SetArrays({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}));
+    Ref<j4CollisionBSP> bsp = testkit::EveryKindBSP();
+    for (j4Base* node : {static_cast<j4Base*>(bsp.get()), static_cast<j4Base*>(floor.get())}) {
+        for (const char* extension : {".znb", ".zna"}) {
+            SCOPED_TRACE(std::string(node->GetTypeName()) + extension);
+            const std::string whole = WriteFile(*node, extension);
+            ASSERT_FALSE(whole.empty());
+            testkit::DebugCapture debug;
+            for (std::size_t cut = 0; cut < whole.size(); cut += std::string(extension) == ".zna" ? 7 : 1) {
+                testkit::TempDir dir;
+                testkit::NodeSet in;
+                testkit::ReadGraphFile(in, dir.Write(std::string("cut") + extension, whole.substr(0, cut)));
+            }
+        }
+    }
 }
 
 // ---------------------------------------------- queries against brute force
