@@ -106,7 +106,8 @@ void BruteMesh(const MeshCase& m, std::vector<j4SegmentResult>& results)
                 continue;
             }
             const Vector3D p = s + (e - s) * t;
-            if (Vector3D::Dot(Vector3D::Cross(b - a, p - a), n) < 0 || Vector3D::Dot(Vector3D::Cross(c - b, p - b), n) < 0 ||
+            if (Vector3D::Dot(Vector3D::Cross(b - a, p - a), n) < 0 ||
+                Vector3D::Dot(Vector3D::Cross(c - b, p - b), n) < 0 ||
                 Vector3D::Dot(Vector3D::Cross(a - c, p - c), n) < 0) {
                 continue;
             }

@@ -118,8 +118,8 @@ TEST_F(CollisionMesh, FilesThatDoNotFitTheMeshAreRefused)
         const char* to;
         const char* line;
     } cases[] = {
-        {"a face naming a vertex past the last", "VertexIndexArray\n  0\n  1\n  2\n", "VertexIndexArray\n  0\n  1\n  4\n",
-         "names vertex 4 of 4"},
+        {"a face naming a vertex past the last", "VertexIndexArray\n  0\n  1\n  2\n",
+         "VertexIndexArray\n  0\n  1\n  4\n", "names vertex 4 of 4"},
         {"a negative vertex count", "NumberVertices 4", "NumberVertices -4", "bad vertex or face count"},
         {"more faces than the file holds", "NumberFaces 2", "NumberFaces 2000000", "bad vertex or face count"},
     };
