@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while: fuzz/run.sh TARGET SECONDS [libFuzzer options...]
-# Targets: see fuzz_targets in fuzz/CMakeLists.txt. Builds the fuzzing configuration
+# Targets: the names of fuzz/*.cpp (all but make_seeds and replay_main). Builds the fuzzing configuration
 # (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in
 # build/fuzz; new inputs go to build/fuzz/corpus/TARGET, crashes to
 # build/fuzz/crashes/TARGET.
