@@ -62,3 +62,32 @@ inline testkit::Ref<ContactNode> NewContactNode(const char* name)
 }
 
 }  // namespace shelltest
+
+#include "framework/GBaseTime.h"
+
+namespace shelltest {
+
+// A millisecond clock the test moves by hand.
+class ManualClock : public GBaseTime {
+public:
+    GBaseTime* CreateClock() override { return new ManualClock; }
+    uint32_t GetMilliseconds() override { return ms; }
+    uint32_t ms = 1000;
+};
+
+// Answers segment tests by a wall at x = wallX: a segment reaching it hits.
+class WallNode : public j4Transform {
+public:
+    bool IntersectSegment(float x0, float, float, float x1, float, float, j4HitRecord* hit) override
+    {
+        if ((x0 > x1 ? x0 : x1) < wallX) {
+            return false;
+        }
+        hit->hit = 1;
+        hit->normal = {-1, 0, 0};
+        return true;
+    }
+    float wallX = 10.0f;
+};
+
+}  // namespace shelltest
