@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
+#include <vector>
 
 #include "engine/core/j4NodeRef.h"
 #include "game/shell/GJ4RootMotion.h"
@@ -105,7 +105,16 @@ private:
 
     j4NodeRef manager_;
     j4NodeRef rootNode_;
-    std::map<std::int32_t, std::unique_ptr<GJ4RootMotion>> sets_;
+    // Root motion by clip index: the set, or whether the clip's file is
+    // known to be missing (so that it is not looked for every frame).
+    struct ClipMotion {
+        std::unique_ptr<GJ4RootMotion> set;
+        bool missing = false;
+    };
+    ClipMotion& MotionOf(std::int32_t index);
+    GJ4RootMotion* SetAt(std::int32_t index) const;
+    void ForgetMissing();
+
+    std::vector<ClipMotion> motion_;
     std::map<std::int32_t, float> progress_;
-    std::set<std::int32_t> missingCurves_;
 };
