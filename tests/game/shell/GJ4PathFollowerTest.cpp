@@ -15,6 +15,7 @@
 #include "game/shell/GJ4AnimController.h"
 #include "game/shell/GJ4PathFollower.h"
 #include "tests/game/shell/ShellFakes.h"
+#include "testkit/DebugCapture.h"
 #include "testkit/TempDir.h"
 #include "testkit/WalkerFixture.h"
 
@@ -220,6 +221,22 @@ TEST_F(PathFollower, BuildingFromAPathSpreadsTurnsOverTheWalks)
             EXPECT_TRUE(points[i].collide);
         }
     }
+}
+
+TEST_F(PathFollower, AMarkNamingANegativeSpeedStillLeadsToIt)
+{
+    Ref<j4Transform> pathNode = MakeNode<j4Transform>("path");
+    pathNode->AppendChild(Mark({0, 0, 1}, 0.0f, "A_R_-1_M_-2_1"));
+    testkit::DebugCapture debug;
+    path.BuildFromNode(pathNode.get(), "Idle", false);
+    ASSERT_EQ(path.GetPoints().size(), 1u);
+    EXPECT_FLOAT_EQ(path.GetPoints()[0].moveSpeed, 2.0f);
+    EXPECT_FLOAT_EQ(path.GetPoints()[0].turnSpeed, 1.0f);
+    EXPECT_TRUE(debug.Contains("negative speed"));
+    ASSERT_TRUE(path.Start(&clock, controller.get(), nullptr, nullptr, nullptr, nullptr));
+    RunFrames(100, 50);
+    EXPECT_FALSE(path.IsRunning());
+    EXPECT_NEAR(actor->Translate.z, 1.0f, 1e-5f);
 }
 
 TEST(GJ4PathFollowerClips, AClipPointEndsAtFourFifthsOfItsClip)
