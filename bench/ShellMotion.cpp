@@ -51,7 +51,8 @@ struct ClipRig {
         const std::string step = testkit::WalkerStepCurveBytes();
         for (int i = 0; i < kClips; ++i) {
             const std::string name = "Clip" + std::to_string(i);
-            Counted<j4AnimationCurve> swing = testkit::NewCurve((name + "_swing").c_str(), {{0, 0, 1, 1}, {2, 2, 1, 1}});
+            Counted<j4AnimationCurve> swing =
+                testkit::NewCurve((name + "_swing").c_str(), {{0, 0, 1, 1}, {2, 2, 1, 1}});
             testkit::ClipSettings settings;
             settings.end = 2.0f;
             settings.loop = true;
