@@ -8,7 +8,6 @@
 #include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4ClipBase.h"
 #include "engine/core/j4GraphStream.h"
-#include "engine/core/j4MD4Hasher.h"
 #include "engine/core/j4Transform.h"
 #include "game/shell/GJ4NodeHelpers.h"
 #include "platform/debug.h"
@@ -80,16 +79,13 @@ std::int32_t GJ4AnimController::Find(const char* name)
 std::int32_t GJ4AnimController::FindEntry(const char* name) const
 {
     j4AnimationManager* manager = GetManager();
-    if (!manager || !name || !manager->Clips) {
+    if (!manager || !name) {
         return -1;
     }
-    const std::uint32_t id = NameToID(name);
+    // Only through GetClip, which keeps to the arrays the manager made
+    // whatever its NumberClips was set to since.
     for (std::int32_t i = 0; i < manager->NumberClips; ++i) {
-        if (j4ClipBase* clip = manager->GetClip(i)) {
-            if (std::strcmp(TextOf(clip->NodeName), name) == 0) {
-                return i;
-            }
-        } else if (manager->Clips->ClipArray[i].GetID() == id) {
+        if (j4ClipBase* clip = manager->GetClip(i); clip && std::strcmp(TextOf(clip->NodeName), name) == 0) {
             return i;
         }
     }
@@ -311,7 +307,10 @@ GJ4RootMotion* GJ4AnimController::SetFor(std::int32_t index)
     if (static_cast<std::size_t>(index) < motion_.size() && motion_[static_cast<std::size_t>(index)].missing) {
         return nullptr;
     }
-    LoadRootMotionCurves(TextOf(Clip(index)->NodeName));
+    if (!LoadRootMotionCurves(TextOf(Clip(index)->NodeName))) {
+        // Whatever kept it from loading, it is not tried every frame.
+        MotionOf(index).missing = true;
+    }
     return SetAt(index);
 }
 
@@ -323,10 +322,8 @@ void GJ4AnimController::ApplyRootMotion(const char* name, bool blend)
     }
     if (!name) {
         for (std::int32_t i = 0; i < manager->NumberClips; ++i) {
-            // The cheap tests first: most clips of a character rest, and a
-            // clip known to have no curves is not looked at again.
-            if (!manager->ActiveArray[i] ||
-                (static_cast<std::size_t>(i) < motion_.size() && motion_[static_cast<std::size_t>(i)].missing) ||
+            // A clip known to have no curves is not looked at again.
+            if ((static_cast<std::size_t>(i) < motion_.size() && motion_[static_cast<std::size_t>(i)].missing) ||
                 !IsActive(i)) {
                 continue;
             }
@@ -432,14 +429,10 @@ bool GJ4AnimController::LoadClip(const char* name)
         return false;
     }
     // A listed clip is loaded through its entry, so that the entry holds it
-    // and the file is read once.
-    std::int32_t index = FindEntry(name);
-    if (index >= 0) {
-        index = manager->FindClip(name);
-        if (index < 0) {
-            return false;
-        }
-    } else if (!manager->LoadClip(name)) {
+    // and the file is read once; a clip the manager does not list is read
+    // into its graph as the manager reads any clip file.
+    std::int32_t index = manager->FindClip(name);
+    if (index < 0 && !manager->LoadClip(name)) {
         return false;
     }
     if (index >= 0) {
@@ -452,7 +445,7 @@ bool GJ4AnimController::LoadClip(const char* name)
 bool GJ4AnimController::UnloadClip(const char* name)
 {
     const std::int32_t index = FindEntry(name);
-    if (index < 0 || !GetManager()->UnloadClip(index)) {
+    if (!GetManager() || !GetManager()->UnloadClip(index)) {
         return false;
     }
     if (static_cast<std::size_t>(index) < motion_.size()) {

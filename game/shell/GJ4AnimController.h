@@ -76,8 +76,8 @@ public:
     bool AdvanceClip(const char* name, float step, float fraction);
     // The manager's LoadClip; a new clip gets its progress mark.
     bool LoadClip(const char* name);
-    // Unloads the clip and drops its root-motion set; false for a name the
-    // manager does not list.
+    // Unloads the clip and drops its root-motion set; false when the manager
+    // fails (a clip not loaded has nothing to unload).
     bool UnloadClip(const char* name);
     bool UnloadAllClips();
 
@@ -92,7 +92,7 @@ public:
 private:
     // The clip's index, loading it when it is listed but not loaded; -1.
     std::int32_t Find(const char* name);
-    // The manager's entry for the name, loaded or not; -1.
+    // The index of the loaded clip of that name; -1.
     std::int32_t FindEntry(const char* name) const;
     j4ClipBase* Clip(std::int32_t index) const;
     bool IsActive(std::int32_t index) const;
