@@ -261,6 +261,11 @@ bool j4Base::WriteHierarchyLinks(j4GraphWriter*)
     return true;
 }
 
+std::int32_t j4Base::GetHierarchyLinkCount()
+{
+    return 0;
+}
+
 std::int32_t j4Base::GetChildCount()
 {
     return 0;

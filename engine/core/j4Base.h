@@ -101,6 +101,9 @@ public:
     // Writes the "BASE_ATTRIBUTES" section.
     virtual bool Write(j4GraphWriter* writer);
     virtual bool WriteHierarchyLinks(j4GraphWriter* writer);
+    // The number of links WriteHierarchyLinks writes: the graph's count must
+    // agree with it whether or not the node types are registered.
+    virtual std::int32_t GetHierarchyLinkCount();
     virtual std::int32_t GetChildCount();
     // Resolves every connection's source in the graph.
     virtual void ResolveConnections(j4NodeLookup* graph);

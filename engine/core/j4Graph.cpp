@@ -484,11 +484,7 @@ bool j4Graph::Write(j4GraphWriter* writer)
         }
         ++nodes;
         connections += node->GetConnectionCount();
-        if (node->IsA(j4TypeHierarchyBase)) {
-            for (j4NodeListEntry* c = static_cast<j4HierarchyBase*>(node)->pChildListRoot; c; c = c->next) {
-                links += c->node.Get() && c->node.Get()->NodeName.Text() ? 1 : 0;
-            }
-        }
+        links += node->GetHierarchyLinkCount();
     }
     links += GetChildCount();
 

@@ -120,6 +120,15 @@ bool j4HierarchyBase::WriteHierarchyLinks(j4GraphWriter* writer)
     return ok;
 }
 
+std::int32_t j4HierarchyBase::GetHierarchyLinkCount()
+{
+    std::int32_t n = 0;
+    for (j4NodeListEntry* e = pChildListRoot; e; e = e->next) {
+        n += e->node.Get() && e->node.Get()->NodeName.Text() ? 1 : 0;
+    }
+    return n;
+}
+
 std::int32_t j4HierarchyBase::GetChildCount()
 {
     std::int32_t n = 0;

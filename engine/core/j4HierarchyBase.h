@@ -60,6 +60,7 @@ public:
     bool Write(j4GraphWriter* writer) override;
     // A "Parent" / "Child" pair for each child that has a name.
     bool WriteHierarchyLinks(j4GraphWriter* writer) override;
+    std::int32_t GetHierarchyLinkCount() override;
     std::int32_t GetChildCount() override;
     // The node's own values; children are not copied.
     j4Base* Clone(j4Base* target) override;
