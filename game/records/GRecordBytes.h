@@ -11,32 +11,66 @@
 
 class GRecordWriter {
 public:
+    // Writes into `out` from its current end; Reserve the bytes first.
     explicit GRecordWriter(std::vector<std::uint8_t>& out) : out_(out) {}
 
-    void U8(std::uint8_t v) { out_.push_back(v); }
-    void U16(std::uint16_t v) { Put(v, 2); }
-    void U32(std::uint32_t v) { Put(v, 4); }
+    // Grows the buffer by `size` bytes that the calls below then fill.
+    void Reserve(std::size_t size)
+    {
+        at_ = out_.size();
+        out_.resize(at_ + size);
+        p_ = out_.data() + at_;
+        end_ = out_.data() + out_.size();
+    }
+    void U8(std::uint8_t v) { Put(&v, 1); }
+    void U16(std::uint16_t v)
+    {
+        const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+        Put(b, 2);
+    }
+    void U32(std::uint32_t v)
+    {
+        const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                   static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+        Put(b, 4);
+    }
     // A 256-byte text field: the text (at most 255 bytes), then zeros.
     void Name(std::string_view text)
     {
-        const std::size_t n = text.size() < kNameField ? text.size() : kNameField - 1;
-        const std::size_t at = out_.size();
-        out_.resize(at + kNameField, 0);
-        std::memcpy(out_.data() + at, text.data(), n);
+        std::uint8_t field[kNameField] = {};
+        std::memcpy(field, text.data(), text.size() < kNameField ? text.size() : kNameField - 1);
+        Put(field, kNameField);
     }
-    std::size_t Size() const { return out_.size(); }
-    std::vector<std::uint8_t>& Bytes() { return out_; }
+    // The next `n` bytes, for the caller to fill.
+    std::uint8_t* Take(std::size_t n)
+    {
+        Put(nullptr, n);
+        return p_ - n;
+    }
+    // False when the calls wrote more or fewer bytes than were reserved.
+    bool Full() const { return p_ == end_; }
 
     static constexpr std::size_t kNameField = 256;
 
 private:
-    void Put(std::uint32_t v, int n)
+    void Put(const std::uint8_t* bytes, std::size_t n)
     {
-        for (int i = 0; i < n; ++i) {
-            out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        if (static_cast<std::size_t>(end_ - p_) < n) {
+            // A size worked out wrong: grow rather than write past the end.
+            const std::size_t at = static_cast<std::size_t>(p_ - out_.data());
+            out_.resize(at + n);
+            p_ = out_.data() + at;
+            end_ = out_.data() + out_.size();
         }
+        if (bytes) {
+            std::memcpy(p_, bytes, n);
+        }
+        p_ += n;
     }
     std::vector<std::uint8_t>& out_;
+    std::size_t at_ = 0;
+    std::uint8_t* p_ = nullptr;
+    std::uint8_t* end_ = nullptr;
 };
 
 class GRecordReader {
@@ -74,6 +108,16 @@ public:
         return true;
     }
     std::size_t Left() const { return size_ - at_; }
+    // The next `n` bytes (null when fewer are left), skipped over.
+    const std::uint8_t* Take(std::size_t n)
+    {
+        if (Left() < n) {
+            return nullptr;
+        }
+        const std::uint8_t* p = data_ + at_;
+        at_ += n;
+        return p;
+    }
     std::size_t Position() const { return at_; }
 
 private:

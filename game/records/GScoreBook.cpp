@@ -75,9 +75,13 @@ std::uint32_t GScoreBook::CountTails(std::uint32_t filter) const
 
 std::vector<std::uint8_t> GScoreBook::Encode() const
 {
+    std::size_t size = kHeaderSize;
+    for (const auto& card : cards_) {
+        size += card->FileSize();
+    }
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(kHeaderSize + cards_.size() * 64);
     GRecordWriter out(bytes);
+    out.Reserve(size);
     out.U32(kMagic);
     out.U32(kVersion);
     out.U16(0);

@@ -137,6 +137,15 @@ void GScoreCard::Write(GRecordWriter& out) const
     }
 }
 
+std::size_t GScoreCard::FileSize() const
+{
+    std::size_t size = 13 + general_.FileSize();
+    for (const GTercioScore& t : tercios_) {
+        size += 4 + t.GetRecords().FileSize();
+    }
+    return size;
+}
+
 std::unique_ptr<GScoreCard> CreateScoreCard(std::uint32_t ring, const GDateTime* date)
 {
     if (!FindTrophyRow(ring)) {

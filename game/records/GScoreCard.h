@@ -52,6 +52,7 @@ public:
     // without a trophy row and at any short read.
     bool Read(GRecordReader& in);
     void Write(GRecordWriter& out) const;
+    std::size_t FileSize() const;
 
 private:
     std::uint32_t ring_ = 0;

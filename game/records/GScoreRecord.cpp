@@ -47,24 +47,41 @@ bool GScoreRecordList::Read(GRecordReader& in)
     if (!in.U32(n)) {
         return false;
     }
-    for (std::uint32_t i = 0; i < n; ++i) {
-        GScoreRecord r;
-        if (!in.U32(r.item) || !in.U8(r.timing) || !in.U8(r.place) || !in.U8(r.count) || !in.U8(r.distance)) {
-            return false;
-        }
-        records_.push_back(r);
+    // Only the records that are really there are made, however large the
+    // count: a short list ends the reading.
+    const std::size_t whole = in.Left() / 8;
+    const std::size_t present = n < whole ? n : whole;
+    const std::uint8_t* p = in.Take(present * 8);
+    records_.reserve(records_.size() + present);
+    for (std::size_t i = 0; i < present; ++i, p += 8) {
+        const std::uint32_t item = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                   (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        records_.push_back(GScoreRecord{item, p[4], p[5], p[6], p[7]});
+    }
+    if (present < n) {
+        in.Take(in.Left());
+        return false;
     }
     return true;
 }
 
 void GScoreRecordList::Write(GRecordWriter& out) const
 {
-    out.U32(static_cast<std::uint32_t>(records_.size()));
+    std::uint8_t* p = out.Take(FileSize());
+    const auto put32 = [](std::uint8_t* at, std::uint32_t v) {
+        at[0] = static_cast<std::uint8_t>(v);
+        at[1] = static_cast<std::uint8_t>(v >> 8);
+        at[2] = static_cast<std::uint8_t>(v >> 16);
+        at[3] = static_cast<std::uint8_t>(v >> 24);
+    };
+    put32(p, static_cast<std::uint32_t>(records_.size()));
+    p += 4;
     for (const GScoreRecord& r : records_) {
-        out.U32(r.item);
-        out.U8(r.timing);
-        out.U8(r.place);
-        out.U8(r.count);
-        out.U8(r.distance);
+        put32(p, r.item);
+        p[4] = r.timing;
+        p[5] = r.place;
+        p[6] = r.count;
+        p[7] = r.distance;
+        p += 8;
     }
 }

@@ -38,6 +38,7 @@ public:
     // sizes anything.
     bool Read(GRecordReader& in);
     void Write(GRecordWriter& out) const;
+    std::size_t FileSize() const { return 4 + 8 * records_.size(); }
 
 private:
     std::vector<GScoreRecord> records_;

@@ -175,8 +175,8 @@ bool GUserGameData::Load()
 std::vector<std::uint8_t> GUserGameData::EncodeProfile(std::uint16_t rtChecksum, std::uint16_t nsChecksum) const
 {
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(kFileSize);
     GRecordWriter out(bytes);
+    out.Reserve(kFileSize);
     out.U32(kMagic);
     out.U32(kVersion);
     out.U16(0);
