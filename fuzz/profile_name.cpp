@@ -17,7 +17,14 @@ class Guard : public GRecordFiles {
 public:
     bool Exists(const std::string& path) override { return Check(path); }
     bool ReadAll(const std::string& path, std::vector<std::uint8_t>&) override { return Check(path); }
-    bool CreateFolder(const std::string& path) override { return Check(path + "\\"); }
+    bool CreateFolder(const std::string& path) override
+    {
+        if (path != kBase + "Score") {
+            std::abort();
+        }
+        used = true;
+        return false;
+    }
     bool OpenTemporary(const std::string& path) override { return Check(path); }
     bool WriteTemporary(std::span<const std::uint8_t>) override { return false; }
     bool CloseTemporary() override { return false; }
@@ -34,8 +41,10 @@ private:
             std::abort();
         }
         const std::string rest = path.substr(folder.size());
-        if (rest.find('\\') != std::string::npos || rest.find('/') != std::string::npos ||
-            rest.find("..") != std::string::npos) {
+        // One file name inside the folder (a name "." makes "..UGD", still
+        // a file of its own there).
+        if (rest.empty() || rest.find('\\') != std::string::npos || rest.find('/') != std::string::npos ||
+            rest == "." || rest == "..") {
             std::abort();
         }
         return false;

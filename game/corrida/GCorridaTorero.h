@@ -46,7 +46,6 @@ public:
     virtual GTrasto* GetTrasto() = 0;
     virtual void SetCameraFollower(GJ4Follower* follower) = 0;
     virtual void SetBull(GInterfaceBull* bull, j4Transform* bullNode, j4Transform* shouldersNode) = 0;
-    virtual bool AddObstacle(GJ4ObjBase* obstacle) = 0;
     virtual void SetTimeScale(float scale) = 0;
     // Records the start position and puts the root on the node.
     virtual void PlaceAt(j4Transform* origin) = 0;

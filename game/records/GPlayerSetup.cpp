@@ -114,6 +114,7 @@ GPlayerSetup::~GPlayerSetup() = default;
 
 void GPlayerSetup::Reset()
 {
+    userData_.reset();
     playerCount_ = 0;
     bullRingFile_.clear();
     bullFile_.clear();

@@ -43,8 +43,8 @@ public:
     GPlayerSetup(const GPlayerSetup&) = delete;
     GPlayerSetup& operator=(const GPlayerSetup&) = delete;
 
-    // Clears the texts, the picture and the numbers; the lists and the game
-    // mode stay. The profile is kept.
+    // Frees the profile and clears the texts, the picture and the numbers;
+    // the lists, the game mode and the base folder stay.
     void Reset();
     // DEF_BULLRING, DEF_BULL, DEF_TORERO and DEF_BULLSKIN of [GENERAL] in
     // Data\RIREZI.INI (each defaulted), the default torero, then RandomBull.

@@ -13,7 +13,8 @@ class GRecordFiles {
 public:
     virtual ~GRecordFiles();
 
-    // The one that works on the disk.
+    // The one that works on the disk (one temporary file at a time: main
+    // thread only).
     static GRecordFiles& Disk();
 
     virtual bool Exists(const std::string& path);

@@ -35,7 +35,7 @@ void GScoreBook::SetName(std::string_view name)
 
 bool GScoreBook::AddCard(std::unique_ptr<GScoreCard> card)
 {
-    if (!card) {
+    if (!card || !card->GetThresholds()) {
         return false;
     }
     cards_.push_back(std::move(card));

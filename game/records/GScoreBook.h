@@ -26,7 +26,9 @@ public:
     // Keeps at most 255 bytes.
     void SetName(std::string_view name);
 
-    // Takes the card; false (and the card is freed) for null.
+    // Takes the card. False (the card is freed) for null and for a card
+    // whose ring has no trophy row: written, it would end the reading of the
+    // file there and lose the cards after it.
     bool AddCard(std::unique_ptr<GScoreCard> card);
     // False when the book had no card.
     bool Clear();

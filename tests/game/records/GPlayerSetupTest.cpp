@@ -136,6 +136,9 @@ TEST_F(PlayerSetup, OpensAndSavesTheProfileOfItsMode)
     setup.GetUserData()->GetScoreBook()->AddCard(CreateScoreCard(4, nullptr));
     EXPECT_TRUE(setup.SaveUserData());
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Score" / "RT_Ana.STF"));
+    setup.Reset();
+    EXPECT_EQ(setup.GetUserData(), nullptr);
+    EXPECT_FALSE(setup.SaveUserData());
 
     GUserGameData again;
     ASSERT_TRUE(again.Open(Base(), "Ana", true));

@@ -176,6 +176,7 @@ TEST(GScoreBook, CountsEarsAndTailsOfTheCardsTheFilterPasses)
     EXPECT_EQ(book.CountEars(0), 0u);
     EXPECT_FALSE(book.Clear());
     EXPECT_FALSE(book.AddCard(nullptr));
+    EXPECT_FALSE(book.AddCard(std::make_unique<GScoreCard>(0, nullptr)));  // could never be read back
     ASSERT_TRUE(book.AddCard(CardWorth(3100, 7)));   // national, two ears
     ASSERT_TRUE(book.AddCard(CardWorth(2400, 1)));   // international, one ear
     ASSERT_TRUE(book.AddCard(CardWorth(3600, 22)));  // national, two ears and the tail
