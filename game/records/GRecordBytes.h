@@ -17,9 +17,9 @@ public:
     // Grows the buffer by `size` bytes that the calls below then fill.
     void Reserve(std::size_t size)
     {
-        at_ = out_.size();
-        out_.resize(at_ + size);
-        p_ = out_.data() + at_;
+        const std::size_t at = out_.size();
+        out_.resize(at + size);
+        p_ = out_.data() + at;
         end_ = out_.data() + out_.size();
     }
     void U8(std::uint8_t v) { Put(&v, 1); }
@@ -38,7 +38,9 @@ public:
     void Name(std::string_view text)
     {
         std::uint8_t field[kNameField] = {};
-        std::memcpy(field, text.data(), text.size() < kNameField ? text.size() : kNameField - 1);
+        if (!text.empty()) {
+            std::memcpy(field, text.data(), text.size() < kNameField ? text.size() : kNameField - 1);
+        }
         Put(field, kNameField);
     }
     // The next `n` bytes, for the caller to fill.
@@ -47,9 +49,6 @@ public:
         Put(nullptr, n);
         return p_ - n;
     }
-    // False when the calls wrote more or fewer bytes than were reserved.
-    bool Full() const { return p_ == end_; }
-
     static constexpr std::size_t kNameField = 256;
 
 private:
@@ -68,7 +67,6 @@ private:
         p_ += n;
     }
     std::vector<std::uint8_t>& out_;
-    std::size_t at_ = 0;
     std::uint8_t* p_ = nullptr;
     std::uint8_t* end_ = nullptr;
 };

@@ -47,7 +47,7 @@ struct ExpectedClip {
     float f1, f2;  // -1 for the still-standing rows, which carry no numbers
 };
 
-// Part of the torero's own description of his records, kept apart from the
+// The torero's records as his own description gives them, kept apart from the
 // table's default texts.
 const ExpectedClip kExpected[] = {
     {10, "Olivo", 0.5f, 0.9f},
