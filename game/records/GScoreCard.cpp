@@ -95,11 +95,21 @@ bool GScoreCard::EarnsTail() const
 
 bool GScoreCard::Read(GRecordReader& in)
 {
-    std::uint32_t ring = 0;
-    if (!in.U32(ring) || !in.U8(day_) || !in.U8(month_) || !in.U32(year_) || !in.U8(hour_) || !in.U8(minute_) ||
-        !in.U8(second_)) {
+    const std::uint8_t* head = in.Take(13);
+    if (!head) {
         return false;
     }
+    const auto u32 = [](const std::uint8_t* p) {
+        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    };
+    const std::uint32_t ring = u32(head);
+    day_ = head[4];
+    month_ = head[5];
+    year_ = u32(head + 6);
+    hour_ = head[10];
+    minute_ = head[11];
+    second_ = head[12];
     thresholds_ = FindTrophyRow(ring);
     if (!thresholds_) {
         return false;

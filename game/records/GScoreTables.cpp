@@ -131,12 +131,9 @@ float ScoreFactor(std::uint8_t code)
 
 const GTrophyRow* FindTrophyRow(std::uint32_t ring)
 {
-    for (const GTrophyRow& row : kTrophies) {
-        if (row.ring == ring) {
-            return &row;
-        }
-    }
-    return nullptr;
+    // Row i holds ring i + 1.
+    static_assert(kTrophies.front().ring == 1 && kTrophies.back().ring == kTrophies.size());
+    return ring >= 1 && ring <= kTrophies.size() ? &kTrophies[ring - 1] : nullptr;
 }
 
 const char* GetItemName(std::uint32_t id)
