@@ -144,6 +144,19 @@ TEST_F(Profiles, ARefusedProfileKeepsTheCardsOfItsScoreFile)
     }
 }
 
+TEST_F(Profiles, AMissingProfileKeepsTheCardsOfItsScoreFile)
+{
+    SaveAna(3);
+    fs::remove(Score("Ana.UGD"));
+    GUserGameData p;
+    ASSERT_TRUE(p.Open(Base(), "Ana", false));
+    EXPECT_EQ(p.GetScoreBook()->Cards().size(), 3u);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Ana.UGD", "NS_Ana.STF"}));
+    GUserGameData again;
+    ASSERT_TRUE(again.Open(Base(), "Ana", false));
+    EXPECT_TRUE(again.Load());
+}
+
 TEST_F(Profiles, ARefusedScoreFileIsKeptAsBad)
 {
     SaveAna(2);
