@@ -16,6 +16,10 @@
 #include "framework/GFileCompress.h"
 #include "framework/GZipArchive.h"
 #include "gamedata/GameData.h"
+#include "game/corrida/DAvezodParamTable.h"
+#include "game/records/GBullRingNames.h"
+#include "game/records/GScoreBook.h"
+#include "game/records/GUserGameData.h"
 #include "testkit/AviBytes.h"
 #include "testkit/ClipFixture.h"
 #include "testkit/CollisionGeometry.h"
@@ -320,5 +324,65 @@ int main(int argc, char** argv)
     Put(out / "rigid_world", "odd-masses", Bytes{2, 11, 253, 8, 8, 8, 0, 0, 0, 4, 0, 0, 0, 0, 0, 9, 254, 248, 8,
                                                  249, 16, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 8, 248, 8, 0, 0, 0, 0, 0,
                                                  0, 0, 0, 0, 0, 1, 0});
+    // Save files from the records' own writers: a book of three cards, and
+    // profiles followed by their score file (profile target).
+    {
+        GScoreBook book("Ana");
+        for (const std::uint32_t ring : {7u, 1u, 23u}) {
+            auto card = CreateScoreCard(ring, nullptr);
+            card->GetGeneralRecords().Add(26, 0, 0, 0, 0);
+            card->GetTercioScore(1)->GetRecords().Add(35, 0x10, 0, 0, 0x81);
+            card->GetTercioScore(2)->GetRecords().Add(54, 0, 0, 0x41, 0);
+            card->GetTercioScore(3)->GetRecords().Add(70, 0x12, 0, 0, 0x82);
+            book.AddCard(std::move(card));
+        }
+        const Bytes score = book.Encode();
+        Put(out / "score_file", "three-cards", score);
+        Put(out / "score_file", "empty", GScoreBook("Ana").Encode());
+        Bytes cut = score;
+        cut.resize(cut.size() - 5);
+        Put(out / "score_file", "cut-unsealed", cut);
+
+        testkit::TempDir dir;
+        GUserGameData profile;
+        profile.SetNickname("El Rubio");
+        profile.Open(dir.Path().string() + "/", "Fuzz", false);
+        for (const std::uint32_t ring : {7u, 1u}) {
+            profile.GetScoreBook()->AddCard(CreateScoreCard(ring, nullptr));
+        }
+        profile.Save();
+        const std::string ugd = testkit::ReadBytes(dir.File("Score/Fuzz.UGD"));
+        const std::string stf = testkit::ReadBytes(dir.File("Score/NS_Fuzz.STF"));
+        Put(out / "profile", "bound", ugd + stf);
+        Put(out / "profile", "profile-only", ugd);
+        Put(out / "profile", "copied-score", ugd + std::string(reinterpret_cast<const char*>(score.data()), score.size()));
+    }
+
+    // RIREZI.INI texts: the parameter table's own rows, and [GENERAL] keys.
+    {
+        const DAvezodParamTable table;
+        std::string rows;
+        for (std::size_t r = 0; r < DAvezodParamTable::kRows; ++r) {
+            rows += std::string(table.Key(r)) + "=" + table.Value(r) + "\r\n";
+        }
+        Put(out / "rirezi_values", "defaults", rows);
+        Put(out / "rirezi_values", "odd", std::string("olivo=,,0.5\r\nKNEES=K,1e999,nan\r\nLIFE_DEC=-16.9\r\n"
+                                                       "VERONICA_RIGHT=V,,,\r\nESTABILIZESPEED=0x10\r\n"));
+        Put(out / "general_values", "keys",
+            std::string("CHEATCODELEVEL=4\r\nTIME_TERCIO1=0.05\r\nTIME_TERCIO2=2.5f\r\nTIME_TERCIO3=-7\r\n"
+                        "TESTMODE=1\r\nDEF_BULLRING=mo_ter_ronda.grf\r\nDEF_BULLSKIN=t_sardo_s.tga\r\n"));
+        Put(out / "general_values", "bad", std::string("TIME_TERCIO1=inf\r\nCHEATCODELEVEL=99999999999\r\n"
+                                                       "DEF_BULLSKIN=\r\nTESTMODE=x\r\n"));
+    }
+
+    // Names and ring files.
+    int seed = 0;
+    for (const char* name : {"Ana", "Jos\xE9", "..", "a\\b", "a/b", "\x1F", "A.B"}) {
+        Put(out / "profile_name", "name-" + std::to_string(++seed), std::string(name));
+    }
+    for (std::string_view ring : kBullRingNames) {
+        Put(out / "ring_id", std::string(ring), std::string("Data\\BullRings\\") + std::string(ring));
+    }
+    Put(out / "ring_id", "lower", std::string("c:/x/mo_pri_madrid.grf"));
     return 0;
 }

@@ -75,4 +75,9 @@ bool ReplaceFile(const char* from, const char* to)
     return from && to && std::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
 }
 
+bool SyncFile(std::FILE* stream)
+{
+    return stream && std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+}
+
 }  // namespace plat

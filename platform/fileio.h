@@ -33,4 +33,8 @@ namespace plat {
 // Renames `from` over `to` in one step (both in the same folder).
 bool ReplaceFile(const char* from, const char* to);
 
+// Flushes an open stream and asks the system to put its bytes on the disk, so
+// that a file renamed over another afterwards is whole after a crash.
+bool SyncFile(std::FILE* stream);
+
 }  // namespace plat
