@@ -243,7 +243,7 @@ bool j4ParticleShape::AllocateArrays(std::int32_t maxCount, std::int32_t renderT
     segmentStarts_.clear();
     segmentEnds_.clear();
     PointArrays();
-    LiveCount();
+    ComputeBounds();
     return true;
 }
 

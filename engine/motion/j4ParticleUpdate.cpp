@@ -117,14 +117,14 @@ bool j4ParticleShape::AddParticle(const Vector3D& position, const Vector3D& velo
     BoundingBoxMin = box.min;
     BoundingBoxMax = box.max;
 
-    if (RenderType == ParticleStreak || RenderType == ParticleMultiStreak) {
+    // Every streak kind gets its tail at once, so none is drawn from the
+    // origin until the next step.
+    if (arrayStride_ == 2) {
         if ((PerParticle & PerParticleColor) && ColorArray) {
             ColorArray[head + 1] = ColorArray[head];
             ColorArray[head + 1].w *= TailFade;
         }
-        if (arrayStride_ == 2) {
-            PositionArray[head + 1] = V::Subtract(PositionArray[head], V::Scale(VelocityArray[i], TailSize));
-        }
+        PositionArray[head + 1] = V::Subtract(PositionArray[head], V::Scale(VelocityArray[i], TailSize));
     }
     Count = n + 1;
     return true;
