@@ -154,8 +154,8 @@ Counted<j4Graph> BuildClothSheet()
         }
     }
     cloth->SetSprings(from.data(), to.data(), rest.data(), static_cast<std::int32_t>(from.size()));
-    cloth->SpringStiffness = 60;
-    cloth->SpringDamping = 2;
+    cloth->SpringStiffness = 400;
+    cloth->SpringDamping = 8;
     std::vector<float> weights(kSide * kSide, 0.0f);
     std::vector<std::uint32_t> map;
     for (int c = 0; c < kSide; ++c) {

@@ -235,7 +235,7 @@ TEST_F(ParticleFiles, FieldConnectionsPastEightAreDropped)
     auto* shape = static_cast<j4ParticleShape*>(read.Find("sparks"));
     EXPECT_EQ(shape->nFieldConnections, 8);
     EXPECT_EQ(shape->FieldConnections[7].Get(), read.Find("wind"));
-    EXPECT_EQ(shape->Count, 5);  // what follows is read in its place
+    EXPECT_EQ(shape->nSprings, 2);  // what follows still reads in its place
     EXPECT_TRUE(debug.Contains("the first 8 kept"));
     Release(read);
 }
