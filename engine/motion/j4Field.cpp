@@ -302,6 +302,14 @@ void j4FieldWorker::Execute()
         break;
     case FieldDrag: {
         const float k = -f.Magnitude;
+        if (f.Attenuation == 0.0f && !f.UseMaxDistance) {
+            // The same everywhere: no distances needed.
+            const V scale = f.UseDirection ? Mul(direction, k) : V{k, k, k};
+            for (std::int32_t i = 0; i < count; ++i) {
+                V::AddAssign(accelerations[i], V::MultiplyComponents(velocities[i], scale));
+            }
+            break;
+        }
         ForEachPoint(*this, origin, [&](V& a, const V&, float d, const V& v) {
             if (!(d <= maxDistance)) {
                 return;
@@ -317,6 +325,12 @@ void j4FieldWorker::Execute()
             break;
         }
         const V g = Mul(direction, f.Magnitude * mass);
+        if (!f.UseMaxDistance) {
+            for (std::int32_t i = 0; i < count; ++i) {
+                V::AddAssign(accelerations[i], g);
+            }
+            break;
+        }
         ForEachPoint(*this, origin, [&](V& a, const V&, float d, const V&) {
             if (!f.UseMaxDistance) {
                 V::AddAssign(a, g);
@@ -374,6 +388,12 @@ void j4FieldWorker::Execute()
             break;
         }
         const V u = Mul(direction, f.Magnitude);
+        if (f.Attenuation == 0.0f && !f.UseMaxDistance) {
+            for (std::int32_t i = 0; i < count; ++i) {
+                V::AddAssign(accelerations[i], u);
+            }
+            break;
+        }
         ForEachPoint(*this, origin, [&](V& a, const V&, float d, const V&) {
             if (d <= maxDistance) {
                 V::AddAssign(a, Mul(u, 1.0f / f.AttenuationPower(d + 1.0f)));
