@@ -2,6 +2,7 @@
 // optionally the segment test against a floor) against a hand-written
 // structure-of-arrays loop doing the same arithmetic on the same particles.
 // Both are checked to compute the same step first.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/Ratio.h"
+#include "engine/core/Intersect.h"
 #include "engine/core/j4NodeTypes.h"
 #include "engine/motion/j4Field.h"
 #include "engine/motion/j4MotionNodeTypes.h"
@@ -116,6 +118,7 @@ struct SoASide {
     bool withFloor;
     std::vector<float> px, py, pz, vx, vy, vz, age, rate;
     std::vector<float> sx, sy, sz;  // segment starts when colliding
+    j4BoundingBox box{};
 
     SoASide(Law l, const Start& start, bool floor) : law(l), withFloor(floor)
     {
@@ -141,6 +144,8 @@ struct SoASide {
         for (std::size_t i = 0; i < n; ++i) {
             age[i] += rate[i] * h;
         }
+        float lowX = 2147483648.0f, lowY = lowX, lowZ = lowX;
+        float highX = -lowX, highY = -lowX, highZ = -lowX;
         for (std::size_t i = 0; i < n; ++i) {
             float ax = 0, ay = 0, az = 0;
             switch (law) {
@@ -174,16 +179,24 @@ struct SoASide {
             px[i] += vx[i] * h;
             py[i] += vy[i] * h;
             pz[i] += vz[i] * h;
+            lowX = std::min(lowX, px[i]);
+            lowY = std::min(lowY, py[i]);
+            lowZ = std::min(lowZ, pz[i]);
+            highX = std::max(highX, px[i]);
+            highY = std::max(highY, py[i]);
+            highZ = std::max(highZ, pz[i]);
         }
+        box = {{lowX, lowY, lowZ}, {highX, highY, highZ}};
         if (withFloor) {
             // Segments back along the velocities, tested against the
-            // floor's plane: none crosses it.
+            // floor's box: none reaches it.
+            const j4BoundingBox floorBox{{-1000, -1e6f, -1000}, {1000, -1e6f, 1000}};
             int hits = 0;
             for (std::size_t i = 0; i < n; ++i) {
                 sx[i] = px[i] - vx[i] * h;
                 sy[i] = py[i] - vy[i] * h;
                 sz[i] = pz[i] - vz[i] * h;
-                hits += (sy[i] >= -1e6f) != (py[i] >= -1e6f);
+                hits += SegmentIntersectsBox({sx[i], sy[i], sz[i]}, {px[i], py[i], pz[i]}, floorBox);
             }
             benchmark::DoNotOptimize(hits);
         }

@@ -119,7 +119,9 @@ void j4Emitter::SetTime(float time)
                 if (shape->InheritFactor != 0.0f) {
                     v = V::Scale(V::Subtract(position, previousPosition_), shape->InheritFactor / dt);
                 }
-                EmitOnce(static_cast<std::int32_t>(Type), static_cast<std::int32_t>(k), T, v);
+                // The kind is Type truncated; anything outside the kinds emits nothing.
+                const std::int32_t kind = Type > -1.0f && Type < 3.0f ? static_cast<std::int32_t>(Type) : -1;
+                EmitOnce(kind, static_cast<std::int32_t>(k), T, v);
             }
             dt -= T;
         }
@@ -161,7 +163,7 @@ void j4Emitter::EmitOnce(std::int32_t type, std::int32_t k, float T, const Vecto
         auto* source = static_cast<j4ParticleShape*>(object);
         points = source->PositionArray;
         // Particles emitted into the source itself do not emit in turn.
-        count = source->Count;
+        count = std::clamp(source->Count, 0, source->Capacity());
         stride = source->Stride();
         objectWorld = source->WorldTransformMatrix;
     } else {

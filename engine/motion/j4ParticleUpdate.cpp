@@ -233,6 +233,7 @@ void j4ParticleShape::SetTime(float time)
     if (dt > 0.25f) {
         dt = step;  // a long pause is not caught up
     }
+    const bool rampsPerParticle = ColorArray || WidthArray || HeightArray || TwistArray;
     while (dt >= step) {
         for (std::int32_t i = 0; i < Count;) {
             const auto k = static_cast<std::size_t>(i);
@@ -242,14 +243,18 @@ void j4ParticleShape::SetTime(float time)
                 RemoveParticle(i);  // slot i now holds the former last particle
                 continue;
             }
-            ApplyRamps(i, AgeArray[k]);
+            if (rampsPerParticle) {
+                ApplyRamps(i, AgeArray[k]);
+            }
             ++i;
         }
         live = Count;
         if (IsDynamic) {
             j4BoundingBox box = EmptyParticleBox();
             RunFields(0, live, step);
-            if (nSprings > 0) {
+            const auto springCount =
+                static_cast<std::int32_t>(std::min<std::size_t>(std::max(nSprings, 0), springPoint0_.size()));
+            if (springCount > 0) {
                 j4SpringWorker springs;
                 springs.world = WorldTransformMatrix;
                 springs.positions = PositionArray;
@@ -263,7 +268,7 @@ void j4ParticleShape::SetTime(float time)
                 springs.point0 = SpringPoint0Array;
                 springs.point1 = SpringPoint1Array;
                 springs.restLengths = SpringRestLengthArray;
-                springs.springCount = nSprings;
+                springs.springCount = springCount;
                 springs.Execute();
             }
             if (HasGoal) {

@@ -18,6 +18,9 @@ void j4ParticleIntegrator::Execute()
 {
     if (count > 0 && inputPositions && outputPositions && velocities && accelerations) {
         const float share = timeStep / mass;
+        // The box grows in registers and is merged once.
+        V low = bounds ? bounds->min : V::Zero;
+        V high = bounds ? bounds->max : V::Zero;
         for (std::int32_t i = 0; i < count; ++i) {
             V& v = velocities[i];
             const V& a = accelerations[i];
@@ -27,9 +30,12 @@ void j4ParticleIntegrator::Execute()
             const V& in = inputPositions[At(i, stride)];
             V& out = outputPositions[At(i, stride)];
             out = {in.x + v.x * timeStep, in.y + v.y * timeStep, in.z + v.z * timeStep};
-            if (bounds) {
-                j4BoundingBox::AddPoint(*bounds, out);
-            }
+            low = {std::min(low.x, out.x), std::min(low.y, out.y), std::min(low.z, out.z)};
+            high = {std::max(high.x, out.x), std::max(high.y, out.y), std::max(high.z, out.z)};
+        }
+        if (bounds) {
+            bounds->min = low;
+            bounds->max = high;
         }
     }
     bounds = nullptr;
