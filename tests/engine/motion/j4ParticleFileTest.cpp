@@ -240,4 +240,31 @@ TEST_F(ParticleFiles, FieldConnectionsPastEightAreDropped)
     Release(read);
 }
 
+TEST_F(ParticleFiles, AttributesKeepTheIndicesConnectionsInFilesName)
+{
+    Ref<j4Field> field = MakeNode<j4Field>("field");
+    Ref<j4Emitter> emitter = MakeNode<j4Emitter>("emitter");
+    Ref<j4ParticleShape> shape = MakeNode<j4ParticleShape>("shape");
+    const struct {
+        j4Base* node;
+        const char* name;
+        std::int32_t index;
+        std::uint32_t count;
+    } cases[] = {
+        {field.get(), "FieldType", 36, 60},          {field.get(), "UseComponentOnly", 59, 60},
+        {emitter.get(), "Type", 36, 52},             {emitter.get(), "DirectionZ", 41, 52},
+        {emitter.get(), "pEmissionObject", 51, 52},  {shape.get(), "PositionArray", 20, 70},
+        {shape.get(), "nFieldConnections", 56, 70},  {shape.get(), "ColorA", 69, 70},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.node->FindAttribute(c.name), c.index);
+        EXPECT_EQ(c.node->GetAttributeTable()->Count(), c.count);
+    }
+    // The particle positions are counted by the capacity, which only the
+    // shape itself sets.
+    EXPECT_EQ(shape->GetAttributeTable()->Entry(20)->countAttribute, 52u);
+    EXPECT_FALSE(shape->SetLongAttribute(52, 5));
+}
+
 }  // namespace
