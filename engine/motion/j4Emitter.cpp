@@ -299,12 +299,15 @@ void j4Emitter::EmitFromSurface(const j4EmissionSurface& surface, std::int32_t k
     bool going = shape != nullptr;
     for (std::int32_t i = 0; i < k && going; ++i) {
         const float t = static_cast<float>(i) * (T / static_cast<float>(k));
-        // The first face whose cumulative share reaches u; rounding that
-        // leaves the last entry below u still lands on the last face.
+        // The first face whose cumulative share passes u, so never a face
+        // without area; rounding that leaves the last entry below u lands on
+        // the last face with area.
         const float u = static_cast<float>(random_->Next() & 0x7fff) * kUnitOf15Bits;
-        const auto found = std::lower_bound(faceTable_.begin(), faceTable_.end(), u);
-        const std::size_t f = std::min<std::size_t>(static_cast<std::size_t>(found - faceTable_.begin()),
-                                                    faceTable_.size() - 1);
+        auto found = std::upper_bound(faceTable_.begin(), faceTable_.end(), u);
+        if (found == faceTable_.end()) {
+            found = std::lower_bound(faceTable_.begin(), faceTable_.end(), faceTable_.back());
+        }
+        const auto f = static_cast<std::size_t>(found - faceTable_.begin());
         float s = static_cast<float>(random_->Next() & 0x7fff) * kUnitOf15Bits;
         float s2 = static_cast<float>(random_->Next() & 0x7fff) * kUnitOf15Bits;
         if (s + s2 > 1.0f) {

@@ -144,9 +144,12 @@ public:
     // The particles the arrays hold room for.
     std::int32_t Capacity() const { return capacity_; }
     static std::int32_t StrideOf(std::int32_t renderType);
+    // How often particle i collided (0 while no event counts collisions).
     std::int32_t GetCollisionCount(std::int32_t i) const
     {
-        return collisionCounts_.empty() ? 0 : collisionCounts_[static_cast<std::size_t>(i)];
+        return i >= 0 && static_cast<std::size_t>(i) < collisionCounts_.size()
+                   ? collisionCounts_[static_cast<std::size_t>(i)]
+                   : 0;
     }
     // Each particle's running serial number (drawing keeps a particle's
     // multi pattern by it).

@@ -200,11 +200,12 @@ TEST_F(Emitters, AShapeEmittingFromItsOwnParticlesUsesTheCountAtTheStart)
 
 TEST_F(Emitters, SurfaceEmissionPicksFacesByAreaAndRebuildsForANewSurface)
 {
-    // A unit triangle at z = 0 facing +z, and one without area.
+    // A unit triangle at z = 0 facing +z, one without area, and one naming
+    // vertices the surface lacks.
     const Vector3D vertices[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}};
-    const std::uint32_t indices[] = {3, 3, 3, 0, 1, 2};
-    const Vector3D normals[] = {{1, 0, 0}, {0, 0, 1}};
-    j4EmissionSurface surface{vertices, 4, indices, normals, 2};
+    const std::uint32_t indices[] = {9, 9, 9, 3, 3, 3, 0, 1, 2};
+    const Vector3D normals[] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+    j4EmissionSurface surface{vertices, 4, indices, normals, 3};
     emitter_->Speed = 2;
     emitter_->EmitFromSurface(surface, 50, 2 * kStep);
     ASSERT_EQ(shape_->Count, 50);
@@ -228,7 +229,7 @@ TEST_F(Emitters, SurfaceEmissionPicksFacesByAreaAndRebuildsForANewSurface)
     }
 
     // Faces without area give nothing to emit from.
-    const std::uint32_t flat[] = {3, 3, 3, 0, 0, 1};
+    const std::uint32_t flat[] = {9, 9, 9, 3, 3, 3, 0, 0, 1};
     surface.indices = flat;
     shape_->Count = 0;
     emitter_->EmitFromSurface(surface, 10, 0);
