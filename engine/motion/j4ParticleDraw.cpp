@@ -28,10 +28,14 @@ void j4ParticleShape::Render(j4Renderer* renderer, int pass, int cull)
     if (StrideOf(RenderType) != arrayStride_) {
         // The arrays were made for another render type: a streak draw would
         // read tails they do not have.
-        plat::DebugPrintf("j4ParticleShape %s: render type %d does not match its arrays\n",
-                          NodeName.Text() ? NodeName.Text() : "", RenderType);
+        if (!reportedMismatch_) {
+            plat::DebugPrintf("j4ParticleShape %s: render type %d does not match its arrays\n",
+                              NodeName.Text() ? NodeName.Text() : "", RenderType);
+            reportedMismatch_ = true;
+        }
         return;
     }
+    reportedMismatch_ = false;
     if (UseLighting) {
         BeginRender(renderer, pass, cull);
     } else {

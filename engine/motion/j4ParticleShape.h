@@ -248,6 +248,7 @@ private:
     plat::Rand15Generator* random_;
     std::int32_t capacity_ = 0;
     std::int32_t arrayStride_ = 1;
+    bool reportedMismatch_ = false;  // the render type's stride was reported
 
     std::vector<Vector3D> positions_, velocities_, accelerations_;
     std::vector<Vector4D> colors_;
