@@ -161,6 +161,14 @@ TEST(ParticleScenes, TheSoftBodyMeshFollowsTheClothParticles)
         EXPECT_EQ(loadedCloth->GoalMesh.Get(), Find<j4Mesh>(*loaded, "clothAnchor"));
         EXPECT_EQ(loadedCloth->IndexMap, cloth->IndexMap);
         EXPECT_EQ(loadedCloth->PositionArray[13].z, cloth->PositionArray[13].z);
+        // A file may list the mesh before its shape: it still follows this step's particles.
+        for (int frame = 0; frame <= 10; ++frame) {
+            testkit::EvaluateFrame(*loaded, static_cast<float>(frame) / 60.0f);
+            for (int v = 0; v < loadedMesh->NumberVertices; ++v) {
+                const Vector3D& head = loadedCloth->PositionArray[loadedMesh->IndexMap[static_cast<std::size_t>(v)]];
+                ASSERT_EQ(loadedMesh->Positions[v].y, head.y) << "frame " << frame << " vertex " << v;
+            }
+        }
     }
 }
 
