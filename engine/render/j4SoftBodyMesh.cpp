@@ -65,6 +65,22 @@ void j4SoftBodyMesh::ResolveConnections(j4NodeLookup* graph)
     ParticleShape.Resolve(graph);
 }
 
+bool j4SoftBodyMesh::AddToEvaluationList(j4NodeListEntry*& head)
+{
+    if (addingToList_) {
+        return false;
+    }
+    addingToList_ = true;
+    const bool accepted = j4Mesh::AddToEvaluationList(head);
+    if (accepted) {
+        if (j4Base* shape = ParticleShape.Get()) {
+            shape->AddToEvaluationList(head);
+        }
+    }
+    addingToList_ = false;
+    return accepted;
+}
+
 void j4SoftBodyMesh::ReleaseReferences()
 {
     j4Mesh::ReleaseReferences();

@@ -28,6 +28,9 @@ public:
     bool Write(j4GraphWriter* writer) override;
     void ResolveConnections(j4NodeLookup* graph) override;
     void ReleaseReferences() override;
+    // The particle shape goes ahead of the mesh in the evaluation list, so
+    // the vertices take this step's particles whatever order a file gave.
+    bool AddToEvaluationList(j4NodeListEntry*& head) override;
 
     void SetParticleShape(j4Base* node) { ParticleShape.Assign(node); }
     // Copies n map entries; returns n, or 0 when n is below 1 (the map is
@@ -51,4 +54,5 @@ private:
     bool MapFits(std::int32_t particles) const;
 
     bool reported_ = false;  // the last bad map was reported
+    bool addingToList_ = false;  // a shape that leads back here ends the walk
 };
