@@ -23,25 +23,15 @@ void* DirectionComponent(j4Base& node)
 
 constexpr float kUnitOf15Bits = 3.051851e-5f;  // 1 / 32767
 
-// The faces of a collision mesh. The collision mesh grows its faces apart
-// from this library; until it has them there is nothing to emit from.
-template <class Mesh>
-bool SurfaceOfMesh(const Mesh& mesh, j4EmissionSurface* out)
+// The faces of a collision mesh: one normal per face, three indices a face.
+bool SurfaceOfMesh(const j4CollisionMesh& mesh, j4EmissionSurface* out)
 {
-    if constexpr (requires {
-                      mesh.GetNumberFaces();
-                      mesh.GetNormalArray();
-                      mesh.GetVertexIndexArray();
-                  }) {
-        out->vertices = mesh.GetVertexArray();
-        out->vertexCount = mesh.GetNumberVertices();
-        out->indices = mesh.GetVertexIndexArray();
-        out->normals = mesh.GetNormalArray();
-        out->faceCount = mesh.GetNumberFaces();
-        return out->faceCount > 0 && out->vertices && out->indices && out->normals;
-    } else {
-        return false;
-    }
+    out->vertices = mesh.GetVertexArray();
+    out->vertexCount = mesh.GetNumberVertices();
+    out->indices = mesh.GetVertexIndexArray();
+    out->normals = mesh.GetNormalArray();
+    out->faceCount = mesh.GetNumberFaces();
+    return out->faceCount > 0 && out->vertices && out->indices && out->normals;
 }
 
 bool SameSurface(const j4EmissionSurface& a, const j4EmissionSurface& b)

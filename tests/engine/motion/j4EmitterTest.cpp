@@ -236,4 +236,22 @@ TEST_F(Emitters, SurfaceEmissionPicksFacesByAreaAndRebuildsForANewSurface)
     EXPECT_EQ(shape_->Count, 0);
 }
 
+TEST_F(Emitters, SurfaceEmissionUsesTheFacesOfACollisionMesh)
+{
+    Ref<j4CollisionMesh> mesh = MakeNode<j4CollisionMesh>("ground");
+    ASSERT_TRUE(mesh->SetArrays({{0, 0, 7}, {1, 0, 7}, {0, 1, 7}}, {0, 1, 2}));
+    emitter_->pEmissionObject.Assign(mesh.get());
+    emitter_->Type = 2;
+    emitter_->Speed = 0;
+    emitter_->Rate = 600;
+    Run({0, 0.1f, 0.2f});
+    ASSERT_GT(shape_->Count, 0);
+    for (int i = 0; i < shape_->Count; ++i) {
+        const Vector3D p = Head(*shape_, i);
+        EXPECT_FLOAT_EQ(p.z, 7) << i;
+        EXPECT_LE(p.x + p.y, 1 + 1e-5f) << i;
+    }
+    emitter_->pEmissionObject.Release();
+}
+
 }  // namespace
