@@ -1,5 +1,6 @@
 #include "engine/core/j4Base.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +69,19 @@ bool IsArrayCount(const j4AttributeTable& table, std::uint32_t attribute)
 }
 
 }  // namespace
+
+thread_local std::uint32_t j4ConnectionMarks::connecting = 0;
+thread_local std::uint32_t j4ConnectionMarks::resolving = 0;
+
+std::uint32_t j4ConnectionMarks::Next()
+{
+    static std::atomic<std::uint32_t> last{0};
+    std::uint32_t mark = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (mark == 0) {  // after four billion readings
+        mark = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+    return mark;
+}
 
 std::uint32_t ConnectionCopySize(std::uint32_t copyKind)
 {
@@ -268,7 +282,11 @@ std::int32_t j4Base::GetChildCount()
 
 void j4Base::ResolveConnections(j4NodeLookup* graph)
 {
+    const std::uint32_t skip = j4ConnectionMarks::resolving;
     for (j4Connection* c = connections_; c; c = c->Next) {
+        if (skip != 0 && c->ReadMark == skip && c->Source.IsResolved()) {
+            continue;  // found by this graph's look-up a moment ago
+        }
         c->Source.Resolve(graph);
     }
 }
@@ -501,6 +519,7 @@ bool j4Base::Connect(j4Base* source, std::uint32_t inputAttribute, std::uint32_t
     record->OutputIndex = outputIndex;
     record->ConversionFactor = factor;
     record->CopyKind = CopyKindOf(output->type);
+    record->ReadMark = j4ConnectionMarks::connecting;
     return true;
 }
 

@@ -31,6 +31,55 @@ j4Graph* evaluatedSceneGraph = nullptr;
 constexpr int kMaxLoaderDepth = 16;
 thread_local int loaderDepth = 0;
 
+// Sets a connection mark for a while and restores the one before.
+class MarkScope {
+public:
+    MarkScope(std::uint32_t& mark, std::uint32_t value) : mark_(mark), before_(mark) { mark_ = value; }
+    ~MarkScope() { Restore(); }
+    MarkScope(const MarkScope&) = delete;
+    MarkScope& operator=(const MarkScope&) = delete;
+    void Restore() { mark_ = before_; }
+
+private:
+    std::uint32_t& mark_;
+    std::uint32_t before_;
+};
+
+// The factories of the node types one file names, by their spelling in the
+// file: a file holds few types and many nodes, and the registry is asked
+// (under its lock) once per type instead of once per node.
+class FactoryCache {
+public:
+    j4NodeFactory Find(const char* type)
+    {
+        for (std::size_t i = 0; i < count_; ++i) {
+            const std::size_t k = (last_ + i) % count_;  // the last hit first
+            if (std::strcmp(entries_[k].type, type) == 0) {
+                last_ = k;
+                return entries_[k].factory;
+            }
+        }
+        const j4NodeFactory factory = FindNodeFactory(type);
+        const std::size_t length = std::strlen(type);
+        if (factory && count_ < kEntries && length < sizeof entries_[0].type) {
+            std::memcpy(entries_[count_].type, type, length + 1);
+            entries_[count_].factory = factory;
+            last_ = count_++;
+        }
+        return factory;
+    }
+
+private:
+    static constexpr std::size_t kEntries = 32;
+    struct Entry {
+        char type[64];
+        j4NodeFactory factory;
+    };
+    Entry entries_[kEntries];
+    std::size_t count_ = 0;
+    std::size_t last_ = 0;
+};
+
 // The fewest bytes a record of each kind takes in the binary form, to bound
 // the counts read from a file by what it still holds.
 constexpr std::size_t kNodeRecordBytes = 8;
@@ -101,30 +150,30 @@ void j4Graph::IndexNode(j4Base* node)
     if (node->NodeID == 0) {
         return;
     }
-    auto [it, added] = byId_.try_emplace(node->NodeID, IdEntry{node, 0});
-    it->second.newest = node;
-    ++it->second.count;
-    indexedId_[node] = node->NodeID;
+    IdEntry& entry = byId_.Insert(node->NodeID, IdEntry{});
+    entry.newest = node;
+    ++entry.count;
+    indexedId_.Insert(node, 0) = node->NodeID;
 }
 
 void j4Graph::UnindexNode(j4Base* node, std::int32_t entries)
 {
-    const auto filed = indexedId_.find(node);
-    if (filed == indexedId_.end()) {
+    const std::uint32_t* filed = indexedId_.Find(node);
+    if (!filed) {
         return;
     }
-    const std::uint32_t id = filed->second;
-    indexedId_.erase(filed);
-    const auto it = byId_.find(id);
-    if (it == byId_.end()) {
+    const std::uint32_t id = *filed;
+    indexedId_.Erase(node);
+    IdEntry* entry = byId_.Find(id);
+    if (!entry) {
         return;
     }
-    it->second.count -= entries;
-    if (it->second.count <= 0) {
-        byId_.erase(it);
-    } else if (it->second.newest == node) {
+    entry->count -= entries;
+    if (entry->count <= 0) {
+        byId_.Erase(id);
+    } else if (entry->newest == node) {
         // Another node shares the id: the next one in the list takes over.
-        it->second.newest = ScanForNode(id, false);
+        entry->newest = ScanForNode(id, false);
     }
 }
 
@@ -135,8 +184,8 @@ j4Base* j4Graph::ScanForNode(std::uint32_t id, bool skipRemoved) const
         if (!node || (skipRemoved && (node->Flags & FlagRemoved))) {
             continue;
         }
-        const auto filed = indexedId_.find(node);
-        if (filed != indexedId_.end() && filed->second == id && node->NodeID == id) {
+        const std::uint32_t* filed = indexedId_.Find(node);
+        if (filed && *filed == id && node->NodeID == id) {
             return node;
         }
     }
@@ -162,11 +211,11 @@ j4Base* j4Graph::FindNode(std::uint32_t id)
     if (id == 0) {
         return nullptr;
     }
-    const auto it = byId_.find(id);
-    if (it == byId_.end()) {
+    const IdEntry* entry = byId_.Find(id);
+    if (!entry) {
         return nullptr;
     }
-    j4Base* newest = it->second.newest;
+    j4Base* newest = entry->newest;
     if (newest && newest->NodeID == id && !(newest->Flags & FlagRemoved)) {
         return newest;
     }
@@ -329,8 +378,8 @@ bool j4Graph::Clear()
     delete NodeList;
     NodeList = nullptr;
     nodeCount_ = 0;
-    byId_.clear();
-    indexedId_.clear();
+    byId_.Clear();
+    indexedId_.Clear();
     return true;
 }
 
@@ -530,13 +579,12 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
         ActiveCameraName.Assign(camera[0] ? camera : nullptr);
     }
 
+    FactoryCache factories;
     std::int32_t count = 0;
     if (!reader->ReadCount("GRAPH_NODES", &count, kNodeRecordBytes)) {
         plat::DebugPrintf("j4Graph: %s has no readable node count\n", file);
         return false;
     }
-    byId_.reserve(byId_.size() + static_cast<std::size_t>(count));
-    indexedId_.reserve(indexedId_.size() + static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         char type[kGraphFileNameMax + 1] = {};
         if (!reader->BeginSection("BASE_ATTRIBUTES") || !reader->ReadText("NodeType", type, sizeof type)) {
@@ -549,7 +597,8 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
             }
             continue;
         }
-        j4Base* node = CreateNodeByTypeName(type, flags);
+        const j4NodeFactory factory = factories.Find(type);
+        j4Base* node = factory ? factory(flags) : nullptr;
         if (!node) {
             plat::DebugPrintf("j4Graph: %s: node type \"%s\" is not registered\n", file, type);
             return false;
@@ -590,6 +639,8 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
         plat::DebugPrintf("j4Graph: %s has no readable connection count\n", file);
         return false;
     }
+    const std::uint32_t mark = j4ConnectionMarks::Next();
+    MarkScope connecting(j4ConnectionMarks::connecting, mark);
     for (std::int32_t i = 0; i < count; ++i) {
         j4NodeRef inputRef;
         j4NodeRef outputRef;
@@ -613,9 +664,14 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
         }
     }
 
-    for (j4NodeListEntry* e = NodeList; e; e = e->next) {
-        if (j4Base* node = e->node.Get()) {
-            node->ResolveConnections(this);
+    connecting.Restore();
+    {
+        // The sources Connect holds were found by this graph a moment ago.
+        MarkScope resolving(j4ConnectionMarks::resolving, mark);
+        for (j4NodeListEntry* e = NodeList; e; e = e->next) {
+            if (j4Base* node = e->node.Get()) {
+                node->ResolveConnections(this);
+            }
         }
     }
     RebuildLists();

@@ -13,10 +13,10 @@
 // when it is read.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/j4Array.h"
+#include "engine/core/j4FlatTable.h"
 #include "engine/core/j4HierarchyBase.h"
 
 class j4Graph;
@@ -144,11 +144,11 @@ private:
     // entries of the node list were filed under it; per node the id it was
     // filed under (a node's id may change later).
     struct IdEntry {
-        j4Base* newest;
-        std::int32_t count;
+        j4Base* newest = nullptr;
+        std::int32_t count = 0;
     };
-    std::unordered_map<std::uint32_t, IdEntry> byId_;
-    std::unordered_map<const j4Base*, std::uint32_t> indexedId_;
+    j4FlatTable<std::uint32_t, IdEntry> byId_;
+    j4FlatTable<const j4Base*, std::uint32_t> indexedId_;
     // The first node of the list filed under id and not removed (the search
     // the index stands in for).
     j4Base* ScanForNode(std::uint32_t id, bool skipRemoved) const;

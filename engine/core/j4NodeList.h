@@ -2,8 +2,7 @@
 // An entry of an intrusive, doubly linked list of nodes: graphs keep their
 // node, evaluation and special-node lists in it, hierarchies their children.
 // Each entry holds one count on its node.
-#include <unordered_map>
-
+#include "engine/core/j4FlatTable.h"
 #include "engine/core/j4NodeRef.h"
 
 class j4NodeListEntry {
@@ -50,5 +49,5 @@ public:
 private:
     j4NodeListEntry* const* head_;
     j4NodeListIndex* previous_;
-    std::unordered_map<const j4Base*, j4NodeListEntry*> entries_;
+    j4FlatTable<const j4Base*, j4NodeListEntry*> entries_;
 };

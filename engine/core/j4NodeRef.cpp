@@ -120,7 +120,9 @@ thread_local j4NodeListIndex* activeIndex = nullptr;
 j4NodeListIndex::j4NodeListIndex(j4NodeListEntry** head) : head_(head), previous_(activeIndex)
 {
     for (j4NodeListEntry* e = *head; e; e = e->next) {
-        entries_.emplace(e->node.Get(), e);  // the first entry of a node wins
+        if (e->node.Get()) {
+            entries_.Insert(e->node.Get(), e);  // the first entry of a node wins
+        }
     }
     activeIndex = this;
 }
@@ -142,16 +144,18 @@ j4NodeListIndex* j4NodeListIndex::For(j4NodeListEntry* const* head)
 
 j4NodeListEntry* j4NodeListIndex::Find(const j4Base* node) const
 {
-    const auto it = entries_.find(node);
-    return it != entries_.end() ? it->second : nullptr;
+    j4NodeListEntry* const* entry = entries_.Find(node);
+    return entry ? *entry : nullptr;
 }
 
 void j4NodeListIndex::Added(j4NodeListEntry* entry)
 {
-    entries_[entry->node.Get()] = entry;
+    if (entry->node.Get()) {
+        entries_.Insert(entry->node.Get(), entry) = entry;
+    }
 }
 
 void j4NodeListIndex::Removed(const j4Base* node)
 {
-    entries_.erase(node);
+    entries_.Erase(node);
 }
