@@ -172,12 +172,14 @@ void j4Graph::UnindexNode(j4Base* node, std::int32_t entries)
     if (entry->count <= 0) {
         byId_.Erase(id);
     } else if (entry->newest == node) {
-        // Another node shares the id: the next one in the list takes over.
-        entry->newest = ScanForNode(id, false);
+        // Another node was filed under the id: the next one in the list takes
+        // over, even when renamed since (FindNode checks it; renamed back, it
+        // is again the one found).
+        entry->newest = ScanForNode(id, false, false);
     }
 }
 
-j4Base* j4Graph::ScanForNode(std::uint32_t id, bool skipRemoved) const
+j4Base* j4Graph::ScanForNode(std::uint32_t id, bool skipRemoved, bool holdsId) const
 {
     for (j4NodeListEntry* e = NodeList; e; e = e->next) {
         j4Base* node = e->node.Get();
@@ -185,7 +187,7 @@ j4Base* j4Graph::ScanForNode(std::uint32_t id, bool skipRemoved) const
             continue;
         }
         const std::uint32_t* filed = indexedId_.Find(node);
-        if (filed && *filed == id && node->NodeID == id) {
+        if (filed && *filed == id && (!holdsId || node->NodeID == id)) {
             return node;
         }
     }
@@ -220,7 +222,7 @@ j4Base* j4Graph::FindNode(std::uint32_t id)
         return newest;
     }
     // Rare: the newest is being removed, or was renamed; the list decides.
-    return ScanForNode(id, true);
+    return ScanForNode(id, true, true);
 }
 
 bool j4Graph::RemoveEntries(j4NodeListEntry*& head, j4Base* node)

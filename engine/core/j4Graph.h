@@ -149,9 +149,9 @@ private:
     };
     j4FlatTable<std::uint32_t, IdEntry> byId_;
     j4FlatTable<const j4Base*, std::uint32_t> indexedId_;
-    // The first node of the list filed under id and not removed (the search
-    // the index stands in for).
-    j4Base* ScanForNode(std::uint32_t id, bool skipRemoved) const;
+    // The first node of the list filed under id (and not removed, and still
+    // holding the id, as asked): the search the index stands in for.
+    j4Base* ScanForNode(std::uint32_t id, bool skipRemoved, bool holdsId) const;
 };
 
 // Dependency walks along connection sources (the cycle checks of graphs).

@@ -122,7 +122,10 @@ bool j4TextGraphReader::Fill(std::uint64_t keep)
         end_ -= drop;
         base_ = keep;
     }
-    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - end_, length_ - next));
+    // One window at a time: the buffer holds at most the window and the
+    // stretch kept from before it.
+    const auto room = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::min(capacity_ - end_, window_), length_ - next));
     if (room == 0) {
         return false;
     }
