@@ -160,14 +160,15 @@ void j4Base::Prepare(j4Graph*) {}
 
 bool j4Base::AddToEvaluationList(j4NodeListEntry*& head)
 {
-    // The list's entry may hold the only count on this node while it moves.
-    const j4NodeRef self(this);
     // A graph building its list indexes it, so long lists cost no walks.
     j4NodeListIndex* index = j4NodeListIndex::For(&head);
+    // The list's entry may hold the only count on this node while it moves.
+    j4NodeRef self;
     if (j4NodeListEntry* entry = index ? index->Find(this) : FindNodeListEntry(head, this)) {
         if (entry == head || HasInfluenceCycle(this) != 0) {
             return false;
         }
+        self.Assign(this);
         if (index) {
             index->Removed(this);
         }

@@ -153,17 +153,37 @@ void j4Graph::IndexNode(j4Base* node)
     IdEntry& entry = byId_.Insert(node->NodeID, IdEntry{});
     entry.newest = node;
     ++entry.count;
-    indexedId_.Insert(node, 0) = node->NodeID;
+    if (!node->filedBy_ || node->filedBy_ == this) {
+        node->filedBy_ = this;
+        node->filedId_ = node->NodeID;
+    } else {
+        indexedId_.Insert(node, 0) = node->NodeID;  // filed by another graph too
+    }
+}
+
+const std::uint32_t* j4Graph::FiledId(const j4Base* node) const
+{
+    return node->filedBy_ == this ? &node->filedId_ : indexedId_.Find(node);
+}
+
+void j4Graph::ForgetFiling(j4Base* node)
+{
+    if (node->filedBy_ == this) {
+        node->filedBy_ = nullptr;
+        node->filedId_ = 0;
+    } else {
+        indexedId_.Erase(node);
+    }
 }
 
 void j4Graph::UnindexNode(j4Base* node, std::int32_t entries)
 {
-    const std::uint32_t* filed = indexedId_.Find(node);
+    const std::uint32_t* filed = FiledId(node);
     if (!filed) {
         return;
     }
     const std::uint32_t id = *filed;
-    indexedId_.Erase(node);
+    ForgetFiling(node);
     IdEntry* entry = byId_.Find(id);
     if (!entry) {
         return;
@@ -186,7 +206,7 @@ j4Base* j4Graph::ScanForNode(std::uint32_t id, bool skipRemoved, bool holdsId) c
         if (!node || (skipRemoved && (node->Flags & FlagRemoved))) {
             continue;
         }
-        const std::uint32_t* filed = indexedId_.Find(node);
+        const std::uint32_t* filed = FiledId(node);
         if (filed && *filed == id && (!holdsId || node->NodeID == id)) {
             return node;
         }
@@ -375,6 +395,10 @@ bool j4Graph::Clear()
             node->ClearInfluenceNodes();
             node->ReleaseReferences();
             RemoveCyclicInfluences(node);
+            if (node->filedBy_ == this) {
+                node->filedBy_ = nullptr;
+                node->filedId_ = 0;
+            }
         }
     }
     delete NodeList;
@@ -626,8 +650,9 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
             plat::DebugPrintf("j4Graph: %s: link %d of %d cannot be read\n", file, i, count);
             return false;
         }
-        j4Base* parent = parentRef.Resolve(this);
-        j4Base* child = childRef.Resolve(this);
+        // The graph holds its nodes: a look-up is all a reference needs here.
+        j4Base* parent = parentRef.GetID() ? FindNode(parentRef.GetID()) : nullptr;
+        j4Base* child = childRef.GetID() ? FindNode(childRef.GetID()) : nullptr;
         if (!parent) {
             parent = this;  // hangs directly under the graph
         }
@@ -659,8 +684,8 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
             plat::DebugPrintf("j4Graph: %s: connection %d of %d cannot be read\n", file, i, count);
             return false;
         }
-        j4Base* input = inputRef.Resolve(this);
-        j4Base* output = outputRef.Resolve(this);
+        j4Base* input = inputRef.GetID() ? FindNode(inputRef.GetID()) : nullptr;
+        j4Base* output = outputRef.GetID() ? FindNode(outputRef.GetID()) : nullptr;
         if (input && output) {
             output->Connect(input, inputAttribute, outputAttribute, inputIndex, outputIndex, factor);
         }

@@ -134,6 +134,9 @@ private:
     // Copies N's subtree (nested graphs shared) under parent.
     void CopySubtree(j4HierarchyBase* node, j4HierarchyBase* parent, j4Graph* target);
     void IndexNode(j4Base* node);
+    // The id node was filed under by this graph's index, or null.
+    const std::uint32_t* FiledId(const j4Base* node) const;
+    void ForgetFiling(j4Base* node);
     // Forgets entries entries of node.
     void UnindexNode(j4Base* node, std::int32_t entries);
     // Deletes every entry of node from a list; true when there was one.
@@ -142,7 +145,8 @@ private:
     std::int32_t nodeCount_ = 0;
     // FindNode's index: per id the newest node filed under it and how many
     // entries of the node list were filed under it; per node the id it was
-    // filed under (a node's id may change later).
+    // filed under (a node's id may change later), kept in the node itself
+    // and, for nodes another graph filed first, in indexedId_.
     struct IdEntry {
         j4Base* newest = nullptr;
         std::int32_t count = 0;

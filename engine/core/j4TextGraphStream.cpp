@@ -26,6 +26,14 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The stops of words and lines, for Span (inlined, unlike a function pointer).
+struct WordEnd {
+    bool operator()(char c) const { return IsSpace(c); }
+};
+struct LineEnd {
+    bool operator()(char c) const { return c == '\n'; }
+};
+
 std::string_view Trim(std::string_view text)
 {
     while (!text.empty() && IsSpace(text.front())) {
@@ -218,7 +226,7 @@ bool j4TextGraphReader::NextWord(std::string_view& word)
         return false;
     }
     std::size_t n = 0;
-    if (Span(IsSpace, n)) {
+    if (Span(WordEnd{}, n)) {
         word = std::string_view(Cursor(), n);
         position_ += n;
         return true;
@@ -281,7 +289,7 @@ bool j4TextGraphReader::RestOfLine(std::string_view& line)
     // blank space and line ends before the value are skipped.
     SkipSpace();
     std::size_t n = 0;
-    if (Span([](char c) { return c == '\n'; }, n)) {
+    if (Span(LineEnd{}, n)) {
         line = Trim(std::string_view(Cursor(), n));
         position_ += n;
         return true;
@@ -339,19 +347,26 @@ j4TextGraphReader::Scan j4TextGraphReader::ScanReal(T& value)
     if (Available() == 0) {
         return Scan::End;
     }
-    // A number holds no blank: the word it stands in is enough.
-    std::size_t n = 0;
-    if (!Span(IsSpace, n)) {
-        n = Available();
-    }
     const char* start = Cursor();
-    const char* first = start;
-    const char* last = start + n;
-    if (*first == '+') {
-        ++first;
-    }
+    const char* first = *start == '+' ? start + 1 : start;
+    const char* last = start + Available();
     T parsed{};
-    const auto [end, error] = std::from_chars(first, last, parsed, std::chars_format::general);
+    auto [end, error] = std::from_chars(first, last, parsed, std::chars_format::general);
+    if (end == last || (!IsSpace(*end) && *end != ',')) {
+        // The number may go on past the window (or is followed by something
+        // else): read again over its whole word, as the whole file reads it.
+        std::size_t n = 0;
+        if (!Span(WordEnd{}, n)) {
+            n = Available();
+        }
+        start = Cursor();
+        first = *start == '+' ? start + 1 : start;
+        last = start + n;
+        parsed = T{};
+        const auto again = std::from_chars(first, last, parsed, std::chars_format::general);
+        end = again.ptr;
+        error = again.ec;
+    }
     if (end == first) {
         return Scan::Malformed;
     }
