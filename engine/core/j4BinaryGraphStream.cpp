@@ -166,9 +166,13 @@ bool j4BinaryGraphReader::ReadEnum(const char* name, std::uint32_t* data, const 
     if (!ReadRaw(data, sizeof *data, count)) {
         return false;
     }
-    const std::uint32_t names = TableSize(table);
     for (int i = 0; i < count; ++i) {
-        if (data[i] >= names) {
+        // Named when the table has an entry at least that far.
+        bool named = table != nullptr;
+        for (std::uint32_t v = 0; named && v <= data[i]; ++v) {
+            named = table[v] != nullptr;
+        }
+        if (!named) {
             plat::DebugPrintf("j4BinaryGraphReader: %s value %u has no name in %s\n", name ? name : "enumeration",
                               data[i], GetFileName());
             data[i] = 0;

@@ -1,9 +1,9 @@
 #pragma once
-// A hash table in one flat array (open addressing, linear probing), for the
-// indexes a graph keeps per node: ids to nodes, nodes to list entries. A
-// look-up touches one or two neighbouring slots instead of following the
-// chains of a node-based map, and adding an entry allocates nothing until
-// the table grows. The zero key (id 0, the null pointer) marks a free slot
+// A hash table in one flat array (open addressing, linear probing, at most
+// four fifths full), for the indexes a graph keeps per node: ids to nodes,
+// nodes to list entries. A look-up touches one or two neighbouring slots
+// instead of following the chains of a node-based map, and adding an entry
+// allocates nothing until the table grows. The zero key (id 0, the null pointer) marks a free slot
 // and cannot be stored.
 #include <cstddef>
 #include <cstdint>
@@ -39,11 +39,19 @@ public:
     }
     const Value* Find(Key key) const { return const_cast<j4FlatTable*>(this)->Find(key); }
 
+    // Starts bringing key's slot into the cache for a look-up soon after.
+    void Prefetch(Key key) const
+    {
+        if (capacity_ != 0) {
+            __builtin_prefetch(&slots_[Home(key)]);
+        }
+    }
+
     // The value filed under key, made from init when key was not there yet.
     // key must not be the zero key.
     Value& Insert(Key key, const Value& init)
     {
-        if ((size_ + 1) * 2 > capacity_) {
+        if ((size_ + 1) * 5 > capacity_ * 4) {
             Grow(capacity_ ? capacity_ * 2 : 16);
         }
         std::size_t i = Home(key);
@@ -90,7 +98,7 @@ public:
     void Reserve(std::size_t n)
     {
         std::size_t capacity = capacity_ ? capacity_ : 16;
-        while (n * 2 > capacity) {
+        while (n * 5 > capacity * 4) {
             capacity *= 2;
         }
         if (capacity != capacity_) {

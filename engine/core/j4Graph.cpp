@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <unordered_set>
 
 #include "engine/core/j4BinaryGraphStream.h"
@@ -643,23 +644,44 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
         plat::DebugPrintf("j4Graph: %s has no readable link count\n", file);
         return false;
     }
-    for (std::int32_t i = 0; i < count; ++i) {
-        j4NodeRef parentRef;
-        j4NodeRef childRef;
-        if (!reader->Read("Parent", &parentRef, 1) || !reader->Read("Child", &childRef, 1)) {
-            plat::DebugPrintf("j4Graph: %s: link %d of %d cannot be read\n", file, i, count);
-            return false;
-        }
+    // Each record's nodes are looked up while the next record is read, so
+    // that the index's slots are on their way into the cache meanwhile.
+    struct Link {
+        std::uint32_t parent = 0, child = 0;
+    };
+    auto hang = [this](const Link& link) {
         // The graph holds its nodes: a look-up is all a reference needs here.
-        j4Base* parent = parentRef.GetID() ? FindNode(parentRef.GetID()) : nullptr;
-        j4Base* child = childRef.GetID() ? FindNode(childRef.GetID()) : nullptr;
+        j4Base* parent = link.parent ? FindNode(link.parent) : nullptr;
+        j4Base* child = link.child ? FindNode(link.child) : nullptr;
         if (!parent) {
             parent = this;  // hangs directly under the graph
         }
         if (!child || !child->IsA(j4TypeHierarchyBase) || !parent->IsA(j4TypeHierarchyBase)) {
-            continue;  // nothing to hang, or not a tree node
+            return;  // nothing to hang, or not a tree node
         }
         static_cast<j4HierarchyBase*>(parent)->AddChild(static_cast<j4HierarchyBase*>(child));
+    };
+    std::optional<Link> pendingLink;
+    for (std::int32_t i = 0; i < count; ++i) {
+        j4NodeRef parentRef;
+        j4NodeRef childRef;
+        if (!reader->Read("Parent", &parentRef, 1) || !reader->Read("Child", &childRef, 1)) {
+            if (pendingLink) {
+                hang(*pendingLink);
+            }
+            plat::DebugPrintf("j4Graph: %s: link %d of %d cannot be read\n", file, i, count);
+            return false;
+        }
+        const Link link{parentRef.GetID(), childRef.GetID()};
+        byId_.Prefetch(link.parent);
+        byId_.Prefetch(link.child);
+        if (pendingLink) {
+            hang(*pendingLink);
+        }
+        pendingLink = link;
+    }
+    if (pendingLink) {
+        hang(*pendingLink);
     }
 
     if (!reader->ReadCount("CONNECTIONS", &count, kConnectionBytes)) {
@@ -668,27 +690,49 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
     }
     const std::uint32_t mark = j4ConnectionMarks::Next();
     MarkScope connecting(j4ConnectionMarks::connecting, mark);
+    struct Record {
+        std::uint32_t input = 0, output = 0;
+        std::uint32_t inputAttribute = 0, inputIndex = 0, outputAttribute = 0, outputIndex = 0;
+        float factor = 1.0f;
+    };
+    auto connect = [this](const Record& r) {
+        j4Base* input = r.input ? FindNode(r.input) : nullptr;
+        j4Base* output = r.output ? FindNode(r.output) : nullptr;
+        if (input && output) {
+            output->Connect(input, r.inputAttribute, r.outputAttribute, r.inputIndex, r.outputIndex, r.factor);
+        }
+    };
+    std::optional<Record> pendingRecord;
     for (std::int32_t i = 0; i < count; ++i) {
         j4NodeRef inputRef;
         j4NodeRef outputRef;
-        std::uint32_t inputAttribute = 0, inputIndex = 0, outputAttribute = 0, outputIndex = 0, type = 0;
-        float factor = 1.0f;
+        Record r;
+        std::uint32_t type = 0;
         const bool read = reader->Read("InputNode", &inputRef, 1) &&
-                          reader->Read("InputAttributeID", &inputAttribute, 1) &&
-                          reader->Read("InputIndex", &inputIndex, 1) && reader->Read("OutputNode", &outputRef, 1) &&
-                          reader->Read("OutputAttributeID", &outputAttribute, 1) &&
-                          reader->Read("OutputIndex", &outputIndex, 1) &&
+                          reader->Read("InputAttributeID", &r.inputAttribute, 1) &&
+                          reader->Read("InputIndex", &r.inputIndex, 1) && reader->Read("OutputNode", &outputRef, 1) &&
+                          reader->Read("OutputAttributeID", &r.outputAttribute, 1) &&
+                          reader->Read("OutputIndex", &r.outputIndex, 1) &&
                           reader->ReadEnum("AttributeType", &type, j4AttributeTypeNames, 1) &&
-                          reader->Read("ConversionFactor", &factor, 1);
+                          reader->Read("ConversionFactor", &r.factor, 1);
         if (!read) {
+            if (pendingRecord) {
+                connect(*pendingRecord);
+            }
             plat::DebugPrintf("j4Graph: %s: connection %d of %d cannot be read\n", file, i, count);
             return false;
         }
-        j4Base* input = inputRef.GetID() ? FindNode(inputRef.GetID()) : nullptr;
-        j4Base* output = outputRef.GetID() ? FindNode(outputRef.GetID()) : nullptr;
-        if (input && output) {
-            output->Connect(input, inputAttribute, outputAttribute, inputIndex, outputIndex, factor);
+        r.input = inputRef.GetID();
+        r.output = outputRef.GetID();
+        byId_.Prefetch(r.input);
+        byId_.Prefetch(r.output);
+        if (pendingRecord) {
+            connect(*pendingRecord);
         }
+        pendingRecord = r;
+    }
+    if (pendingRecord) {
+        connect(*pendingRecord);
     }
 
     connecting.Restore();

@@ -147,10 +147,13 @@ private:
     // entries of the node list were filed under it; per node the id it was
     // filed under (a node's id may change later), kept in the node itself
     // and, for nodes another graph filed first, in indexedId_.
+    // Packed, so that an id's slot in the index takes 16 bytes, not 24.
+#pragma pack(push, 4)
     struct IdEntry {
         j4Base* newest = nullptr;
         std::int32_t count = 0;
     };
+#pragma pack(pop)
     j4FlatTable<std::uint32_t, IdEntry> byId_;
     j4FlatTable<const j4Base*, std::uint32_t> indexedId_;
     // The first node of the list filed under id (and not removed, and still

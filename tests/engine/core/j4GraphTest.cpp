@@ -310,6 +310,11 @@ TEST_F(GraphTest, ConnectionsReadHoldTheNewestNodeOfTheirSourcesName)
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source, Find(*graph, "a"));
     EXPECT_EQ(source->StartTime, 2.0f);  // the second "a" read is the newest
+
+    // Resolving again later looks the sources up again.
+    auto* newer = AddNode(*graph, NewNode<j4Base>("a"));
+    graph->ResolveConnections(graph.get());
+    EXPECT_EQ(b->GetConnection(0)->Source.Get(), newer);
 }
 
 TEST_F(GraphTest, CyclesOfConnectionsAreFoundAndBrokenWhenTheGraphGoes)
