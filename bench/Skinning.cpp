@@ -1,8 +1,10 @@
 // The cluster-skinning worker against Eigen doing the same weighted matrix
-// transforms on the same skin, and against the memory-bandwidth floor of
-// copying the bytes the skinning reads and writes.
+// transforms on the same skin, and against the floor of moving the bytes any
+// skinning must: every weight entry, its weights and bone indices read in
+// the worker's order, and each vertex's input copied to its output.
 #include <Eigen/Dense>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,6 @@ struct Skin {
     std::vector<Matrix4D> matrices;
     std::vector<j4ClusterWeightEntry> entries;
     std::vector<Eigen::Matrix<float, 3, 4>> eigenMatrices;
-    std::size_t weightBytes = 0;
 };
 
 const Skin& TheSkin()
@@ -59,7 +60,6 @@ const Skin& TheSkin()
                 e.Transforms[k] = bone(rng);
             }
             s.entries.push_back(std::move(e));
-            s.weightBytes += sizeof(j4ClusterWeightEntry) + kInfluences * (sizeof(float) + sizeof(std::uint32_t));
         }
         return s;
     }();
@@ -139,20 +139,30 @@ void BM_Skin_Eigen(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 
-// The floor: reading the inputs and weights and writing the outputs once,
-// as plain copies of the same number of bytes.
+// The floor: the same reads and writes as the skinning, with no arithmetic
+// but a running check of the weights and bones read. It reads the very
+// arrays the worker reads, in its order, so that both meet the same caches.
+void CopySkin(const Skin& s, Vector3D* out, Vector3D* outNormals, std::uint32_t& check)
+{
+    for (const j4ClusterWeightEntry& e : s.entries) {
+        const std::uint32_t v = e.VertexIndex;
+        for (std::uint32_t k = 0; k < e.Count; ++k) {
+            check ^= std::bit_cast<std::uint32_t>(e.Weights[k]) ^ e.Transforms[k];
+        }
+        out[v] = s.positions[v];
+        outNormals[v] = s.normals[v];
+    }
+}
+
 void BM_Skin_CopyFloor(benchmark::State& state)
 {
     const Skin& s = TheSkin();
-    const std::vector<char> weights(s.weightBytes, 1);
-    std::vector<char> weightSink(s.weightBytes);
     std::vector<Vector3D> out(kVertices), outNormals(kVertices);
+    std::uint32_t check = 0;
     for (auto _ : state) {
-        std::memcpy(out.data(), s.positions.data(), kVertices * sizeof(Vector3D));
-        std::memcpy(outNormals.data(), s.normals.data(), kVertices * sizeof(Vector3D));
-        std::memcpy(weightSink.data(), weights.data(), weights.size());
+        CopySkin(s, out.data(), outNormals.data(), check);
         benchmark::DoNotOptimize(out.data());
-        benchmark::DoNotOptimize(weightSink.data());
+        benchmark::DoNotOptimize(check);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kVertices);
@@ -168,6 +178,7 @@ int main(int argc, char** argv)
 {
     CheckSameWork();
     return bench::RunWithRatios(argc, argv,
-                                {{"skinning vs Eigen", "BM_Skin_j4ClusterSkinWorker", "BM_Skin_Eigen"},
-                                 {"skinning vs copy floor", "BM_Skin_j4ClusterSkinWorker", "BM_Skin_CopyFloor"}});
+                                {{"skinning vs Eigen (goal <= 1.0)", "BM_Skin_j4ClusterSkinWorker", "BM_Skin_Eigen"},
+                                 {"skinning vs copy floor (goal <= 4)", "BM_Skin_j4ClusterSkinWorker",
+                                  "BM_Skin_CopyFloor"}});
 }

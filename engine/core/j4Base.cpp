@@ -1,5 +1,6 @@
 #include "engine/core/j4Base.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +69,19 @@ bool IsArrayCount(const j4AttributeTable& table, std::uint32_t attribute)
 }
 
 }  // namespace
+
+thread_local std::uint32_t j4ConnectionMarks::connecting = 0;
+thread_local std::uint32_t j4ConnectionMarks::resolving = 0;
+
+std::uint32_t j4ConnectionMarks::Next()
+{
+    static std::atomic<std::uint32_t> last{0};
+    std::uint32_t mark = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (mark == 0) {  // after four billion readings
+        mark = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+    return mark;
+}
 
 std::uint32_t ConnectionCopySize(std::uint32_t copyKind)
 {
@@ -146,14 +160,15 @@ void j4Base::Prepare(j4Graph*) {}
 
 bool j4Base::AddToEvaluationList(j4NodeListEntry*& head)
 {
-    // The list's entry may hold the only count on this node while it moves.
-    const j4NodeRef self(this);
     // A graph building its list indexes it, so long lists cost no walks.
     j4NodeListIndex* index = j4NodeListIndex::For(&head);
+    // The list's entry may hold the only count on this node while it moves.
+    j4NodeRef self;
     if (j4NodeListEntry* entry = index ? index->Find(this) : FindNodeListEntry(head, this)) {
         if (entry == head || HasInfluenceCycle(this) != 0) {
             return false;
         }
+        self.Assign(this);
         if (index) {
             index->Removed(this);
         }
@@ -273,7 +288,11 @@ std::int32_t j4Base::GetChildCount()
 
 void j4Base::ResolveConnections(j4NodeLookup* graph)
 {
+    const std::uint32_t skip = j4ConnectionMarks::resolving;
     for (j4Connection* c = connections_; c; c = c->Next) {
+        if (skip != 0 && c->ReadMark == skip && c->Source.IsResolved()) {
+            continue;  // found by this graph's look-up a moment ago
+        }
         c->Source.Resolve(graph);
     }
 }
@@ -506,6 +525,7 @@ bool j4Base::Connect(j4Base* source, std::uint32_t inputAttribute, std::uint32_t
     record->OutputIndex = outputIndex;
     record->ConversionFactor = factor;
     record->CopyKind = CopyKindOf(output->type);
+    record->ReadMark = j4ConnectionMarks::connecting;
     return true;
 }
 

@@ -205,8 +205,20 @@ protected:
     bool DrawBaseAttributesText(int* x, int* y, j4DebugTextDevice* device);
 
 private:
+    friend class j4Graph;
+    friend class j4NodeListIndex;
+
     const j4AttributeTable* attributeTable_ = nullptr;
     j4Connection* connections_ = nullptr;
+    // The graph whose id index filed this node, and the id it was filed
+    // under, kept here so that filing and finding cost no second table; a
+    // node in more than one graph is filed here by the first only.
+    const j4Graph* filedBy_ = nullptr;
+    std::uint32_t filedId_ = 0;
+    // This node's entry in the list a j4NodeListIndex with this mark indexes
+    // (see there); a mark of no live index means nothing.
+    std::uint64_t listMark_ = 0;
+    j4NodeListEntry* listEntry_ = nullptr;
 };
 
 // Non-zero when a walk along the connection sources from node comes back to

@@ -1,5 +1,6 @@
 #include "engine/core/j4BinaryGraphStream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -105,13 +106,23 @@ bool j4BinaryGraphReader::ReadString(std::string& text)
         plat::DebugPrintf("j4BinaryGraphReader: text length %u runs past the end of %s\n", length, GetFileName());
         return false;
     }
-    text.resize(length);
-    return length == 0 || file_->Read(text.data(), length) == length;
+    // The text grows with the bytes that arrive, never by the length alone.
+    constexpr std::size_t kChunk = 4096;
+    text.clear();
+    while (text.size() < length) {
+        const std::size_t start = text.size();
+        const std::size_t chunk = std::min<std::size_t>(kChunk, length - start);
+        text.resize(start + chunk);
+        if (file_->Read(text.data() + start, chunk) != chunk) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool j4BinaryGraphReader::Read(const char*, j4String* data, int count)
 {
-    std::string text;
+    std::string& text = text_;
     for (int i = 0; i < count; ++i) {
         if (!ReadString(text)) {
             return false;
@@ -124,7 +135,7 @@ bool j4BinaryGraphReader::Read(const char*, j4String* data, int count)
 
 bool j4BinaryGraphReader::ReadText(const char* name, char* buffer, std::size_t capacity)
 {
-    std::string text;
+    std::string& text = text_;
     if (!ReadString(text)) {
         return false;
     }
@@ -155,9 +166,13 @@ bool j4BinaryGraphReader::ReadEnum(const char* name, std::uint32_t* data, const 
     if (!ReadRaw(data, sizeof *data, count)) {
         return false;
     }
-    const std::uint32_t names = TableSize(table);
     for (int i = 0; i < count; ++i) {
-        if (data[i] >= names) {
+        // Named when the table has an entry at least that far.
+        bool named = table != nullptr;
+        for (std::uint32_t v = 0; named && v <= data[i]; ++v) {
+            named = table[v] != nullptr;
+        }
+        if (!named) {
             plat::DebugPrintf("j4BinaryGraphReader: %s value %u has no name in %s\n", name ? name : "enumeration",
                               data[i], GetFileName());
             data[i] = 0;

@@ -59,6 +59,7 @@ private:
     bool ReadString(std::string& text);
 
     j4FileStream* file_ = nullptr;
+    std::string text_;  // the last text read, kept for its room
 };
 
 class j4BinaryGraphWriter : public j4FileGraphWriter {

@@ -28,6 +28,21 @@ public:
     std::uint32_t OutputIndex = 0;
     // Multiplied into Float and Double values.
     float ConversionFactor = 1.0f;
+    // The reading that made the record (see j4ConnectionMarks); 0 for none.
+    std::uint32_t ReadMark = 0;
+};
+
+// A graph that reads its connections finds each source through its own
+// look-up and Connect holds it; the resolve pass that follows at once would
+// find the same node again. While a graph reads, Connect stamps its records
+// with `connecting`, and during that graph's resolve pass ResolveConnections
+// leaves records stamped with `resolving` as they are. Both are 0 otherwise
+// (nothing stamped, nothing left), and every reading has a mark of its own.
+struct j4ConnectionMarks {
+    static thread_local std::uint32_t connecting;
+    static thread_local std::uint32_t resolving;
+    // A mark no reading used before (never 0).
+    static std::uint32_t Next();
 };
 
 // Bytes a copy kind moves (0: the kind copies nothing).

@@ -1,6 +1,7 @@
 #include "engine/core/j4File.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/debug.h"
 #include "platform/fileio.h"
@@ -22,6 +23,8 @@ bool j4File::Open(const char* path, int mode)
         stream_ = plat::OpenFile(path, "rb");
         readLength_ = stream_ ? std::max<std::int64_t>(plat::FileLength(stream_), 0) : 0;
         readPosition_ = 0;
+        ahead_ = aheadEnd_ = 0;
+        hitEnd_ = false;
         return stream_ != nullptr;
     }
     path_ = path;
@@ -39,9 +42,42 @@ std::size_t j4File::Read(void* buffer, std::size_t n)
     if (!stream_ || mode_ != ModeRead || n == 0) {
         return 0;
     }
-    const std::size_t got = std::fread(buffer, 1, n, stream_);
+    auto* out = static_cast<char*>(buffer);
+    std::size_t got = 0;
+    while (got < n) {
+        if (ahead_ == aheadEnd_) {
+            const std::size_t want = n - got;
+            if (want >= kReadAhead) {
+                // A large read goes straight into the caller's memory.
+                const std::size_t direct = std::fread(out + got, 1, want, stream_);
+                got += direct;
+                if (direct < want) {
+                    break;
+                }
+                continue;
+            }
+            if (!Refill()) {
+                break;
+            }
+        }
+        const std::size_t take = std::min(n - got, aheadEnd_ - ahead_);
+        std::memcpy(out + got, buffer_.get() + ahead_, take);
+        ahead_ += take;
+        got += take;
+    }
+    hitEnd_ = hitEnd_ || got < n;
     readPosition_ += static_cast<std::int64_t>(got);
     return got;
+}
+
+bool j4File::Refill()
+{
+    if (!buffer_) {
+        buffer_ = std::make_unique<char[]>(kReadAhead);
+    }
+    ahead_ = 0;
+    aheadEnd_ = std::fread(buffer_.get(), 1, kReadAhead, stream_);
+    return aheadEnd_ > 0;
 }
 
 std::size_t j4File::Write(const void* buffer, std::size_t n)
@@ -62,13 +98,28 @@ bool j4File::Seek(std::int64_t offset, int origin)
     if (!stream_ || origin < FromCurrent || origin > FromEnd) {
         return false;
     }
-    if (fseeko(stream_, static_cast<off_t>(offset), kWhence[origin]) != 0) {
-        return false;
-    }
     if (mode_ == ModeRead) {
-        readPosition_ = static_cast<std::int64_t>(ftello(stream_));
+        // The stream stands at the end of the read-ahead, not at the
+        // position the reader sees.
+        std::int64_t target = offset;
+        if (origin == FromCurrent) {
+            target += readPosition_;
+        } else if (origin == FromEnd) {
+            const std::int64_t length = plat::FileLength(stream_);
+            if (length < 0) {
+                return false;
+            }
+            target += length;
+        }
+        if (target < 0 || fseeko(stream_, static_cast<off_t>(target), SEEK_SET) != 0) {
+            return false;
+        }
+        ahead_ = aheadEnd_ = 0;
+        hitEnd_ = false;
+        readPosition_ = target;
+        return true;
     }
-    return true;
+    return fseeko(stream_, static_cast<off_t>(offset), kWhence[origin]) == 0;
 }
 
 int j4File::GetState()
@@ -79,7 +130,7 @@ int j4File::GetState()
     if (mode_ == ModeWrite) {
         return StateWriting;
     }
-    return std::feof(stream_) ? StateEnd : StateReading;
+    return hitEnd_ ? StateEnd : StateReading;
 }
 
 std::int64_t j4File::Tell()
@@ -105,6 +156,9 @@ bool j4File::Close()
     }
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
+    buffer_.reset();
+    ahead_ = aheadEnd_ = 0;
+    hitEnd_ = false;
     if (mode_ != ModeWrite) {
         return closed;
     }

@@ -1,9 +1,12 @@
 #pragma once
-// A file on disk behind a buffered C stream. A file written is first
+// A file on disk behind a C stream. Reading goes through a read-ahead buffer
+// of its own (64 KiB), so the binary readers' many small reads cost a copy
+// each, not a locked library call. A file written is first
 // written under a temporary name beside it and renamed over the old file
 // when it is closed after every write succeeded, so a failed or interrupted
 // write never destroys the previous file.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "engine/core/j4FileStream.h"
@@ -40,8 +43,18 @@ private:
     bool failed_ = false;       // a write fell short: the file is not kept
     std::string path_;          // the file written
     std::string tempPath_;      // where it is written until Close
+    // Reads more of the file into the read-ahead buffer; false at its end.
+    bool Refill();
+
+    static constexpr std::size_t kReadAhead = 64 * 1024;
+
     // While reading: the file's length, taken at Open, and the position, so
     // that the readers' many Remaining and Tell calls cost no system call.
     std::int64_t readLength_ = 0;
     std::int64_t readPosition_ = 0;
+    // The read-ahead: bytes [ahead_, aheadEnd_) of buffer_ come next.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t ahead_ = 0;
+    std::size_t aheadEnd_ = 0;
+    bool hitEnd_ = false;  // a read asked for more than the file held
 };

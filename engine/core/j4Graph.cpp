@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <unordered_set>
 
 #include "engine/core/j4BinaryGraphStream.h"
@@ -30,6 +31,55 @@ j4Graph* evaluatedSceneGraph = nullptr;
 // that (through others) loads itself would never end.
 constexpr int kMaxLoaderDepth = 16;
 thread_local int loaderDepth = 0;
+
+// Sets a connection mark for a while and restores the one before.
+class MarkScope {
+public:
+    MarkScope(std::uint32_t& mark, std::uint32_t value) : mark_(mark), before_(mark) { mark_ = value; }
+    ~MarkScope() { Restore(); }
+    MarkScope(const MarkScope&) = delete;
+    MarkScope& operator=(const MarkScope&) = delete;
+    void Restore() { mark_ = before_; }
+
+private:
+    std::uint32_t& mark_;
+    std::uint32_t before_;
+};
+
+// The factories of the node types one file names, by their spelling in the
+// file: a file holds few types and many nodes, and the registry is asked
+// (under its lock) once per type instead of once per node.
+class FactoryCache {
+public:
+    j4NodeFactory Find(const char* type)
+    {
+        for (std::size_t i = 0; i < count_; ++i) {
+            const std::size_t k = (last_ + i) % count_;  // the last hit first
+            if (std::strcmp(entries_[k].type, type) == 0) {
+                last_ = k;
+                return entries_[k].factory;
+            }
+        }
+        const j4NodeFactory factory = FindNodeFactory(type);
+        const std::size_t length = std::strlen(type);
+        if (factory && count_ < kEntries && length < sizeof entries_[0].type) {
+            std::memcpy(entries_[count_].type, type, length + 1);
+            entries_[count_].factory = factory;
+            last_ = count_++;
+        }
+        return factory;
+    }
+
+private:
+    static constexpr std::size_t kEntries = 32;
+    struct Entry {
+        char type[64];
+        j4NodeFactory factory;
+    };
+    Entry entries_[kEntries];
+    std::size_t count_ = 0;
+    std::size_t last_ = 0;
+};
 
 // The fewest bytes a record of each kind takes in the binary form, to bound
 // the counts read from a file by what it still holds.
@@ -101,42 +151,64 @@ void j4Graph::IndexNode(j4Base* node)
     if (node->NodeID == 0) {
         return;
     }
-    auto [it, added] = byId_.try_emplace(node->NodeID, IdEntry{node, 0});
-    it->second.newest = node;
-    ++it->second.count;
-    indexedId_[node] = node->NodeID;
+    IdEntry& entry = byId_.Insert(node->NodeID, IdEntry{});
+    entry.newest = node;
+    ++entry.count;
+    if (!node->filedBy_ || node->filedBy_ == this) {
+        node->filedBy_ = this;
+        node->filedId_ = node->NodeID;
+    } else {
+        indexedId_.Insert(node, 0) = node->NodeID;  // filed by another graph too
+    }
+}
+
+const std::uint32_t* j4Graph::FiledId(const j4Base* node) const
+{
+    return node->filedBy_ == this ? &node->filedId_ : indexedId_.Find(node);
+}
+
+void j4Graph::ForgetFiling(j4Base* node)
+{
+    if (node->filedBy_ == this) {
+        node->filedBy_ = nullptr;
+        node->filedId_ = 0;
+    } else {
+        indexedId_.Erase(node);
+    }
 }
 
 void j4Graph::UnindexNode(j4Base* node, std::int32_t entries)
 {
-    const auto filed = indexedId_.find(node);
-    if (filed == indexedId_.end()) {
+    const std::uint32_t* filed = FiledId(node);
+    if (!filed) {
         return;
     }
-    const std::uint32_t id = filed->second;
-    indexedId_.erase(filed);
-    const auto it = byId_.find(id);
-    if (it == byId_.end()) {
+    const std::uint32_t id = *filed;
+    ForgetFiling(node);
+    IdEntry* entry = byId_.Find(id);
+    if (!entry) {
         return;
     }
-    it->second.count -= entries;
-    if (it->second.count <= 0) {
-        byId_.erase(it);
-    } else if (it->second.newest == node) {
-        // Another node shares the id: the next one in the list takes over.
-        it->second.newest = ScanForNode(id, false);
+    entry->count -= entries;
+    if (entry->count <= 0) {
+        byId_.Erase(id);
+    } else if (entry->newest == node) {
+        // Another node was filed under the id: the next one in the list takes
+        // over, even when renamed since (FindNode checks it; renamed back, it
+        // is again the one found).
+        entry->newest = ScanForNode(id, false, false);
     }
 }
 
-j4Base* j4Graph::ScanForNode(std::uint32_t id, bool skipRemoved) const
+j4Base* j4Graph::ScanForNode(std::uint32_t id, bool skipRemoved, bool holdsId) const
 {
     for (j4NodeListEntry* e = NodeList; e; e = e->next) {
         j4Base* node = e->node.Get();
         if (!node || (skipRemoved && (node->Flags & FlagRemoved))) {
             continue;
         }
-        const auto filed = indexedId_.find(node);
-        if (filed != indexedId_.end() && filed->second == id && node->NodeID == id) {
+        const std::uint32_t* filed = FiledId(node);
+        if (filed && *filed == id && (!holdsId || node->NodeID == id)) {
             return node;
         }
     }
@@ -162,16 +234,16 @@ j4Base* j4Graph::FindNode(std::uint32_t id)
     if (id == 0) {
         return nullptr;
     }
-    const auto it = byId_.find(id);
-    if (it == byId_.end()) {
+    const IdEntry* entry = byId_.Find(id);
+    if (!entry) {
         return nullptr;
     }
-    j4Base* newest = it->second.newest;
+    j4Base* newest = entry->newest;
     if (newest && newest->NodeID == id && !(newest->Flags & FlagRemoved)) {
         return newest;
     }
     // Rare: the newest is being removed, or was renamed; the list decides.
-    return ScanForNode(id, true);
+    return ScanForNode(id, true, true);
 }
 
 bool j4Graph::RemoveEntries(j4NodeListEntry*& head, j4Base* node)
@@ -324,13 +396,17 @@ bool j4Graph::Clear()
             node->ClearInfluenceNodes();
             node->ReleaseReferences();
             RemoveCyclicInfluences(node);
+            if (node->filedBy_ == this) {
+                node->filedBy_ = nullptr;
+                node->filedId_ = 0;
+            }
         }
     }
     delete NodeList;
     NodeList = nullptr;
     nodeCount_ = 0;
-    byId_.clear();
-    indexedId_.clear();
+    byId_.Clear();
+    indexedId_.Clear();
     return true;
 }
 
@@ -526,13 +602,12 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
         ActiveCameraName.Assign(camera[0] ? camera : nullptr);
     }
 
+    FactoryCache factories;
     std::int32_t count = 0;
     if (!reader->ReadCount("GRAPH_NODES", &count, kNodeRecordBytes)) {
         plat::DebugPrintf("j4Graph: %s has no readable node count\n", file);
         return false;
     }
-    byId_.reserve(byId_.size() + static_cast<std::size_t>(count));
-    indexedId_.reserve(indexedId_.size() + static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         char type[kGraphFileNameMax + 1] = {};
         if (!reader->BeginSection("BASE_ATTRIBUTES") || !reader->ReadText("NodeType", type, sizeof type)) {
@@ -545,7 +620,8 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
             }
             continue;
         }
-        j4Base* node = CreateNodeByTypeName(type, flags);
+        const j4NodeFactory factory = factories.Find(type);
+        j4Base* node = factory ? factory(flags) : nullptr;
         if (!node) {
             plat::DebugPrintf("j4Graph: %s: node type \"%s\" is not registered\n", file, type);
             return false;
@@ -564,54 +640,105 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
         plat::DebugPrintf("j4Graph: %s has no readable link count\n", file);
         return false;
     }
-    for (std::int32_t i = 0; i < count; ++i) {
-        j4NodeRef parentRef;
-        j4NodeRef childRef;
-        if (!reader->Read("Parent", &parentRef, 1) || !reader->Read("Child", &childRef, 1)) {
-            plat::DebugPrintf("j4Graph: %s: link %d of %d cannot be read\n", file, i, count);
-            return false;
-        }
-        j4Base* parent = parentRef.Resolve(this);
-        j4Base* child = childRef.Resolve(this);
+    // Each record's nodes are looked up while the next record is read, so
+    // that the index's slots are on their way into the cache meanwhile.
+    struct Link {
+        std::uint32_t parent = 0, child = 0;
+    };
+    auto hang = [this](const Link& link) {
+        // The graph holds its nodes: a look-up is all a reference needs here.
+        j4Base* parent = link.parent ? FindNode(link.parent) : nullptr;
+        j4Base* child = link.child ? FindNode(link.child) : nullptr;
         if (!parent) {
             parent = this;  // hangs directly under the graph
         }
         if (!child || !child->IsA(j4TypeHierarchyBase) || !parent->IsA(j4TypeHierarchyBase)) {
-            continue;  // nothing to hang, or not a tree node
+            return;  // nothing to hang, or not a tree node
         }
         static_cast<j4HierarchyBase*>(parent)->AddChild(static_cast<j4HierarchyBase*>(child));
+    };
+    std::optional<Link> pendingLink;
+    for (std::int32_t i = 0; i < count; ++i) {
+        j4NodeRef parentRef;
+        j4NodeRef childRef;
+        if (!reader->Read("Parent", &parentRef, 1) || !reader->Read("Child", &childRef, 1)) {
+            if (pendingLink) {
+                hang(*pendingLink);
+            }
+            plat::DebugPrintf("j4Graph: %s: link %d of %d cannot be read\n", file, i, count);
+            return false;
+        }
+        const Link link{parentRef.GetID(), childRef.GetID()};
+        byId_.Prefetch(link.parent);
+        byId_.Prefetch(link.child);
+        if (pendingLink) {
+            hang(*pendingLink);
+        }
+        pendingLink = link;
+    }
+    if (pendingLink) {
+        hang(*pendingLink);
     }
 
     if (!reader->ReadCount("CONNECTIONS", &count, kConnectionBytes)) {
         plat::DebugPrintf("j4Graph: %s has no readable connection count\n", file);
         return false;
     }
+    const std::uint32_t mark = j4ConnectionMarks::Next();
+    MarkScope connecting(j4ConnectionMarks::connecting, mark);
+    struct Record {
+        std::uint32_t input = 0, output = 0;
+        std::uint32_t inputAttribute = 0, inputIndex = 0, outputAttribute = 0, outputIndex = 0;
+        float factor = 1.0f;
+    };
+    auto connect = [this](const Record& r) {
+        j4Base* input = r.input ? FindNode(r.input) : nullptr;
+        j4Base* output = r.output ? FindNode(r.output) : nullptr;
+        if (input && output) {
+            output->Connect(input, r.inputAttribute, r.outputAttribute, r.inputIndex, r.outputIndex, r.factor);
+        }
+    };
+    std::optional<Record> pendingRecord;
     for (std::int32_t i = 0; i < count; ++i) {
         j4NodeRef inputRef;
         j4NodeRef outputRef;
-        std::uint32_t inputAttribute = 0, inputIndex = 0, outputAttribute = 0, outputIndex = 0, type = 0;
-        float factor = 1.0f;
+        Record r;
+        std::uint32_t type = 0;
         const bool read = reader->Read("InputNode", &inputRef, 1) &&
-                          reader->Read("InputAttributeID", &inputAttribute, 1) &&
-                          reader->Read("InputIndex", &inputIndex, 1) && reader->Read("OutputNode", &outputRef, 1) &&
-                          reader->Read("OutputAttributeID", &outputAttribute, 1) &&
-                          reader->Read("OutputIndex", &outputIndex, 1) &&
+                          reader->Read("InputAttributeID", &r.inputAttribute, 1) &&
+                          reader->Read("InputIndex", &r.inputIndex, 1) && reader->Read("OutputNode", &outputRef, 1) &&
+                          reader->Read("OutputAttributeID", &r.outputAttribute, 1) &&
+                          reader->Read("OutputIndex", &r.outputIndex, 1) &&
                           reader->ReadEnum("AttributeType", &type, j4AttributeTypeNames, 1) &&
-                          reader->Read("ConversionFactor", &factor, 1);
+                          reader->Read("ConversionFactor", &r.factor, 1);
         if (!read) {
+            if (pendingRecord) {
+                connect(*pendingRecord);
+            }
             plat::DebugPrintf("j4Graph: %s: connection %d of %d cannot be read\n", file, i, count);
             return false;
         }
-        j4Base* input = inputRef.Resolve(this);
-        j4Base* output = outputRef.Resolve(this);
-        if (input && output) {
-            output->Connect(input, inputAttribute, outputAttribute, inputIndex, outputIndex, factor);
+        r.input = inputRef.GetID();
+        r.output = outputRef.GetID();
+        byId_.Prefetch(r.input);
+        byId_.Prefetch(r.output);
+        if (pendingRecord) {
+            connect(*pendingRecord);
         }
+        pendingRecord = r;
+    }
+    if (pendingRecord) {
+        connect(*pendingRecord);
     }
 
-    for (j4NodeListEntry* e = NodeList; e; e = e->next) {
-        if (j4Base* node = e->node.Get()) {
-            node->ResolveConnections(this);
+    connecting.Restore();
+    {
+        // The sources Connect holds were found by this graph a moment ago.
+        MarkScope resolving(j4ConnectionMarks::resolving, mark);
+        for (j4NodeListEntry* e = NodeList; e; e = e->next) {
+            if (j4Base* node = e->node.Get()) {
+                node->ResolveConnections(this);
+            }
         }
     }
     RebuildLists();

@@ -13,10 +13,10 @@
 // when it is read.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/j4Array.h"
+#include "engine/core/j4FlatTable.h"
 #include "engine/core/j4HierarchyBase.h"
 
 class j4Graph;
@@ -134,6 +134,9 @@ private:
     // Copies N's subtree (nested graphs shared) under parent.
     void CopySubtree(j4HierarchyBase* node, j4HierarchyBase* parent, j4Graph* target);
     void IndexNode(j4Base* node);
+    // The id node was filed under by this graph's index, or null.
+    const std::uint32_t* FiledId(const j4Base* node) const;
+    void ForgetFiling(j4Base* node);
     // Forgets entries entries of node.
     void UnindexNode(j4Base* node, std::int32_t entries);
     // Deletes every entry of node from a list; true when there was one.
@@ -142,16 +145,20 @@ private:
     std::int32_t nodeCount_ = 0;
     // FindNode's index: per id the newest node filed under it and how many
     // entries of the node list were filed under it; per node the id it was
-    // filed under (a node's id may change later).
+    // filed under (a node's id may change later), kept in the node itself
+    // and, for nodes another graph filed first, in indexedId_.
+    // Packed, so that an id's slot in the index takes 16 bytes, not 24.
+#pragma pack(push, 4)
     struct IdEntry {
-        j4Base* newest;
-        std::int32_t count;
+        j4Base* newest = nullptr;
+        std::int32_t count = 0;
     };
-    std::unordered_map<std::uint32_t, IdEntry> byId_;
-    std::unordered_map<const j4Base*, std::uint32_t> indexedId_;
-    // The first node of the list filed under id and not removed (the search
-    // the index stands in for).
-    j4Base* ScanForNode(std::uint32_t id, bool skipRemoved) const;
+#pragma pack(pop)
+    j4FlatTable<std::uint32_t, IdEntry> byId_;
+    j4FlatTable<const j4Base*, std::uint32_t> indexedId_;
+    // The first node of the list filed under id (and not removed, and still
+    // holding the id, as asked): the search the index stands in for.
+    j4Base* ScanForNode(std::uint32_t id, bool skipRemoved, bool holdsId) const;
 };
 
 // Dependency walks along connection sources (the cycle checks of graphs).

@@ -2,8 +2,7 @@
 // An entry of an intrusive, doubly linked list of nodes: graphs keep their
 // node, evaluation and special-node lists in it, hierarchies their children.
 // Each entry holds one count on its node.
-#include <unordered_map>
-
+#include "engine/core/j4FlatTable.h"
 #include "engine/core/j4NodeRef.h"
 
 class j4NodeListEntry {
@@ -31,7 +30,9 @@ j4NodeListEntry* FindNodeListEntry(j4NodeListEntry* head, const j4Base* node);
 // which moves nodes to the front of a long list again and again: with the
 // index active for that list, finding a node's entry costs no walk along the
 // list. It is active on its thread while it lives; the list is named by its
-// head variable, the one AddToEvaluationList is handed.
+// head variable, the one AddToEvaluationList is handed. Each node keeps its
+// own entry for the index (no table to miss in), unless an outer index still
+// alive on the thread holds that place.
 class j4NodeListIndex {
 public:
     // Indexes the entries of the list and becomes active for it.
@@ -48,7 +49,16 @@ public:
     void Removed(const j4Base* node);
 
 private:
+    // Files entry for its node: in the node itself unless another live index
+    // holds that place, else in entries_.
+    void File(j4Base* node, j4NodeListEntry* entry);
+    // True when a live index on this thread has mark.
+    static bool IsLive(std::uint64_t mark);
+
     j4NodeListEntry* const* head_;
     j4NodeListIndex* previous_;
-    std::unordered_map<const j4Base*, j4NodeListEntry*> entries_;
+    // Unique to this index, so that what an earlier index left in a node
+    // never counts.
+    std::uint64_t mark_;
+    j4FlatTable<const j4Base*, j4NodeListEntry*> entries_;
 };

@@ -1,5 +1,7 @@
 #include "engine/core/j4NodeRef.h"
 
+#include <atomic>
+
 #include "engine/core/j4Base.h"
 #include "engine/core/j4NodeList.h"
 
@@ -115,12 +117,16 @@ j4NodeListEntry* FindNodeListEntry(j4NodeListEntry* head, const j4Base* node)
 
 namespace {
 thread_local j4NodeListIndex* activeIndex = nullptr;
+std::atomic<std::uint64_t> lastIndexMark{0};
 }  // namespace
 
-j4NodeListIndex::j4NodeListIndex(j4NodeListEntry** head) : head_(head), previous_(activeIndex)
+j4NodeListIndex::j4NodeListIndex(j4NodeListEntry** head)
+    : head_(head), previous_(activeIndex), mark_(lastIndexMark.fetch_add(1, std::memory_order_relaxed) + 1)
 {
     for (j4NodeListEntry* e = *head; e; e = e->next) {
-        entries_.emplace(e->node.Get(), e);  // the first entry of a node wins
+        if (e->node.Get() && !Find(e->node.Get())) {
+            File(e->node.Get(), e);  // the first entry of a node wins
+        }
     }
     activeIndex = this;
 }
@@ -140,18 +146,52 @@ j4NodeListIndex* j4NodeListIndex::For(j4NodeListEntry* const* head)
     return nullptr;
 }
 
+bool j4NodeListIndex::IsLive(std::uint64_t mark)
+{
+    if (mark == 0) {
+        return false;
+    }
+    for (j4NodeListIndex* index = activeIndex; index; index = index->previous_) {
+        if (index->mark_ == mark) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void j4NodeListIndex::File(j4Base* node, j4NodeListEntry* entry)
+{
+    if (node->listMark_ == mark_ || !IsLive(node->listMark_)) {
+        node->listMark_ = mark_;
+        node->listEntry_ = entry;
+        entries_.Erase(node);  // an older filing of the node, if any
+    } else {
+        entries_.Insert(node, entry) = entry;
+    }
+}
+
 j4NodeListEntry* j4NodeListIndex::Find(const j4Base* node) const
 {
-    const auto it = entries_.find(node);
-    return it != entries_.end() ? it->second : nullptr;
+    if (node->listMark_ == mark_) {
+        return node->listEntry_;
+    }
+    j4NodeListEntry* const* entry = entries_.Find(node);
+    return entry ? *entry : nullptr;
 }
 
 void j4NodeListIndex::Added(j4NodeListEntry* entry)
 {
-    entries_[entry->node.Get()] = entry;
+    if (j4Base* node = entry->node.Get()) {
+        File(node, entry);
+    }
 }
 
 void j4NodeListIndex::Removed(const j4Base* node)
 {
-    entries_.erase(node);
+    if (node->listMark_ == mark_) {
+        auto* held = const_cast<j4Base*>(node);
+        held->listMark_ = 0;
+        held->listEntry_ = nullptr;
+    }
+    entries_.Erase(node);
 }

@@ -101,11 +101,14 @@ constexpr std::uint8_t kRegistrationOrder[] = {
     j4TypeTrigger,
 };
 
+// Names compare without regard to case (as strcasecmp does); a name is
+// looked up as it is given, without making a string of it.
 struct CaseLess {
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        return ::strcasecmp(a.c_str(), b.c_str()) < 0;
-    }
+    using is_transparent = void;
+    static int Compare(const char* a, const char* b) { return ::strcasecmp(a, b); }
+    bool operator()(const std::string& a, const std::string& b) const { return Compare(a.c_str(), b.c_str()) < 0; }
+    bool operator()(const std::string& a, const char* b) const { return Compare(a.c_str(), b) < 0; }
+    bool operator()(const char* a, const std::string& b) const { return Compare(a, b.c_str()) < 0; }
 };
 
 struct Registration {

@@ -1,5 +1,6 @@
 #include "engine/core/j4TextGraphStream.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,14 @@ bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
+
+// The stops of words and lines, for Span (inlined, unlike a function pointer).
+struct WordEnd {
+    bool operator()(char c) const { return IsSpace(c); }
+};
+struct LineEnd {
+    bool operator()(char c) const { return c == '\n'; }
+};
 
 std::string_view Trim(std::string_view text)
 {
@@ -50,6 +59,16 @@ std::uint32_t TableSize(const char* const* table)
 
 // ============================================================== reader
 
+j4TextGraphReader::j4TextGraphReader(std::size_t window, std::size_t lookAhead)
+    : window_(window ? window : 1), lookAhead_(lookAhead ? lookAhead : 1)
+{
+}
+
+j4TextGraphReader::~j4TextGraphReader()
+{
+    Close();
+}
+
 bool j4TextGraphReader::Open(const char* path, const char*)
 {
     Close();
@@ -57,125 +76,266 @@ bool j4TextGraphReader::Open(const char* path, const char*)
     if (!file) {
         return false;
     }
-    std::string text;
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        text.append(chunk, got);
-    }
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    if (!ok) {
+    const std::int64_t length = plat::FileLength(file);
+    if (length < 0) {
+        std::fclose(file);
         plat::DebugPrintf("j4TextGraphReader: cannot read %s\n", path);
         return false;
     }
-    OpenText(std::move(text));
+    file_ = file;
+    length_ = static_cast<std::uint64_t>(length);
     SetFileName(path);
     return true;
 }
 
 void j4TextGraphReader::OpenText(std::string text)
 {
-    text_ = std::move(text);
-    position_ = 0;
+    Close();
+    memory_ = std::move(text);
+    fromMemory_ = true;
+    length_ = memory_.size();
 }
 
 void j4TextGraphReader::Close()
 {
-    text_.clear();
-    text_.shrink_to_fit();
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    memory_ = std::string();
+    fromMemory_ = false;
+    length_ = 0;
+    sourceAt_ = 0;
+    buffer_.reset();
+    capacity_ = 0;
+    base_ = 0;
+    end_ = 0;
     position_ = 0;
+}
+
+bool j4TextGraphReader::Fill(std::uint64_t keep)
+{
+    const std::uint64_t next = base_ + end_;  // the first byte not buffered
+    if ((!file_ && !fromMemory_) || next >= length_) {
+        return false;
+    }
+    if (!buffer_) {
+        // A window and a look-ahead, or less for a smaller file.
+        capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(window_ + lookAhead_, length_));
+        buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    }
+    if (keep > base_) {
+        const auto drop = static_cast<std::size_t>(keep - base_);
+        std::memmove(buffer_.get(), buffer_.get() + drop, end_ - drop);
+        end_ -= drop;
+        base_ = keep;
+    }
+    // One window at a time: the buffer holds at most the window and the
+    // stretch kept from before it.
+    const auto room = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::min(capacity_ - end_, window_), length_ - next));
+    if (room == 0) {
+        return false;
+    }
+    std::size_t got = room;
+    if (fromMemory_) {
+        std::memcpy(buffer_.get() + end_, memory_.data() + next, room);
+    } else {
+        if (sourceAt_ != next && fseeko(file_, static_cast<off_t>(next), SEEK_SET) != 0) {
+            plat::DebugPrintf("j4TextGraphReader: cannot go back in %s\n", GetFileName());
+            length_ = next;
+            return false;
+        }
+        got = std::fread(buffer_.get() + end_, 1, room, file_);
+        sourceAt_ = next + got;
+        if (got < room) {
+            // The file is shorter now than when it was opened.
+            length_ = next + got;
+        }
+    }
+    end_ += got;
+    return got > 0;
+}
+
+void j4TextGraphReader::Restore(std::uint64_t position)
+{
+    if (position < base_) {
+        // The window has moved on: read from there again.
+        base_ = position;
+        end_ = 0;
+    }
+    position_ = position;
+}
+
+int j4TextGraphReader::Peek(std::uint64_t keep)
+{
+    if (position_ >= base_ + end_ && !Fill(keep) && !Fill(position_)) {
+        return -1;
+    }
+    return static_cast<unsigned char>(buffer_[static_cast<std::size_t>(position_ - base_)]);
+}
+
+template <typename Stop>
+bool j4TextGraphReader::Span(Stop stop, std::size_t& length)
+{
+    std::size_t from = 0;  // bytes known not to stop
+    for (;;) {
+        const char* p = Cursor();
+        const std::size_t available = Available();
+        const std::size_t limit = std::min(available, lookAhead_ + 1);
+        std::size_t i = from;
+        while (i < limit && !stop(p[i])) {
+            ++i;
+        }
+        if (i < limit) {
+            length = i;
+            return true;
+        }
+        if (available > lookAhead_) {
+            length = available;
+            return false;
+        }
+        from = available;
+        if (!Fill(position_)) {
+            length = available;  // the end of the file ends it
+            return true;
+        }
+    }
 }
 
 void j4TextGraphReader::SkipSpace()
 {
-    while (position_ < text_.size() && IsSpace(text_[position_])) {
-        ++position_;
+    for (;;) {
+        const char* p = Cursor();
+        const char* e = p + Available();
+        const char* q = p;
+        while (q < e && IsSpace(*q)) {
+            ++q;
+        }
+        position_ += static_cast<std::uint64_t>(q - p);
+        if (q < e || !Fill(position_)) {
+            return;
+        }
     }
 }
 
 bool j4TextGraphReader::NextWord(std::string_view& word)
 {
     SkipSpace();
-    const std::size_t start = position_;
-    while (position_ < text_.size() && !IsSpace(text_[position_])) {
-        ++position_;
+    if (Available() == 0) {
+        return false;
     }
-    word = std::string_view(text_).substr(start, position_ - start);
-    return !word.empty();
+    std::size_t n = 0;
+    if (Span(WordEnd{}, n)) {
+        word = std::string_view(Cursor(), n);
+        position_ += n;
+        return true;
+    }
+    // Longer than any name: passed over, and it matches nothing.
+    for (;;) {
+        const char* p = Cursor();
+        const char* e = p + Available();
+        const char* q = p;
+        while (q < e && !IsSpace(*q)) {
+            ++q;
+        }
+        position_ += static_cast<std::uint64_t>(q - p);
+        if (q < e || !Fill(position_)) {
+            break;
+        }
+    }
+    word = {};
+    return true;
 }
 
-bool j4TextGraphReader::Find(std::string_view wanted)
+bool j4TextGraphReader::Find(std::string_view prefix, std::string_view name)
 {
-    const std::size_t saved = position_;
+    const std::uint64_t saved = position_;
     std::string_view word;
     while (NextWord(word)) {
-        if (word == wanted) {
+        if (!word.empty() && word.size() == prefix.size() + name.size() && word.starts_with(prefix) &&
+            word.substr(prefix.size()) == name) {
             return true;
         }
         if (word == kEndSection) {
             return false;
         }
     }
-    position_ = saved;
+    Restore(saved);
     return false;
 }
 
 bool j4TextGraphReader::BeginSection(const char* name)
 {
-    std::string word(kBeginSection);
-    word += name ? name : "";
-    return Find(word);
+    return Find(kBeginSection, name ? name : "");
 }
 
 bool j4TextGraphReader::EndSection()
 {
-    const std::size_t saved = position_;
+    const std::uint64_t saved = position_;
     std::string_view word;
     while (NextWord(word)) {
         if (word == kEndSection) {
             return true;
         }
     }
-    position_ = saved;
+    Restore(saved);
     return false;
 }
 
-std::string_view j4TextGraphReader::RestOfLine()
+bool j4TextGraphReader::RestOfLine(std::string_view& line)
 {
     // Values of arrays stand on lines of their own, after the name's line:
     // blank space and line ends before the value are skipped.
     SkipSpace();
-    const std::size_t start = position_;
-    while (position_ < text_.size() && text_[position_] != '\n') {
-        ++position_;
+    std::size_t n = 0;
+    if (Span(LineEnd{}, n)) {
+        line = Trim(std::string_view(Cursor(), n));
+        position_ += n;
+        return true;
     }
-    return Trim(std::string_view(text_).substr(start, position_ - start));
+    for (;;) {
+        const char* p = Cursor();
+        const std::size_t available = Available();
+        const void* found = std::memchr(p, '\n', available);
+        const std::size_t skip = found ? static_cast<std::size_t>(static_cast<const char*>(found) - p) : available;
+        position_ += skip;
+        if (found || !Fill(position_)) {
+            break;
+        }
+    }
+    plat::DebugPrintf("j4TextGraphReader: a line of %s is longer than %zu characters\n", GetFileName(), lookAhead_);
+    line = {};
+    return false;
 }
 
 j4TextGraphReader::Scan j4TextGraphReader::ScanInteger(std::int64_t& value)
 {
     SkipSpace();
-    if (position_ >= text_.size()) {
+    int c = Peek();
+    if (c < 0) {
         return Scan::End;
     }
-    std::size_t p = position_;
+    const std::uint64_t start = position_;
     bool negative = false;
-    if (text_[p] == '+' || text_[p] == '-') {
-        negative = text_[p] == '-';
-        ++p;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        ++position_;
+        c = Peek(start);
     }
-    if (p >= text_.size() || text_[p] < '0' || text_[p] > '9') {
+    if (c < '0' || c > '9') {
+        Restore(start);
         return Scan::Malformed;
     }
     // Saturates at 2^63 - 1 like the C scanner; callers keep the low bits.
     std::uint64_t magnitude = 0;
     constexpr std::uint64_t kMax = std::numeric_limits<std::int64_t>::max();
-    for (; p < text_.size() && text_[p] >= '0' && text_[p] <= '9'; ++p) {
-        const std::uint64_t digit = static_cast<std::uint64_t>(text_[p] - '0');
+    while (c >= '0' && c <= '9') {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
         magnitude = magnitude > (kMax - digit) / 10 ? kMax : magnitude * 10 + digit;
+        ++position_;
+        c = Peek(start);
     }
-    position_ = p;
     value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
     return Scan::Ok;
 }
@@ -184,20 +344,33 @@ template <typename T>
 j4TextGraphReader::Scan j4TextGraphReader::ScanReal(T& value)
 {
     SkipSpace();
-    if (position_ >= text_.size()) {
+    if (Available() == 0) {
         return Scan::End;
     }
-    const char* first = text_.data() + position_;
-    const char* last = text_.data() + text_.size();
-    if (*first == '+') {
-        ++first;
-    }
+    const char* start = Cursor();
+    const char* first = *start == '+' ? start + 1 : start;
+    const char* last = start + Available();
     T parsed{};
-    const auto [end, error] = std::from_chars(first, last, parsed, std::chars_format::general);
+    auto [end, error] = std::from_chars(first, last, parsed, std::chars_format::general);
+    if (end == last || (!IsSpace(*end) && *end != ',')) {
+        // The number may go on past the window (or is followed by something
+        // else): read again over its whole word, as the whole file reads it.
+        std::size_t n = 0;
+        if (!Span(WordEnd{}, n)) {
+            n = Available();
+        }
+        start = Cursor();
+        first = *start == '+' ? start + 1 : start;
+        last = start + n;
+        parsed = T{};
+        const auto again = std::from_chars(first, last, parsed, std::chars_format::general);
+        end = again.ptr;
+        error = again.ec;
+    }
     if (end == first) {
         return Scan::Malformed;
     }
-    position_ = static_cast<std::size_t>(end - text_.data());
+    position_ += static_cast<std::uint64_t>(end - start);
     if (error != std::errc()) {
         return Scan::Malformed;  // out of range: the value stays
     }
@@ -257,7 +430,7 @@ bool j4TextGraphReader::ReadReals(const char* name, float* data, int components,
         for (int k = 0; k < components; ++k) {
             if (k > 0) {
                 SkipSpace();
-                if (position_ < text_.size() && text_[position_] == ',') {
+                if (Peek() == ',') {
                     ++position_;
                 }
             }
@@ -282,13 +455,25 @@ j4TextGraphReader::Scan j4TextGraphReader::ScanString(std::string_view& text)
         return Scan::Malformed;
     }
     SkipSpace();
-    const std::size_t start = position_;
-    const std::size_t limit = position_ + static_cast<std::size_t>(length);
-    while (position_ < limit && position_ < text_.size() && text_[position_] != '\n') {
-        ++position_;
+    // At most length characters, up to the line's end; the text grows with
+    // the characters that are there, not by the length.
+    text_.clear();
+    auto left = static_cast<std::uint64_t>(length);
+    while (left > 0 && (Available() > 0 || Fill(position_))) {
+        const char* p = Cursor();
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(Available(), left));
+        const void* lineEnd = std::memchr(p, '\n', take);
+        const std::size_t n = lineEnd ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - p) : take;
+        text_.append(p, n);
+        position_ += n;
+        left -= n;
+        if (lineEnd) {
+            break;
+        }
     }
-    text = Trim(std::string_view(text_).substr(start, position_ - start));
-    if (position_ < text_.size() && IsSpace(text_[position_])) {
+    text = Trim(text_);
+    const int next = Peek();
+    if (next >= 0 && IsSpace(static_cast<char>(next))) {
         ++position_;
     }
     return Scan::Ok;
@@ -342,7 +527,10 @@ bool j4TextGraphReader::Read(const char* name, j4NodeRef* data, int count)
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        const std::string_view text = RestOfLine();
+        std::string_view text;
+        if (!RestOfLine(text)) {
+            return false;
+        }
         if (text.empty()) {
             break;
         }
@@ -357,8 +545,11 @@ bool j4TextGraphReader::ReadEnum(const char* name, std::uint32_t* data, const ch
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        const std::string_view text = RestOfLine();
+        std::string_view text;
         data[i] = 0;
+        if (!RestOfLine(text)) {
+            return false;
+        }
         for (std::uint32_t v = 0; table && table[v]; ++v) {
             if (text == table[v]) {
                 data[i] = v;
@@ -376,8 +567,11 @@ bool j4TextGraphReader::ReadFlags(const char* name, std::uint32_t* data, const c
     }
     const std::uint32_t names = TableSize(table);
     for (int i = 0; i < count; ++i) {
-        std::string_view line = RestOfLine();
+        std::string_view line;
         data[i] = 0;
+        if (!RestOfLine(line)) {
+            return false;
+        }
         // The first word ends at "|", later ones at any of " \t|+".
         bool first = true;
         while (!line.empty()) {

@@ -2,13 +2,17 @@
 // files met while graphs are written.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/core/j4Expression.h"
+#include "engine/core/j4Graph.h"
 #include "engine/core/j4GraphFileList.h"
+#include "engine/core/j4GraphStream.h"
 #include "engine/core/j4MD4Hasher.h"
 #include "engine/core/j4ZipFile.h"
 #include "testkit/DebugCapture.h"
+#include "testkit/GraphBuilder.h"
 #include "testkit/GraphFixture.h"
 #include "testkit/TempDir.h"
 
@@ -140,6 +144,44 @@ TEST(j4GraphFileTest, ConnectionsNamingMissingNodesOrAttributesAreDropped)
     ASSERT_EQ(graph.Find("b")->GetConnectionCount(), 1);
     EXPECT_EQ(graph.Find("b")->GetConnection(0)->OutputAttributeID, 7u);
     EXPECT_TRUE(debug.Contains("not in its table"));
+}
+
+TEST(j4GraphFileTest, ABinaryGraphCutShortAnywhereFailsToRead)
+{
+    RegisterAllNodeTypes();
+    testkit::DebugCapture debug;
+    testkit::TempDir dir;
+    // Transforms, curves with their keys, hierarchy links and connections:
+    // a cut falls inside each kind of record.
+    testkit::Counted<j4Graph> scene = testkit::BuildAnimatedScene(2);
+    const std::string whole = dir.File("whole.znb");
+    ASSERT_TRUE(testkit::SaveGraph(*scene, whole));
+    const std::string bytes = testkit::ReadBytes(whole);
+    ASSERT_GT(bytes.size(), 100u);
+    const std::string expected = testkit::GraphAsText(*testkit::LoadGraph(whole));
+    ASSERT_FALSE(expected.empty());
+
+    const std::string cut = dir.File("cut.znb");
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        dir.Write("cut.znb", bytes.substr(0, length));
+        std::unique_ptr<j4GraphReader> reader(OpenGraphReader(cut.c_str(), nullptr));
+        ASSERT_TRUE(reader);
+        testkit::Counted<j4Graph> graph = testkit::NewNode<j4Graph>();
+        EXPECT_FALSE(graph->ReadGraph(reader.get(), 0)) << "cut at " << length;
+        EXPECT_LE(reader->Tell(), static_cast<std::int64_t>(length));
+    }
+
+    // The archive's entry reads to its exact end.
+    const std::string archive = dir.File("scene.grf");
+    ASSERT_TRUE(testkit::SaveGraph(*scene, archive));
+    std::unique_ptr<j4GraphReader> reader(OpenGraphReader(archive.c_str(), nullptr));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->Remaining(), bytes.size());
+    testkit::Counted<j4Graph> graph = testkit::NewNode<j4Graph>();
+    ASSERT_TRUE(graph->ReadGraph(reader.get(), 0));
+    EXPECT_EQ(reader->Tell(), static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(reader->Remaining(), 0u);
+    EXPECT_EQ(testkit::GraphAsText(*graph), expected);
 }
 
 TEST(j4GraphFileListTest, RecordsFilesInOrderAndRefusesOverlongPaths)

@@ -338,6 +338,146 @@ TEST_P(j4TextGraphReaderTest, BadLengthsAndEndsOfFileFail)
     EXPECT_FALSE(reader_.Read("Count", &count, 1));
 }
 
+// A fixed sequence of reads of every kind, written down as text with the
+// reader's position after each: two readers that read a text alike give the
+// same record.
+std::string ReadRecord(j4GraphReader& r)
+{
+    std::string record;
+    auto note = [&](const char* what, bool ok, const std::string& values) {
+        record += std::string(what) + (ok ? " ok " : " no ") + values + " @" + std::to_string(r.Tell()) + " left " +
+                  std::to_string(r.Remaining()) + "\n";
+    };
+    j4String name("-");
+    std::uint32_t form[2] = {9, 9};
+    j4NodeRef nodes[2];
+    std::int8_t value = 0;
+    std::uint32_t bits = 0;
+    bool flag = false;
+    float times[2] = {};
+    j4Quaternion turn{};
+    std::uint64_t wide = 0;
+    std::int32_t count = 0;
+    double precise = 0;
+    char text[16] = "-";
+    bool ok = r.BeginSection("S");
+    note("begin S", ok, "");
+    ok = r.Read("Name", &name, 1);
+    note("Name", ok, name.Text() ? name.Text() : "");
+    ok = r.ReadEnum("Form", form, kModes, 2);
+    note("Form", ok, std::to_string(form[0]) + "," + std::to_string(form[1]));
+    ok = r.Read("Nodes", nodes, 2);
+    note("Nodes", ok, std::to_string(nodes[0].GetID()) + "," + std::to_string(nodes[1].GetID()));
+    ok = r.Read("Value", &value, 1);
+    note("Value", ok, std::to_string(value));
+    ok = r.ReadFlags("Bits", &bits, kBits, 1);
+    note("Bits", ok, std::to_string(bits));
+    ok = r.Read("Flag", &flag, 1);
+    note("Flag", ok, std::to_string(flag));
+    ok = r.Read("Times", times, 2);
+    note("Times", ok, std::to_string(times[0]) + "," + std::to_string(times[1]));
+    ok = r.Read("Turn", &turn, 1);
+    note("Turn", ok, std::to_string(turn.z) + "," + std::to_string(turn.w));
+    ok = r.Read("Wide", &wide, 1);
+    note("Wide", ok, std::to_string(wide));
+    ok = r.Read("Count", &count, 1);
+    note("Count", ok, std::to_string(count));
+    ok = r.Read("Precise", &precise, 1);
+    note("Precise", ok, std::to_string(precise));
+    ok = r.Read("Nope", &count, 1);  // missing: the section's end is consumed
+    note("Nope", ok, std::to_string(count));
+    ok = r.BeginSection("T");
+    note("begin T", ok, "");
+    ok = r.ReadText("Label", text, sizeof text);
+    note("Label", ok, text);
+    ok = r.EndSection();
+    note("end T", ok, "");
+    // A section that is not there sends the look-ahead to the end of the
+    // file and back.
+    ok = r.BeginSection("Q");
+    note("begin Q", ok, "");
+    ok = r.Read("Tail", &name, 1);
+    note("Tail", ok, name.Text() ? name.Text() : "");
+    ok = r.EndSection();
+    note("end", ok, "");
+    return record;
+}
+
+const char kRecordText[] =
+    "begin_section_S\n"
+    "  Name 11 hello world\n"
+    "  Form\nCubic\nOpen\n"
+    "  Nodes\nperspShape\nNULL\n"
+    "  Value 65535\n"
+    "  Bits A|C\n"
+    "  Flag True\n"
+    "  Times\n  0.5\n  -1.25e2\n"
+    "  Turn 0.000000000000, 0.000000000000, 0.707106769085, 0.707106769085\n"
+    "  Wide 1 2\n"
+    "  Count -123456789\n"
+    "  Precise 2.5e-3\n"
+    "end_section\n"
+    "begin_section_T\n"
+    "  Label 9 left  open\n"
+    "end_section\n"
+    "Tail 99 runs past the end\n";
+
+TEST(j4TextGraphReaderWindowTest, AnyWindowReadsLikeTheWholeText)
+{
+    testkit::DebugCapture debug;
+    j4TextGraphReader whole;
+    whole.OpenText(kRecordText);
+    const std::string expected = ReadRecord(whole);
+    ASSERT_NE(expected.find("Name ok hello world"), std::string::npos) << expected;
+    ASSERT_NE(expected.find("begin T ok"), std::string::npos) << expected;
+    const std::string back = "@" + std::to_string(std::strlen(kRecordText) - 27) + " ";
+    ASSERT_NE(expected.find("begin Q no  " + back), std::string::npos) << expected;
+    ASSERT_NE(expected.find("Tail no"), std::string::npos) << expected;
+
+    // Windows of every size up to past the text's length put its edges inside
+    // words, numbers, names' lines and texts, and between a look-ahead's
+    // start and its return.
+    for (std::size_t window = 1; window <= sizeof kRecordText; ++window) {
+        SCOPED_TRACE(window);
+        j4TextGraphReader narrow(window, 20);
+        narrow.OpenText(kRecordText);
+        EXPECT_EQ(ReadRecord(narrow), expected);
+    }
+
+    // From a file, through the ordinary window.
+    testkit::TempDir dir;
+    const std::string path = dir.Write("record.zna", kRecordText);
+    std::unique_ptr<j4GraphReader> file(OpenGraphReader(path.c_str(), nullptr));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadRecord(*file), expected);
+    // And from a file through a narrow one, which goes back in the file.
+    j4TextGraphReader narrowFile(5, 20);
+    ASSERT_TRUE(narrowFile.Open(path.c_str(), nullptr));
+    EXPECT_EQ(ReadRecord(narrowFile), expected);
+}
+
+TEST(j4TextGraphReaderWindowTest, StretchesLongerThanTheLookAheadArePassedOver)
+{
+    testkit::DebugCapture debug;
+    const std::string longWord(40, 'w');
+    j4TextGraphReader reader(8, 16);
+    reader.OpenText("Node\n" + longWord + "\nGate " + longWord + "\nFlag " + longWord + "\nFlag False\nNext 5\n");
+    j4NodeRef node;
+    node.SetFromID(3);
+    EXPECT_FALSE(reader.Read("Node", &node, 1));  // a name's line too long to hold
+    EXPECT_EQ(node.GetID(), 3u);
+    EXPECT_NE(debug.Text().find("longer than 16"), std::string::npos);
+    bool flag = true;
+    EXPECT_TRUE(reader.Read("Flag", &flag, 1));  // the long word matched nothing on the way
+    EXPECT_TRUE(flag);                            // a long word is neither True nor False
+    EXPECT_TRUE(reader.Read("Flag", &flag, 1));
+    EXPECT_FALSE(flag);
+    std::int32_t next = 0;
+    EXPECT_TRUE(reader.Read("Next", &next, 1));
+    EXPECT_EQ(next, 5);
+    EXPECT_EQ(reader.Remaining(), 1u);  // the last line's end
+}
+
 // Every value type written and read back through one form.
 class j4GraphStreamRoundTripTest : public ::testing::TestWithParam<const char*> {};
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -233,6 +235,86 @@ TEST_F(GraphTest, FindNodeAnswersTheNewestLiveNodeOfAnId)
     EXPECT_EQ(graph->FindNode(0), nullptr);
     graph->RemoveNode(older, nullptr);
     EXPECT_EQ(Find(*graph, "twin"), nullptr);
+}
+
+TEST_F(GraphTest, FindNodeFollowsTheListThroughAddsRemovalsAndRenames)
+{
+    // Random work on a graph, against the rule itself: the first node of the
+    // list, not removed, whose id is the one asked for and the one it was
+    // added under. Few names, so ids are shared and the index's runs of
+    // neighbouring slots fill up, empty and grow.
+    Counted<j4Graph> graph = NewNode<j4Graph>();
+    struct Held {
+        Counted<j4Base> node;
+        std::uint32_t filedId;
+    };
+    std::vector<Held> list;  // newest first, as the graph's list
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    auto name = [](std::uint32_t k) { return "n" + std::to_string(k); };
+    auto expected = [&list](std::uint32_t id) -> j4Base* {
+        for (const Held& h : list) {
+            if (h.filedId == id && h.node->NodeID == id && !(h.node->Flags & j4Base::FlagRemoved)) {
+                return h.node.get();
+            }
+        }
+        return nullptr;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const std::uint32_t op = next(10);
+        if (op < 5 || list.empty()) {
+            Counted<j4Base> node = NewNode<j4Base>(name(next(60)).c_str());
+            graph->AddNode(node.get());
+            list.insert(list.begin(), {node, node->NodeID});
+        } else if (op < 8) {
+            const std::size_t at = next(static_cast<std::uint32_t>(list.size()));
+            j4Base* gone = list[at].node.get();
+            EXPECT_TRUE(graph->RemoveNode(gone, nullptr));
+            std::erase_if(list, [gone](const Held& h) { return h.node.get() == gone; });
+        } else if (op < 9) {
+            list[next(static_cast<std::uint32_t>(list.size()))].node->Flags ^= j4Base::FlagRemoved;
+        } else {
+            list[next(static_cast<std::uint32_t>(list.size()))].node->SetName(name(next(60)).c_str());
+        }
+        const std::uint32_t id = NameToID(name(next(60)).c_str());
+        ASSERT_EQ(graph->FindNode(id), expected(id)) << "step " << step;
+    }
+    for (std::uint32_t k = 0; k < 60; ++k) {
+        const std::uint32_t id = NameToID(name(k).c_str());
+        EXPECT_EQ(graph->FindNode(id), expected(id)) << name(k);
+    }
+}
+
+TEST_F(GraphTest, ConnectionsReadHoldTheNewestNodeOfTheirSourcesName)
+{
+    const char* base = "begin_section_BASE_ATTRIBUTES\n  NodeType 6 j4Base\n  NodeID 0\n  NodeName 1 %c\n"
+                       "  StartTime %d\n  EndTime 0\nend_section\n";
+    std::string text = "ACTIVE_CAMERA 0 \nGRAPH_NODES 3\n";
+    char record[256];
+    for (const auto& [letter, start] : {std::pair{'a', 1}, {'a', 2}, {'b', 3}}) {
+        std::snprintf(record, sizeof record, base, letter, start);
+        text += record;
+    }
+    text += "HIERARCHY_LINKS 0\nCONNECTIONS 1\n"
+            "InputNode a\nInputAttributeID 6\nInputIndex 0\nOutputNode b\nOutputAttributeID 7\n"
+            "OutputIndex 0\nAttributeType Float\nConversionFactor 1\n";
+    bool ok = false;
+    Counted<j4Graph> graph = FromText(text, &ok);
+    ASSERT_TRUE(ok);
+    j4Base* b = Find(*graph, "b");
+    ASSERT_TRUE(b && b->GetConnectionCount() == 1);
+    j4Base* source = b->GetConnection(0)->Source.Get();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source, Find(*graph, "a"));
+    EXPECT_EQ(source->StartTime, 2.0f);  // the second "a" read is the newest
+
+    // Resolving again later looks the sources up again.
+    auto* newer = AddNode(*graph, NewNode<j4Base>("a"));
+    graph->ResolveConnections(graph.get());
+    EXPECT_EQ(b->GetConnection(0)->Source.Get(), newer);
 }
 
 TEST_F(GraphTest, CyclesOfConnectionsAreFoundAndBrokenWhenTheGraphGoes)

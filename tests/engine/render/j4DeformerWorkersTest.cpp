@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/render/j4AnimVertexWorker.h"
@@ -169,6 +170,88 @@ TEST(ClusterSkinWorker, BoneThatIsNotUsableMovesNothing)
     ExpectVec(skin.out[2], {2, 0, 0});  // no usable bone: kept where it was
     ExpectVec(skin.outNormals[2], {0, 1, 0});
     ExpectVec(skin.out[0], {0, 0, 0});
+}
+
+TEST(ClusterSkinWorker, BlendedBonesGiveTheSumOfEachBonesTransform)
+{
+    // Vertices with 0 to 4 influences over bones that are usable, unusable
+    // or past the bone count, against the weighted sum of each bone's own
+    // transform.
+    constexpr std::uint32_t kBones = 5;
+    constexpr std::uint32_t kVertices = 200;
+    std::uint32_t seed = 99;
+    auto random = [&seed](float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    Matrix4D skin[kBones];
+    for (Matrix4D& m : skin) {
+        m = Matrix4D::ComposeTRS(random(-5, 5), random(-5, 5), random(-5, 5), random(0.5f, 2), random(0.5f, 2),
+                                 random(0.5f, 2), random(-3, 3), random(-3, 3), random(-3, 3), 0);
+    }
+    const std::uint8_t usable[kBones] = {1, 1, 0, 1, 1};
+    std::vector<Vector3D> in, normals;
+    std::vector<j4ClusterWeightEntry> entries;
+    for (std::uint32_t v = 0; v < kVertices; ++v) {
+        in.push_back({random(-2, 2), random(-2, 2), random(-2, 2)});
+        normals.push_back({random(-1, 1), random(-1, 1), random(-1, 1)});
+        j4ClusterWeightEntry e;
+        e.VertexIndex = v;
+        e.Count = v % 5;
+        e.Weights = std::make_unique<float[]>(e.Count);
+        e.Transforms = std::make_unique<std::uint32_t[]>(e.Count);
+        for (std::uint32_t k = 0; k < e.Count; ++k) {
+            e.Weights[k] = random(-0.5f, 1.5f);
+            e.Transforms[k] = static_cast<std::uint32_t>(random(0, kBones + 2));  // some past the count
+        }
+        entries.push_back(std::move(e));
+    }
+    std::vector<Vector3D> out(kVertices, {-9, -9, -9}), outNormals(kVertices, {-9, -9, -9});
+    j4ClusterSkinWorker worker;
+    worker.VertexCount = kVertices;
+    worker.NumberDeformedVertices = kVertices;
+    worker.BoneCount = kBones;
+    worker.SkinMatrices = skin;
+    worker.BoneUsable = usable;
+    worker.InPositions = in.data();
+    worker.InNormals = normals.data();
+    worker.Entries = entries.data();
+    worker.OutPositions = out.data();
+    worker.OutNormals = outNormals.data();
+    worker.Execute();
+
+    int kept = 0;
+    for (std::uint32_t v = 0; v < kVertices; ++v) {
+        SCOPED_TRACE(v);
+        const j4ClusterWeightEntry& e = entries[v];
+        Vector3D p{0, 0, 0}, n{0, 0, 0};
+        bool moved = false;
+        for (std::uint32_t k = 0; k < e.Count; ++k) {
+            const std::uint32_t t = e.Transforms[k];
+            if (t >= kBones || !usable[t]) {
+                continue;
+            }
+            moved = true;
+            const float* s = skin[t].m;
+            const float w = e.Weights[k];
+            const Vector3D& a = in[v];
+            const Vector3D& b = normals[v];
+            p.x += w * (s[0] * a.x + s[4] * a.y + s[8] * a.z + s[12]);
+            p.y += w * (s[1] * a.x + s[5] * a.y + s[9] * a.z + s[13]);
+            p.z += w * (s[2] * a.x + s[6] * a.y + s[10] * a.z + s[14]);
+            n.x += w * (s[0] * b.x + s[4] * b.y + s[8] * b.z);
+            n.y += w * (s[1] * b.x + s[5] * b.y + s[9] * b.z);
+            n.z += w * (s[2] * b.x + s[6] * b.y + s[10] * b.z);
+        }
+        if (!moved) {
+            ++kept;
+            p = in[v];
+            n = normals[v];
+        }
+        ExpectVec(out[v], p, 1e-4f);
+        ExpectVec(outNormals[v], n, 1e-4f);
+    }
+    EXPECT_GT(kept, kVertices / 5);  // every vertex without influences, and some with only unusable ones
 }
 
 TEST(VertexAnimation, FramesChooseTwoListsAndWrapBackToTheFirst)
