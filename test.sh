@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-ensure_packages scripts/packages.txt
+ensure_packages scripts/packages.txt run test
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build=build/test

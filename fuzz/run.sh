@@ -13,8 +13,7 @@ fi
 target=$1 seconds=$2
 shift 2
 source scripts/deps.sh
-ensure_packages scripts/packages.txt
-ensure_packages fuzz/packages.txt
+ensure_packages scripts/packages.txt run test bench
 
 build=build/fuzz
 mkdir -p "$build"

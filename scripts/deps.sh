@@ -1,10 +1,21 @@
-# Sourced by run.sh and test.sh: installs the Debian packages of
-# scripts/packages.txt that are missing, and nothing when all are present.
+# Sourced by run.sh, test.sh, bench/run.sh and fuzz/run.sh:
+#   ensure_packages LIST GROUP...
+# installs the Debian packages of the named groups ([run], [test], [bench])
+# of LIST that are missing, and nothing when all are present.
 ensure_packages() {
-    local list="$1" missing=() pkg
-    while read -r pkg; do
-        pkg="${pkg%%#*}"; pkg="${pkg//[[:space:]]/}"
-        [ -n "$pkg" ] || continue
+    local list="$1" missing=() pkg line group="" wanted
+    shift
+    while read -r line; do
+        line="${line%%#*}"; line="${line//[[:space:]]/}"
+        [ -n "$line" ] || continue
+        if [[ "$line" == \[*\] ]]; then
+            group="${line:1:${#line}-2}"
+            continue
+        fi
+        wanted=0
+        for g in "$@"; do [ "$g" = "$group" ] && wanted=1; done
+        [ $wanted -eq 1 ] || continue
+        pkg="$line"
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$pkg")
         fi

@@ -2,9 +2,8 @@
 
 #include <memory>
 
-#include "engine/core/j4BinaryGraphStream.h"
 #include "engine/core/j4GraphStream.h"
-#include "engine/core/j4ZipFile.h"
+#include "gamedata/GraphArchive.h"
 #include "testkit/TempDir.h"
 
 namespace testkit {
@@ -53,15 +52,7 @@ bool WriteClipFile(j4Clip& clip, const std::string& path)
 
 bool AddClipToArchive(j4Clip& clip, const std::string& archive, const std::string& entry)
 {
-    auto* file = new j4ZipEntryFile;
-    if (!file->Open(archive.c_str(), entry.c_str(), j4ZipEntryFile::ModeWrite)) {
-        file->Release();
-        return false;
-    }
-    j4BinaryGraphWriter writer(file);
-    file->Release();
-    const bool ok = WriteNodes(clip, writer);
-    return writer.Close() && ok;
+    return gamedata::AddClipToArchive(clip, archive, entry);
 }
 
 std::string ClipFileBytes(j4Clip& clip)

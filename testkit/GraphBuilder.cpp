@@ -1,12 +1,10 @@
 #include "testkit/GraphBuilder.h"
 
-#include <filesystem>
 #include <memory>
 
-#include "engine/core/j4BinaryGraphStream.h"
 #include "engine/core/j4GraphStream.h"
 #include "engine/core/j4NodeTypes.h"
-#include "engine/core/j4ZipFile.h"
+#include "gamedata/GraphArchive.h"
 #include "testkit/TempDir.h"
 
 namespace testkit {
@@ -64,36 +62,9 @@ Counted<j4Graph> BuildAnimatedScene(int count)
     return graph;
 }
 
-namespace {
-
-bool IsArchive(const std::string& path)
-{
-    return std::filesystem::path(path).extension() == ".grf";
-}
-
-}  // namespace
-
 bool SaveGraph(j4Graph& graph, const std::string& path)
 {
-    if (IsArchive(path)) {
-        const std::string entry = std::filesystem::path(path).stem().string() + ".znb";
-        auto* file = new j4ZipEntryFile;
-        if (!file->Open(path.c_str(), entry.c_str(), j4ZipEntryFile::ModeWrite)) {
-            file->Release();
-            return false;
-        }
-        j4BinaryGraphWriter writer(file);
-        file->Release();
-        const bool wrote = graph.Write(&writer);
-        return writer.Close() && wrote;
-    }
-    std::unique_ptr<j4GraphWriter> writer(OpenGraphWriter(path.c_str(), 0));
-    if (!writer) {
-        return false;
-    }
-    const bool wrote = graph.Write(writer.get());
-    writer.reset();  // completes the file
-    return wrote;
+    return gamedata::SaveGraph(graph, path);
 }
 
 Counted<j4Graph> LoadGraph(const std::string& path)

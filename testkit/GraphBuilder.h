@@ -58,7 +58,8 @@ Counted<j4Graph> BuildCameraRig();
 Counted<j4Graph> BuildAnimatedScene(int count);
 
 // Writes the graph by the path's extension: ".zna" text, ".znb" binary,
-// ".grf" an archive holding "<base name>.znb". False when any write fails.
+// ".grf" an archive holding "<base name>.znb" and the pixel maps (the game
+// data's writer). False when any write fails.
 bool SaveGraph(j4Graph& graph, const std::string& path);
 // Reads a ".zna", ".znb" or ".grf" graph file (the node types registered
 // first); null when it cannot be opened or read.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "gamedata/WaveWriter.h"
+
 namespace testkit {
 namespace {
 
@@ -17,25 +19,11 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
     Put16(out, static_cast<std::uint16_t>(v >> 16));
 }
 
-std::vector<std::uint8_t> FormatBytes(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
-                                      std::uint16_t bits)
-{
-    std::vector<std::uint8_t> f;
-    const std::uint16_t block = static_cast<std::uint16_t>(channels * bits / 8);
-    Put16(f, tag);
-    Put16(f, channels);
-    Put32(f, rate);
-    Put32(f, rate * block);
-    Put16(f, block);
-    Put16(f, bits);
-    return f;
-}
-
 }  // namespace
 
 WaveBuilder& WaveBuilder::Pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits)
 {
-    return Chunk("fmt ", FormatBytes(1, channels, rate, bits));
+    return Chunk("fmt ", gamedata::WaveFormatFields(1, channels, rate, bits));
 }
 
 WaveBuilder& WaveBuilder::Extensible(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
@@ -54,7 +42,7 @@ WaveBuilder& WaveBuilder::Extensible(std::uint16_t channels, std::uint32_t rate,
 WaveBuilder& WaveBuilder::Format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
                                  std::uint16_t bits, const std::vector<std::uint8_t>& extra)
 {
-    std::vector<std::uint8_t> f = FormatBytes(tag, channels, rate, bits);
+    std::vector<std::uint8_t> f = gamedata::WaveFormatFields(tag, channels, rate, bits);
     Put16(f, static_cast<std::uint16_t>(extra.size()));
     f.insert(f.end(), extra.begin(), extra.end());
     return Chunk("fmt ", f);
@@ -62,12 +50,7 @@ WaveBuilder& WaveBuilder::Format(std::uint16_t tag, std::uint16_t channels, std:
 
 WaveBuilder& WaveBuilder::Chunk(std::string_view id, const std::vector<std::uint8_t>& bytes)
 {
-    body_.insert(body_.end(), id.begin(), id.begin() + 4);
-    Put32(body_, static_cast<std::uint32_t>(bytes.size()));
-    body_.insert(body_.end(), bytes.begin(), bytes.end());
-    if (bytes.size() & 1) {
-        body_.push_back(0);
-    }
+    gamedata::AppendRiffChunk(body_, id, bytes);
     return *this;
 }
 
@@ -92,21 +75,7 @@ WaveBuilder& WaveBuilder::Data(const std::vector<std::uint8_t>& samples)
 
 std::vector<std::uint8_t> WaveBuilder::Bytes() const
 {
-    std::vector<std::uint8_t> out = {'R', 'I', 'F', 'F'};
-    Put32(out, static_cast<std::uint32_t>(4 + body_.size()));
-    out.insert(out.end(), {'W', 'A', 'V', 'E'});
-    out.insert(out.end(), body_.begin(), body_.end());
-    return out;
-}
-
-std::vector<std::uint8_t> Samples16(const std::vector<std::int16_t>& samples)
-{
-    std::vector<std::uint8_t> out;
-    out.reserve(samples.size() * 2);
-    for (std::int16_t s : samples) {
-        Put16(out, static_cast<std::uint16_t>(s));
-    }
-    return out;
+    return gamedata::WaveForm(body_);
 }
 
 std::vector<std::int16_t> Ramp16(std::uint32_t frames, std::uint16_t channels)

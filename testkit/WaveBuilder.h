@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "gamedata/WaveWriter.h"
+
 namespace testkit {
 
 class WaveBuilder {
@@ -36,7 +38,7 @@ private:
 };
 
 // Little-endian bytes of 16-bit samples.
-std::vector<std::uint8_t> Samples16(const std::vector<std::int16_t>& samples);
+using gamedata::Samples16;
 
 // A 16-bit ramp of `frames` frames: frame i holds i + 1 in the left (or only)
 // channel and -(i + 1) in the right one, so every frame is recognisable.

@@ -1,0 +1,19 @@
+#pragma once
+// The builders of the asset families. Each writes its files into the sink
+// and returns false (the sink holding the file and reason) at the first
+// failure. A new family adds its builder here and one row to the list in
+// GameData.cpp.
+#include "gamedata/GameData.h"
+
+namespace gamedata {
+
+// Fonts\ (copies of the DejaVu faces), RIREZI.CFG and RIREZI.INI.
+bool BuildStartupFiles(DataSink& sink);
+// Sounds\: every file of the game's sound table, synthesised.
+bool BuildSounds(DataSink& sink);
+// Interface\: the loading screen's two graph archives.
+bool BuildLoadingScreens(DataSink& sink);
+// Misc\MO_Camera.GRF: the game scene's root with its cameras, light and fog.
+bool BuildCameraGraph(DataSink& sink);
+
+}  // namespace gamedata

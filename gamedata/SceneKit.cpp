@@ -1,0 +1,75 @@
+#include "gamedata/SceneKit.h"
+
+#include <algorithm>
+
+#include "engine/core/j4PixelMap.h"
+#include "engine/core/j4Texture.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4Shader.h"
+
+namespace gamedata {
+
+GraphKit::~GraphKit()
+{
+    for (j4Base* node : nodes_) {
+        node->Release();
+    }
+}
+
+void GraphKit::Keep(j4Base* node)
+{
+    nodes_.push_back(node);
+    graph_.AddNode(node);
+}
+
+j4Texture* GraphKit::Texture(const char* name, int width, int height, const std::vector<std::uint8_t>& bgra)
+{
+    auto* texture = AddLoose<j4Texture>(name);
+    texture->AllocatePixelMaps(1);
+    texture->IsManaged = false;
+    texture->Format = TextureARGB8888;
+    texture->BytesPerPixel = 4;
+    texture->Width = width;
+    texture->Height = height;
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    texture->PixelMapArray[0] = AllocatePixelMap(size);
+    if (texture->PixelMapArray[0]) {
+        std::copy_n(bgra.begin(), std::min(size, bgra.size()), texture->PixelMapArray[0]);
+    }
+    texture->MinFilterMode = 0;  // nearest: flat colours stay flat
+    texture->MagFilterMode = 0;
+    return texture;
+}
+
+j4Shader* GraphKit::UnlitShader(const char* name, j4Texture* texture)
+{
+    auto* shader = AddLoose<j4Shader>(name);
+    shader->RefractionIndex = 0.0f;  // unlit: the texture as it is
+    shader->Color = {1, 1, 1, 1};
+    shader->TextureMaps[j4Shader::BaseMap].Texture.Assign(texture);
+    return shader;
+}
+
+j4Mesh* GraphKit::Quad(const char* name, j4HierarchyBase* parent, float x0, float y0, float x1, float y1, float z,
+                       Vector2D uv0, Vector2D uv1, j4Shader* shader)
+{
+    auto* quad = Add<j4Mesh>(name, parent);
+    quad->Allocate(4, 1);
+    const Vector3D corners[4] = {{x0, y0, z}, {x1, y0, z}, {x0, y1, z}, {x1, y1, z}};
+    const Vector2D uvs[4] = {{uv0.x, uv0.y}, {uv1.x, uv0.y}, {uv0.x, uv1.y}, {uv1.x, uv1.y}};
+    quad->SetVertexPositions(corners, 4);
+    quad->SetTextureCoords(uvs, 0, 4);
+    for (int i = 0; i < 4; ++i) {
+        quad->Normals[i] = {0, 0, 1};
+        quad->Colors[i] = {1, 1, 1, 1};
+    }
+    quad->ComputeBounds();
+    quad->SetIndexListCount(1);
+    quad->AllocateIndexList(6, 0);
+    const std::uint32_t triangles[6] = {0, 1, 2, 2, 1, 3};
+    quad->SetIndexList(triangles, 0, 6);
+    quad->Shaders[0].Assign(shader);
+    return quad;
+}
+
+}  // namespace gamedata
