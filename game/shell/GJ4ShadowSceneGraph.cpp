@@ -422,15 +422,20 @@ void GJ4ShadowSceneGraph::DrawLensFlare()
     }
     const Matrix4D world = camera->pParent ? camera->pParent->WorldTransformMatrix : camera->WorldTransformMatrix;
     const Vector3D eye{world.m[12], world.m[13], world.m[14]};
-    const j4LightRecord& sun = renderer_->State().lights[0];
-    const Vector3D light{sun.positionX, sun.positionY, sun.positionZ};
+    // The renderer keeps light positions in the space of the model they were
+    // set under; the sun's world position comes from its node.
+    const j4LightRecord& record = renderer_->State().lights[0];
+    Vector3D light{record.positionX, record.positionY, record.positionZ};
+    if (j4Base* sun = ShadowLight(); sun && sun->IsA(j4TypeHierarchyBase)) {
+        light = WorldPosition(static_cast<j4HierarchyBase*>(sun));
+    }
     if (standsMesh) {
         j4HitRecord hit{};
         if (standsMesh->IntersectSegment(eye.x, eye.y, eye.z, light.x, light.y, light.z, &hit)) {
             return;
         }
     }
-    lensFlare_->Draw(renderer_, world, static_cast<j4Camera*>(camera)->HorizontalFOV);
+    lensFlare_->Draw(renderer_, world, static_cast<j4Camera*>(camera)->HorizontalFOV, light);
 }
 
 // ------------------------------------------------------------ projections
