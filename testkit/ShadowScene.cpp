@@ -1,6 +1,7 @@
 #include "testkit/ShadowScene.h"
 
 #include <array>
+#include <utility>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -192,7 +193,10 @@ bool WriteShadowScene(const std::string& path, const ShadowSceneSetup& setup)
         j4Shader* standsShader = LitShader(kit, "standsShader", {0.4f, 0.4f, 0.4f, 1});
         auto* standsRoot = kit.Add<j4Transform>("standsRoot");
         standsRoot->Visible = 0;
-        Quads(kit, "standsMesh", standsRoot, {Level(-2, -8, 2, -2, 5)}, {{0, -1, 0}}, standsShader);
+        // Facing down, toward the ring: segment tests count front faces only.
+    std::array<Vector3D, 4> standsQuad = Level(-2, -8, 2, -2, 5);
+    std::swap(standsQuad[1], standsQuad[3]);
+    Quads(kit, "standsMesh", standsRoot, {standsQuad}, {{0, -1, 0}}, standsShader);
 
         ok = gamedata::SaveGraph(*scene, path);
     }

@@ -40,7 +40,7 @@
 #include "testkit/HeadlessGL.h"
 #include "testkit/ShadowScene.h"
 #include "testkit/TempDir.h"
-#include "ShellFakes.h"
+#include "RendererFakes.h"
 
 namespace {
 
@@ -106,7 +106,8 @@ protected:
     gamedata::Options options_;
     testkit::Log log_;
     testkit::FakeWindow window_{&log_};
-    shelltest::ManualClock clock_;
+    std::uint32_t ms_ = 1000;
+    shelltest::SharedClock clock_{&ms_};
     j4GLRenderer gl_;
     GJ4Renderer renderer_;
     GJ4Scene* scene_ = nullptr;
@@ -142,8 +143,9 @@ TEST_F(ShadowDemo, TheStandsHideTheFlareOnceTheyStandBetweenCameraAndSun)
 {
     renderer_.Render();
     EXPECT_TRUE(PixelNear(ReadPixel(12, 12), kWhite));
-    // From (0, 1, 0) the line to the sun crosses the stands at (0, 5, -4).
-    Find<j4Transform>("skyCam")->SetTranslate({0, 1, 0});
+    // From (0, 2.5, 0), above the cube, the line to the sun crosses the
+    // stands at (0, 5, -2.5).
+    Find<j4Transform>("skyCam")->SetTranslate({0, 2.5f, 0});
     renderer_.Render();
     EXPECT_FALSE(PixelNear(ReadPixel(12, 12), kWhite));
     EXPECT_TRUE(PixelNear(ReadPixel(12, 12), kClear));
@@ -186,13 +188,16 @@ TEST_F(ShadowDemo, AnAnimatedTextureStepsItsFramesIntoTheBoard)
     ASSERT_TRUE(set.Play());
     const Rgba colours[2] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
     for (int step = 0; step < 2; ++step) {
-        clock_.ms += 100;
+        // The first reading after a change is 0 (the clock was reset); the
+        // next one, 100 ms later, reaches the period.
+        EXPECT_TRUE(set.Update());
+        ms_ += 100;
         EXPECT_TRUE(set.Update());
         renderer_.Render();
         EXPECT_TRUE(PixelNear(ReadPixel(83, 45), colours[step])) << "step " << step;
     }
-    clock_.ms += 100;
-    EXPECT_FALSE(set.Update());  // one loop: the set ends on the last frame
+    EXPECT_FALSE(set.Update());  // one loop done: the set ends on its last frame
+    EXPECT_FALSE(set.IsPlaying());
     renderer_.Render();
     EXPECT_TRUE(PixelNear(ReadPixel(83, 45), colours[1]));
 }
