@@ -199,10 +199,12 @@ bool GJ4Texture::UploadInto(j4Texture& t, std::int32_t x, std::int32_t y, const 
         return renderer->UpdateTextureRegion(id, 0, x0, y0, w, h, TextureABGR8888, source->GetPixels()) == RenderOk;
     }
     const GImageList levels = source->GetMipmaps();
+    // A texture sampled without mipmaps has level 0 only.
+    const std::size_t levelCount = t.MinFilterMode >= 2 ? levels.Size() : std::min<std::size_t>(levels.Size(), 1);
     bool ok = true;
     std::int32_t levelWidth = t.Width;
     std::int32_t levelHeight = t.Height;
-    for (std::size_t l = 0; l < levels.Size(); ++l) {
+    for (std::size_t l = 0; l < levelCount; ++l) {
         const GImage* level = levels.At(l);
         if (level == nullptr || level->GetPixels() == nullptr) {
             break;

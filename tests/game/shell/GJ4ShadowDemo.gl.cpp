@@ -32,6 +32,8 @@
 #include "game/shell/GJ4Fader.h"
 #include "game/shell/GJ4Renderer.h"
 #include "game/shell/GJ4Scene.h"
+#include "game/shell/GJ4Texture.h"
+#include "testkit/GraphFixture.h"
 #include "game/shell/GJ4ShadowSceneGraph.h"
 #include "game/shell/GJ4Viewport.h"
 #include "gamedata/Families.h"
@@ -200,6 +202,37 @@ TEST_F(ShadowDemo, AnAnimatedTextureStepsItsFramesIntoTheBoard)
     EXPECT_FALSE(set.IsPlaying());
     renderer_.Render();
     EXPECT_TRUE(PixelNear(ReadPixel(83, 45), colours[1]));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShadowDemo, ABlendedFrameKeepsTheBoardWhereItIsClearAndResidencyIsReported)
+{
+    renderer_.Render();
+    // Left half clear, right half red at 128 / 255.
+    auto frame = std::make_unique<GImage>();
+    frame->Create(4, 4, 4, false);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            frame->SetPixel(x, y, x < 2 ? 0x000000FFu : 0x800000FFu);
+        }
+    }
+    GJ4AnimatedTexture sequence(clock_.CreateClock());
+    sequence.BorrowFrames({frame.get()});
+    sequence.Setup(Find<j4Mesh>("board"), 0, 0, 1, false, 0, true, 0);
+    ASSERT_TRUE(sequence.ShowFrame(0));
+    renderer_.Render();
+    EXPECT_TRUE(PixelNear(ReadPixel(79, 45), {0, 0, 255, 255}));    // x = 2.4: the board's blue
+    EXPECT_TRUE(PixelNear(ReadPixel(87, 45), {128, 0, 127, 255}));  // x = 3.6: half red over blue
+
+    testkit::Ref<GJ4Texture> shine(new GJ4Texture);
+    ASSERT_TRUE(shine->LoadFromFile((dir_.Path() / "Ring" / "BitMaps" / "flare.grf").string().c_str(), "Shine_0.tga",
+                                    5, 1));
+    EXPECT_EQ(shine->GetResidency(), 1);  // never drawn
+    shine->Bind(&gl_, 0, 0);
+    EXPECT_EQ(shine->GetResidency(), 2);
 }
 
 }  // namespace

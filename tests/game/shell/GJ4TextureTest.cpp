@@ -155,6 +155,7 @@ TEST_F(TextureTest, UploadsGoToTheDrawnTextureClippedToIt)
 TEST_F(TextureTest, ABlendedUploadKeepsTheTextureWhereTheFrameIsClearAndWritesEveryLevel)
 {
     testkit::Ref<GJ4Texture> texture = Loaded();
+    texture->MinFilterMode = 5;  // mipmapped
     texture->Bind(&engine_, 0, 0);
     // Left column clear, right column half-transparent white.
     auto frame = Solid(2, 2, {255, 255, 255, 128});
