@@ -89,7 +89,7 @@ protected:
         EXPECT_EQ(main->width, kSide);
         inset_ = renderer_.AddViewport();
         inset_->scene = scene_;
-        inset_->width = inset_->height = kSide / 5 - 1;  // 25
+        inset_->width = inset_->height = kSide / 5;  // W / 5: 25
         inset_->camera = Find<j4Camera>("skyCamShape");
         renderer_.swapBuffers = false;  // one buffer to read back
     }
