@@ -137,12 +137,13 @@ void BM_ProjectionSegmentsOnly(benchmark::State& state)
                 const Matrix4D& a = load.graph->anchors[c]->WorldTransformMatrix;
                 for (int twice = 0; twice < 2; ++twice) {
                     j4HitRecord hit{};
-                    load.ring->IntersectSegment(0, 0.5f, 0, 50 * a.m[12], 0.5f, 50 * a.m[14], &hit);
+                    load.graph->occluder->IntersectSegment(0, 0.5f, 0, 50 * a.m[12], 0.5f, 50 * a.m[14], &hit);
                     benchmark::DoNotOptimize(hit);
                 }
                 float box[6];
                 load.graph->casters[c]->GetBoundingBox(box);
-                for (Missing* mesh : load.meshes) {
+                // Through the base, as the graph sees its ground meshes.
+                for (j4HierarchyBase* mesh : load.graph->groundMeshes) {
                     for (int probe = 0; probe < 4; ++probe) {
                         j4HitRecord hit{};
                         mesh->IntersectSegment(p.x, p.y, p.z, 100 * (box[probe % 2 ? 3 : 0] - p.x),

@@ -528,10 +528,15 @@ void GJ4ShadowSceneGraph::ProjectOntoGroundMeshes(j4HierarchyBase* caster, const
         {box[3], box[1], box[2]},
         {box[0], box[1], box[5]},
     };
-    for (std::size_t k = 0; k < GroundMeshCount(); ++k) {
+    // Probe j ends at 100 x (corner j - light): that point itself.
+    Vector3D ends[4];
+    for (int j = 0; j < 4; ++j) {
+        ends[j] = {100.0f * (corners[j].x - pl.x), 100.0f * (corners[j].y - pl.y), 100.0f * (corners[j].z - pl.z)};
+    }
+    const std::size_t meshCount = GroundMeshCount();
+    for (std::size_t k = 0; k < meshCount; ++k) {
         j4HierarchyBase* mesh = groundMeshes[k];
-        for (const Vector3D& corner : corners) {
-            const Vector3D end{100.0f * (corner.x - pl.x), 100.0f * (corner.y - pl.y), 100.0f * (corner.z - pl.z)};
+        for (const Vector3D& end : ends) {
             j4HitRecord hit{};
             if (!mesh->IntersectSegment(pl.x, pl.y, pl.z, end.x, end.y, end.z, &hit)) {
                 continue;
