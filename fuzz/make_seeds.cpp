@@ -1,14 +1,20 @@
 // Writes the seed corpus of every fuzz target: small valid inputs made with
 // the testkit builders, plus a few near misses.
+#include <minizip/unzip.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/core/j4NodeTypes.h"
 #include "engine/core/j4Texture.h"
 #include "engine/motion/j4MotionNodeTypes.h"
 #include "engine/render/j4RenderNodeTypes.h"
+#include "framework/GFileCompress.h"
+#include "framework/GZipArchive.h"
 #include "gamedata/Families.h"
 #include "gamedata/FramePacks.h"
 #include "gamedata/GameData.h"
@@ -36,6 +42,87 @@ void Put(const fs::path& dir, const std::string& name, const std::string& bytes)
 void Put(const fs::path& dir, const std::string& name, const Bytes& bytes)
 {
     Put(dir, name, std::string(bytes.begin(), bytes.end()));
+}
+
+// The entry names of a zip archive, in stored order.
+std::vector<std::string> EntryNames(const fs::path& archive)
+{
+    std::vector<std::string> names;
+    unzFile zip = unzOpen64(archive.string().c_str());
+    if (!zip) {
+        return names;
+    }
+    for (int r = unzGoToFirstFile(zip); r == UNZ_OK; r = unzGoToNextFile(zip)) {
+        char name[512];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK) {
+            names.emplace_back(name);
+        }
+    }
+    unzClose(zip);
+    return names;
+}
+
+// The bytes of one entry of a zip archive ("" when it cannot be read).
+std::string Entry(const fs::path& archive, const std::string& name)
+{
+    GZipArchive zip;
+    if (!zip.Open(archive.string().c_str())) {
+        return {};
+    }
+    std::unique_ptr<GFileCompress> file(zip.OpenFile(name.c_str()));
+    if (!file || !file->OpenForReading()) {
+        return {};
+    }
+    std::string bytes(static_cast<std::size_t>(file->GetSize()), '\0');
+    return bytes.empty() || file->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) ? bytes : std::string();
+}
+
+// Seeds from the game's own data set: its graph archives whole and their
+// graph and pixel-map entries, its INI files and two of its sounds.
+void GameDataSeeds(const fs::path& out)
+{
+    const testkit::TempDir dir;
+    const fs::path data = dir.Path() / "Data";
+    for (const char* name : {"startup", "loading", "camera", "sounds"}) {
+        const gamedata::Family* family = gamedata::FindFamily(name);
+        if (!family || !gamedata::BuildFamily(*family, data).ok) {
+            std::fprintf(stderr, "make_seeds: the %s family could not be built\n", name);
+            return;
+        }
+    }
+    const std::pair<const char*, const char*> archives[] = {
+        {"Interface/MO_GUI#initial_setup.GRF", "gui-root"},
+        {"Interface/MO_GUI#026.GRF", "gui-progress"},
+        {"Misc/MO_Camera.GRF", "camera"},
+    };
+    for (const auto& [file, seed] : archives) {
+        const fs::path path = data / file;
+        Put(out / "zip", std::string("game-") + seed, testkit::ReadBytes(path.string()));
+        Put(out / "graph_binary", std::string("game-") + seed,
+            Entry(path, path.stem().string() + ".znb"));
+    }
+    const fs::path progress = data / "Interface/MO_GUI#026.GRF";
+    int n = 0;
+    for (const std::string& name : EntryNames(progress)) {
+        if (name.rfind("textures\\", 0) == 0) {
+            const std::string bytes = Entry(progress, name);
+            Put(out / "tga", "game-texture-" + std::to_string(n), bytes);
+            Put(out / "pixel_map", "game-texture-" + std::to_string(n), bytes);
+            ++n;
+        }
+    }
+    Put(out / "ini", "game-cfg", testkit::ReadBytes((data / "RIREZI.CFG").string()));
+    Put(out / "ini", "game-ini", testkit::ReadBytes((data / "RIREZI.INI").string()));
+    Put(out / "wave", "game-click", testkit::ReadBytes((data / "Sounds/SN_INTERFACE_01.WAV").string()));
+    Put(out / "wave", "game-notice", testkit::ReadBytes((data / "Sounds/SN_NOTICE_01.WAV").string()));
+    const std::vector<gamedata::GifColour> ring = {{200, 160, 90}, {120, 20, 20}, {250, 250, 250}, {0, 0, 0}};
+    gamedata::Bytes frame(16 * 8);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        frame[i] = static_cast<std::uint8_t>((i / 3 + i / 16) % 4);
+    }
+    Put(out / "gif", "game-frames",
+        gamedata::GifBuilder(16, 8).GlobalPalette(ring, 2).Transparent(3).Image(0, 0, 16, 8, frame, 2).Build());
 }
 
 }  // namespace
@@ -183,6 +270,7 @@ int main(int argc, char** argv)
     Put(out / "mel_script", "commands",
         std::string("playbackOptions -animationStartTime 0 -animationEndTime 4.5; play -state on;\n"
                     "grid -toggle 1; columnLayout; showWindow a; j4Transform -ex a; nonsense 1 2;"));
+    GameDataSeeds(out);
     Put(out / "mel_script", "quotes", std::string("setAttr tex.Format '\"x' \"y\\\";\" \\; j4Texture -WrapU on t"));
     {
         // Frame archives: numbered TGA frames and a GIF, as the game's packs.

@@ -155,8 +155,14 @@ Result MakeGameData(const fs::path& base, const Options& options)
         return r;
     };
     std::error_code error;
+    // A swap that was cut short between its two renames left the player's
+    // data set aside: it comes back before anything else.
+    if (!fs::exists(data, error) && fs::is_directory(old, error)) {
+        fs::rename(old, data, error);
+    }
     fs::remove_all(fresh, error);
     fs::remove_all(old, error);
+    error.clear();
     fs::create_directories(fresh, error);
     if (error) {
         return failure("install", fresh.string(), error.message());

@@ -20,6 +20,8 @@ struct LoadingScreenLayout {
     static constexpr Colour kBarEmpty = {40, 40, 64};
     static constexpr Colour kBarFull = {224, 176, 32};
     static constexpr Colour kRunnerColour = {176, 32, 32};
+    static constexpr Colour kCaptionPanel = {40, 40, 40};
+    static constexpr Colour kCaptionInk = {232, 224, 200};
     static constexpr int kBarTextureWidth = 64;
     static constexpr int kBarTextureHeight = 4;
     static constexpr int kCaptionTextureWidth = 128;

@@ -3,6 +3,7 @@
 // with the progress bars and the caption.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/core/j4Camera.h"
@@ -45,16 +46,58 @@ std::vector<std::uint8_t> BarTexels(const LoadingScreenLayout::Colour& empty, co
     return texels;
 }
 
-// The caption's texture: a panel the game may draw text into (32-bit).
+// The letters of the caption, 5 × 7 cells, top row first.
+struct Glyph {
+    char letter;
+    const char* rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'L', {"10000", "10000", "10000", "10000", "10000", "10000", "11111"}},
+    {'O', {"01110", "10001", "10001", "10001", "10001", "10001", "01110"}},
+    {'A', {"01110", "10001", "10001", "11111", "10001", "10001", "10001"}},
+    {'D', {"11110", "10001", "10001", "10001", "10001", "10001", "11110"}},
+    {'I', {"01110", "00100", "00100", "00100", "00100", "00100", "01110"}},
+    {'N', {"10001", "11001", "10101", "10011", "10001", "10001", "10001"}},
+    {'G', {"01110", "10001", "10000", "10111", "10001", "10001", "01111"}},
+};
+
+// The caption's texture: "LOADING" in light letters on a dark panel with a
+// light border, 32-bit so that the game may draw into it. Its rows are
+// stored bottom row first, the way the quad's texture coordinates run.
 std::vector<std::uint8_t> CaptionTexels(int w, int h)
 {
-    std::vector<std::uint8_t> texels;
-    texels.reserve(static_cast<std::size_t>(w * h * 4));
+    using L = LoadingScreenLayout;
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(w * h * 4));
+    auto put = [&](int x, int yFromTop, const L::Colour& c) {
+        const std::size_t at = static_cast<std::size_t>(((h - 1 - yFromTop) * w + x) * 4);
+        texels[at] = static_cast<std::uint8_t>(c[2]);
+        texels[at + 1] = static_cast<std::uint8_t>(c[1]);
+        texels[at + 2] = static_cast<std::uint8_t>(c[0]);
+        texels[at + 3] = 255;
+    };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-            const std::uint8_t v = edge ? 200 : 40;
-            texels.insert(texels.end(), {v, v, v, 255});
+            put(x, y, edge ? L::kCaptionInk : L::kCaptionPanel);
+        }
+    }
+    const std::string text = "LOADING";
+    const int scale = 2;
+    const int advance = 6 * scale;
+    const int left = (w - static_cast<int>(text.size()) * advance + scale) / 2;
+    const int top = (h - 7 * scale) / 2;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        for (const Glyph& glyph : kGlyphs) {
+            if (glyph.letter != text[i]) {
+                continue;
+            }
+            for (int gy = 0; gy < 7 * scale; ++gy) {
+                for (int gx = 0; gx < 5 * scale; ++gx) {
+                    if (glyph.rows[gy / scale][gx / scale] == '1') {
+                        put(left + static_cast<int>(i) * advance + gx, top + gy, L::kCaptionInk);
+                    }
+                }
+            }
         }
     }
     return texels;

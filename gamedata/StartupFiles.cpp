@@ -1,7 +1,9 @@
 // The files the game reads before anything else: its four TrueType fonts,
 // the player's configuration RIREZI.CFG and the tuning file RIREZI.INI.
 #include <array>
+#include <charconv>
 #include <cstdio>
+#include <string>
 
 #include "framework/GIniFile.h"
 #include "gamedata/Families.h"
@@ -61,8 +63,10 @@ bool BuildStartupFiles(DataSink& sink)
             std::snprintf(key, sizeof key, "%s%02d", "KEY", static_cast<int>(i));
             ok = ini.SetValue("GENERAL", key, kDefaultKeys[i]) && ok;
         }
-        char sound[32];
-        std::snprintf(sound, sizeof sound, "%d,%f", 1, 0.5);
+        // "%d,%f" as the game saves it, in the C locale whatever the user's.
+        char volume[32];
+        const auto end = std::to_chars(volume, volume + sizeof volume, 0.5, std::chars_format::fixed, 6).ptr;
+        const std::string sound = "1," + std::string(volume, end);
         ok = ini.SetValue("GENERAL", "FXSOUND", sound) && ok;
         ok = ini.SetValue("GENERAL", "MUSICSOUND", sound) && ok;
         for (const char* feature :

@@ -59,6 +59,22 @@ TEST(Install, ARunOverOldDataKeepsThePlayersConfigurationAndScores)
     EXPECT_EQ(testkit::ReadBytes(base.File("Score/Ana.UGD")), "profile");
 }
 
+TEST(Install, ASwapCutShortIsUndoneBeforeTheNextRun)
+{
+    const testkit::TempDir base;
+    ASSERT_TRUE(gamedata::MakeGameData(base.Path()).ok);
+    const std::string mine = "[GENERAL]\r\nSCREENRESOLUTION=1\r\n\r\n";
+    base.Write("Data/RIREZI.CFG", mine);
+    // Cut short after the old set stepped aside, and a half-written new one.
+    fs::rename(base.Path() / "Data", base.Path() / "Data.old");
+    base.Write("Data.new/RIREZI.CFG", "half");
+
+    ASSERT_TRUE(gamedata::MakeGameData(base.Path()).ok);
+    EXPECT_EQ(testkit::ReadBytes(base.File("Data/RIREZI.CFG")), mine);
+    EXPECT_FALSE(fs::exists(base.Path() / "Data.old"));
+    EXPECT_FALSE(fs::exists(base.Path() / "Data.new"));
+}
+
 TEST(Install, AFailedRunLeavesTheOldDataWholeAndNamesFamilyAndFile)
 {
     const testkit::TempDir base;
