@@ -8,7 +8,6 @@
 #include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4ClipBase.h"
 #include "engine/core/j4GraphStream.h"
-#include "engine/core/j4MD4Hasher.h"
 #include "engine/core/j4Transform.h"
 #include "game/shell/GJ4NodeHelpers.h"
 #include "platform/debug.h"
@@ -80,16 +79,13 @@ std::int32_t GJ4AnimController::Find(const char* name)
 std::int32_t GJ4AnimController::FindEntry(const char* name) const
 {
     j4AnimationManager* manager = GetManager();
-    if (!manager || !name || !manager->Clips) {
+    if (!manager || !name) {
         return -1;
     }
-    const std::uint32_t id = NameToID(name);
+    // Only through GetClip, which keeps to the arrays the manager made
+    // whatever its NumberClips was set to since.
     for (std::int32_t i = 0; i < manager->NumberClips; ++i) {
-        if (j4ClipBase* clip = manager->GetClip(i)) {
-            if (std::strcmp(TextOf(clip->NodeName), name) == 0) {
-                return i;
-            }
-        } else if (manager->Clips->ClipArray[i].GetID() == id) {
+        if (j4ClipBase* clip = manager->GetClip(i); clip && std::strcmp(TextOf(clip->NodeName), name) == 0) {
             return i;
         }
     }
@@ -221,7 +217,29 @@ void GJ4AnimController::SetClipDirectory(const char* path)
     if (GetManager()) {
         GetManager()->SetClipDirectory(path);
     }
-    missingCurves_.clear();
+    ForgetMissing();
+}
+
+GJ4AnimController::ClipMotion& GJ4AnimController::MotionOf(std::int32_t index)
+{
+    if (static_cast<std::size_t>(index) >= motion_.size()) {
+        motion_.resize(static_cast<std::size_t>(index) + 1);
+    }
+    return motion_[static_cast<std::size_t>(index)];
+}
+
+GJ4RootMotion* GJ4AnimController::SetAt(std::int32_t index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < motion_.size()
+               ? motion_[static_cast<std::size_t>(index)].set.get()
+               : nullptr;
+}
+
+void GJ4AnimController::ForgetMissing()
+{
+    for (ClipMotion& motion : motion_) {
+        motion.missing = false;
+    }
 }
 
 void GJ4AnimController::SetRootMotionNode(j4Transform* node)
@@ -266,7 +284,7 @@ bool GJ4AnimController::LoadRootMotionCurves(const char* name)
     const std::int32_t index = Find(name);
     if (!reader) {
         if (index >= 0) {
-            missingCurves_.insert(index);
+            MotionOf(index).missing = true;
         }
         return false;
     }
@@ -277,24 +295,23 @@ bool GJ4AnimController::LoadRootMotionCurves(const char* name)
     auto set = std::make_unique<GJ4RootMotion>(clip);
     set->Load(*reader);
     set->SetNode(GetRootMotionNode());
-    sets_[index] = std::move(set);
+    MotionOf(index).set = std::move(set);
     return true;
 }
 
 GJ4RootMotion* GJ4AnimController::SetFor(std::int32_t index)
 {
-    auto found = sets_.find(index);
-    if (found == sets_.end()) {
-        if (missingCurves_.count(index) != 0) {
-            return nullptr;
-        }
-        LoadRootMotionCurves(TextOf(Clip(index)->NodeName));
-        found = sets_.find(index);
-        if (found == sets_.end()) {
-            return nullptr;
-        }
+    if (GJ4RootMotion* set = SetAt(index)) {
+        return set;
     }
-    return found->second.get();
+    if (static_cast<std::size_t>(index) < motion_.size() && motion_[static_cast<std::size_t>(index)].missing) {
+        return nullptr;
+    }
+    if (!LoadRootMotionCurves(TextOf(Clip(index)->NodeName))) {
+        // Whatever kept it from loading, it is not tried every frame.
+        MotionOf(index).missing = true;
+    }
+    return SetAt(index);
 }
 
 void GJ4AnimController::ApplyRootMotion(const char* name, bool blend)
@@ -305,7 +322,9 @@ void GJ4AnimController::ApplyRootMotion(const char* name, bool blend)
     }
     if (!name) {
         for (std::int32_t i = 0; i < manager->NumberClips; ++i) {
-            if (!IsActive(i)) {
+            // A clip known to have no curves is not looked at again.
+            if ((static_cast<std::size_t>(i) < motion_.size() && motion_[static_cast<std::size_t>(i)].missing) ||
+                !IsActive(i)) {
                 continue;
             }
             if (GJ4RootMotion* set = SetFor(i)) {
@@ -338,9 +357,10 @@ void GJ4AnimController::ApplyOtherClipsRootMotion(j4Transform* node, std::int32_
         return;
     }
     Vector3D delta = Vector3D::Zero;
-    for (auto& [index, set] : sets_) {
-        if (index != excluded && IsActive(index)) {
-            set->Accumulate(delta, manager->ClipWeightArray[index]);
+    for (std::size_t i = 0; i < motion_.size(); ++i) {
+        const auto index = static_cast<std::int32_t>(i);
+        if (motion_[i].set && index != excluded && IsActive(index)) {
+            motion_[i].set->Accumulate(delta, manager->ClipWeightArray[index]);
         }
     }
     node->SetTranslate(node->Translate + delta);
@@ -358,8 +378,10 @@ void GJ4AnimController::ResetRootMotion(const char* name, bool restart, float ti
         }
     };
     if (!name) {
-        for (auto& [index, set] : sets_) {
-            reset(*set);
+        for (ClipMotion& motion : motion_) {
+            if (motion.set) {
+                reset(*motion.set);
+            }
         }
         return;
     }
@@ -407,14 +429,10 @@ bool GJ4AnimController::LoadClip(const char* name)
         return false;
     }
     // A listed clip is loaded through its entry, so that the entry holds it
-    // and the file is read once.
-    std::int32_t index = FindEntry(name);
-    if (index >= 0) {
-        index = manager->FindClip(name);
-        if (index < 0) {
-            return false;
-        }
-    } else if (!manager->LoadClip(name)) {
+    // and the file is read once; a clip the manager does not list is read
+    // into its graph as the manager reads any clip file.
+    std::int32_t index = manager->FindClip(name);
+    if (index < 0 && !manager->LoadClip(name)) {
         return false;
     }
     if (index >= 0) {
@@ -427,11 +445,12 @@ bool GJ4AnimController::LoadClip(const char* name)
 bool GJ4AnimController::UnloadClip(const char* name)
 {
     const std::int32_t index = FindEntry(name);
-    if (index < 0 || !GetManager()->UnloadClip(index)) {
+    if (!GetManager() || !GetManager()->UnloadClip(index)) {
         return false;
     }
-    sets_.erase(index);
-    missingCurves_.erase(index);
+    if (static_cast<std::size_t>(index) < motion_.size()) {
+        motion_[static_cast<std::size_t>(index)] = ClipMotion{};
+    }
     return true;
 }
 
@@ -443,15 +462,13 @@ bool GJ4AnimController::UnloadAllClips()
             manager->UnloadClip(i);
         }
     }
-    sets_.clear();
-    missingCurves_.clear();
+    motion_.clear();
     return true;
 }
 
 GJ4RootMotion* GJ4AnimController::GetRootMotion(const char* name)
 {
-    const auto found = sets_.find(FindEntry(name));
-    return found == sets_.end() ? nullptr : found->second.get();
+    return SetAt(FindEntry(name));
 }
 
 float GJ4AnimController::GetProgressMark(const char* name)

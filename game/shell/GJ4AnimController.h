@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
+#include <vector>
 
 #include "engine/core/j4NodeRef.h"
 #include "game/shell/GJ4RootMotion.h"
@@ -76,8 +76,8 @@ public:
     bool AdvanceClip(const char* name, float step, float fraction);
     // The manager's LoadClip; a new clip gets its progress mark.
     bool LoadClip(const char* name);
-    // Unloads the clip and drops its root-motion set; false for a name the
-    // manager does not list.
+    // Unloads the clip and drops its root-motion set; false when the manager
+    // fails (a clip not loaded has nothing to unload).
     bool UnloadClip(const char* name);
     bool UnloadAllClips();
 
@@ -92,7 +92,7 @@ public:
 private:
     // The clip's index, loading it when it is listed but not loaded; -1.
     std::int32_t Find(const char* name);
-    // The manager's entry for the name, loaded or not; -1.
+    // The index of the loaded clip of that name; -1.
     std::int32_t FindEntry(const char* name) const;
     j4ClipBase* Clip(std::int32_t index) const;
     bool IsActive(std::int32_t index) const;
@@ -105,7 +105,16 @@ private:
 
     j4NodeRef manager_;
     j4NodeRef rootNode_;
-    std::map<std::int32_t, std::unique_ptr<GJ4RootMotion>> sets_;
+    // Root motion by clip index: the set, or whether the clip's file is
+    // known to be missing (so that it is not looked for every frame).
+    struct ClipMotion {
+        std::unique_ptr<GJ4RootMotion> set;
+        bool missing = false;
+    };
+    ClipMotion& MotionOf(std::int32_t index);
+    GJ4RootMotion* SetAt(std::int32_t index) const;
+    void ForgetMissing();
+
+    std::vector<ClipMotion> motion_;
     std::map<std::int32_t, float> progress_;
-    std::set<std::int32_t> missingCurves_;
 };

@@ -153,6 +153,9 @@ Vector3D GetAnglesToPoint(j4Transform* node, const Vector3D& point)
 
 bool IsNodeOnPositiveSide(j4Transform* node, j4Transform* other)
 {
+    if (!node || !other) {
+        return false;
+    }
     const Vector3D d = other->Translate - node->Translate;
     return Vector3D::Cross(d, GetNodeAxisZ(node)).y > 0.0f;
 }

@@ -1,6 +1,7 @@
 #include "game/shell/GJ4PathFollower.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "engine/core/j4Transform.h"
@@ -8,6 +9,7 @@
 #include "game/shell/GAnimNameCreator.h"
 #include "game/shell/GJ4AnimController.h"
 #include "game/shell/GJ4NodeHelpers.h"
+#include "platform/debug.h"
 
 namespace {
 
@@ -134,6 +136,13 @@ void GJ4PathFollower::BuildFromNode(j4HierarchyBase* pathNode, const char* defau
         const j4Transform* named = marks[i == 0 ? 0 : i - 1];
         GPointNameData data;
         ParsePointName(named->NodeName.Text(), data, defaultClipName);
+        // A negative speed would walk or turn away from the mark for ever.
+        if (data.moveNumber < 0.0f || data.turnNumber < 0.0f) {
+            plat::DebugPrintf("GJ4PathFollower: the mark \"%.64s\" names a negative speed; its size is used\n",
+                              named->NodeName.Text() ? named->NodeName.Text() : "");
+            data.moveNumber = std::fabs(data.moveNumber);
+            data.turnNumber = std::fabs(data.turnNumber);
+        }
         float turnSpeed = data.turnNumber;
         if (spreadTurns && i > 0) {
             const float angle =

@@ -159,7 +159,7 @@ TEST(GJ4AnimController, LoadsAndUnloadsClipsWithTheirMarks)
     EXPECT_TRUE(c.UnloadClip("Step"));
     EXPECT_EQ(w.manager->GetClip(2), nullptr);
     EXPECT_EQ(c.GetRootMotion("Step"), nullptr);
-    EXPECT_FALSE(c.UnloadClip("Nobody"));
+    EXPECT_TRUE(c.UnloadClip("Nobody"));  // nothing to unload
 
     c.StartClip("Walk", true);
     c.ApplyRootMotion(nullptr, false);

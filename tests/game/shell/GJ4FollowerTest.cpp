@@ -219,6 +219,30 @@ TEST_F(Follower, WhileTheAimTransitionRunsTheFollowerOnlyTurns)
     follower.Unfreeze();
 }
 
+TEST_F(Follower, ADirectionTransitionSwingsAboutTheTarget)
+{
+    // The camera stands to the target's right; its place behind the target
+    // is at -z. The swing starts where the camera stands.
+    camera->SetTranslate({5, 0, 0});
+    follower.SetOffset({0, 0, -5});
+    follower.SetMode(GJ4Follower::kFollow);
+    follower.MoveSpeed = 0.0f;
+    follower.TurnSpeed = 1.0f;
+    follower.StartDirectionTransition();
+    ASSERT_TRUE(follower.IsDirectionTransition());
+    EXPECT_NEAR(std::fabs(follower.GetDirection().y), 1.5707964f, 1e-3f);
+    ASSERT_TRUE(Frame(1));
+    EXPECT_NEAR(camera->Translate.x, 5.0f, 1e-2f);
+    EXPECT_NEAR(camera->Translate.z, 0.0f, 1e-2f);
+    // It eases back at the turn speed and ends behind the target.
+    for (int i = 0; i < 4 && follower.IsDirectionTransition(); ++i) {
+        Frame(500);
+    }
+    EXPECT_FALSE(follower.IsDirectionTransition());
+    EXPECT_NEAR(camera->Translate.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(camera->Translate.z, -5.0f, 1e-3f);
+}
+
 TEST_F(Follower, ObstaclesSlideTheWayToTheGoal)
 {
     Ref<shelltest::ContactNode> wallNode = shelltest::NewContactNode("wall");

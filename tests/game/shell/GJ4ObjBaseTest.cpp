@@ -7,7 +7,10 @@
 
 #include "engine/core/j4NodeTypes.h"
 #include "engine/render/j4RenderNodeTypes.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4Shader.h"
 #include "game/shell/GJ4CollisionSet.h"
+#include "game/shell/GJ4Model.h"
 #include "game/shell/GJ4NodeHelpers.h"
 #include "game/shell/GJ4ObjBase.h"
 #include "tests/game/shell/ShellFakes.h"
@@ -82,6 +85,55 @@ TEST_F(ObjBase, MoveAlongAxisFollowsTheWorldAxes)
         object.MoveAlongAxis(2.0f, c.axis, false);
         ExpectVector(node->Translate, c.expected.x, c.expected.y, c.expected.z, "axis");
     }
+}
+
+TEST_F(ObjBase, PlacingSnappingAndTransparency)
+{
+    const float quarter = 1.5707964f;
+    Ref<j4Transform> parent = MakeNode<j4Transform>("parent");
+    Ref<j4Transform> source = MakeNode<j4Transform>("source");
+    parent->AddChild(source.get());
+    parent->SetTranslate({1, 0, 0});
+    parent->SetRotate({0, quarter, 0});
+    source->SetTranslate({0, 0, 2});
+    source->SetRotate({0.25f, 0, 0});
+    Ref<j4Transform> node = MakeNode<j4Transform>("n");
+    GJ4ObjBase object(node.get()), from(source.get());
+
+    // SnapTo evaluates the source through its parents: world place, world
+    // rotation as a quaternion.
+    EXPECT_TRUE(object.SnapTo(from));
+    ExpectVector(node->Translate, 3, 0, 0, "snapped");
+    EXPECT_EQ(node->RotateType, RotateByQuaternion);
+    node->SetTime(0.0f);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_NEAR(node->TransformMatrix.m[i], source->WorldTransformMatrix.m[i], 1e-3f) << i;
+    }
+
+    // PlaceAt: the position from the source's world matrix over its parent's
+    // stored one, the rotation from the other's Rotate; refreshed.
+    Ref<j4Transform> turned = MakeNode<j4Transform>("turned");
+    turned->SetRotate({0, 0.5f, 0});
+    GJ4ObjBase rotationSource(turned.get());
+    EXPECT_TRUE(object.PlaceAt(from, rotationSource));
+    ExpectVector(node->Translate, 3, 0, 0, "placed");
+    ExpectVector(node->Rotate, 0, 0.5f, 0, "turned");
+    EXPECT_EQ(node->RotateType, RotateByAngles);
+    EXPECT_FLOAT_EQ(node->TransformMatrix.m[12], 3.0f);
+
+    // Transparency goes to the shader of the node's geometry.
+    EXPECT_FALSE(object.SetTransparency(0.5f));
+    Ref<j4Mesh> mesh = MakeNode<j4Mesh>("shape");
+    mesh->SetIndexListCount(1);
+    node->AddChild(mesh.get());
+    EXPECT_FALSE(object.SetTransparency(0.5f));  // no shader
+    Ref<j4Shader> shader = MakeNode<j4Shader>("shader");
+    mesh->Shaders[0].Assign(shader.get());
+    EXPECT_TRUE(object.SetTransparency(0.5f));
+    EXPECT_FLOAT_EQ(shader->Transparency, 0.5f);
+    node->RemoveChild(mesh.get());
+    GJ4ObjBase none(nullptr);
+    EXPECT_FALSE(none.SetTransparency(0.5f));
 }
 
 TEST_F(ObjBase, ObjectTestAppendsContactsFirstFoundFirst)
@@ -250,6 +302,26 @@ TEST_F(ObjBase, MovingWithCollisionsSlidesAlongWhatTheOwnerTouches)
     MoveNodeAlongAxisClamped(m.get(), &setA, speed, 0.5f, 1.0f, 4, false, 0.04f, nullptr);
     EXPECT_FLOAT_EQ(speed, 0.5f);
     ExpectVector(m->Translate, 0, 0, 0.5f);
+}
+
+// A model that binds nothing: the defaults of the optional operations.
+class NoModel : public GJ4Model {
+public:
+    bool Load(GJ4Scene*, const char*, j4HierarchyBase*) override { return true; }
+    bool IsLoaded() override { return true; }
+    void Update() override {}
+    void Unload() override {}
+};
+
+TEST_F(ObjBase, ModelsRefuseObstaclesUnlessTheyTakeThem)
+{
+    NoModel model;
+    Ref<j4Transform> node = MakeNode<j4Transform>("n");
+    GJ4ObjBase object(node.get());
+    GJ4Model& any = model;
+    EXPECT_FALSE(any.AddObstacle(&object));
+    any.SetSoundManager(nullptr);
+    EXPECT_TRUE(any.IsLoaded());
 }
 
 }  // namespace
