@@ -152,14 +152,21 @@ TEST_F(RendererTest, AFrameRunsTheFiveNotificationsAroundTheEngineFrame)
         "DrawFadeQuad",   "SwapBuffers"};
     EXPECT_EQ(log_, expected);
 
-    // Without a window nothing draws.
+    // Without renderables the viewports still draw; without the swap flag
+    // the buffers stay.
     renderer_.UnregisterRenderable(&a);
     renderer_.UnregisterRenderable(&b);
     renderer_.swapBuffers = false;
     log_.clear();
     renderer_.Render();
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "SwapBuffers"), 0);
-    EXPECT_EQ(std::count(log_.begin(), log_.end(), "BeginFrame"), 1);  // no renderables: still drawn
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "BeginFrame"), 1);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "ClearAll"), 1);
+
+    // A renderer that was never given a window and an engine renderer draws nothing.
+    GJ4Renderer bare;
+    bare.Render();
+    EXPECT_FALSE(bare.AttachToWindow(true));
 }
 
 TEST_F(RendererTest, AnUnshownSceneStandsStillAndResumesWhereItStood)
