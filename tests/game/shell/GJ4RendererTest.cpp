@@ -12,6 +12,7 @@
 #include "engine/core/j4Camera.h"
 #include "engine/core/j4Graph.h"
 #include "engine/core/j4MD4Hasher.h"
+#include "engine/core/j4MELInterpreter.h"
 #include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
 #include "game/shell/GJ4Fader.h"
@@ -336,6 +337,10 @@ TEST_F(RendererTest, LoadingReadsTheMainGraphOnceFromTheFolderSet)
     std::filesystem::remove(scenePath_);
     EXPECT_EQ(fresh->LoadGraph("shadow.grf"), graph);  // not read again
     EXPECT_EQ(fresh->LoadGraph("other.grf"), graph);
+    // The script interpreter lets go of the graph with its scene.
+    EXPECT_EQ(j4MELInterpreter::Get().GetGraph(), graph);
+    renderer_.RemoveScene(fresh);
+    EXPECT_EQ(j4MELInterpreter::Get().GetGraph(), nullptr);
 }
 
 TEST_F(RendererTest, VisibilityOfGraphsAndNodesWithAndWithoutAMainGraph)
