@@ -24,6 +24,7 @@
 #include "testkit/PixelMapBytes.h"
 #include "testkit/QuadScene.h"
 #include "testkit/TempDir.h"
+#include "testkit/WalkerFixture.h"
 #include "testkit/WaveBuilder.h"
 #include "testkit/ZipWriter.h"
 
@@ -268,6 +269,25 @@ int main(int argc, char** argv)
                     std::string(1, form) + testkit::ReadBytes(path));
             }
         }
+    }
+
+    {
+        // Root-motion curves of the walker's Step clip in each form; the
+        // first byte chooses it.
+        Put(out / "root_motion", "binary", std::string(1, '\0') + testkit::WalkerStepCurveBytes());
+        for (const char* extension : {".zna", ".grf"}) {
+            testkit::TempDir dir;
+            testkit::WalkerFiles files;
+            if (testkit::WriteWalkerFixture(dir.Path().string(), extension, files)) {
+                const bool text = extension[3] == 'a';
+                const std::string bytes = testkit::ReadBytes(text ? dir.File("CRV_Step.zna") : files.scene);
+                Put(out / "root_motion", text ? "text" : "archive", std::string(1, text ? '\1' : '\2') + bytes);
+            }
+        }
+    }
+    for (const char* name : {"Point_C_Walk_R_1.2_M_0.8_3", "Point_3", "NUM_3", "Point_M_0.8", "M_1.5_R_2_0",
+                             "Mark_C__R_x_M_-1e39_2"}) {
+        Put(out / "point_name", name, std::string(name));
     }
 
     Put(out / "mel_script", "declarations", std::string("int $i = 3; float $f = 2.5; vector $v = <<1,2,3>>;\n"
