@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Intersect.h"
+#include "engine/core/j4BoundingBox.h"
 
 namespace testkit {
 
@@ -118,6 +119,10 @@ SegmentAnswer ReferenceSegmentHitsMesh(const j4Mesh& mesh, const Vector3D& start
     }
     // In double, in world space.
     const double d[3] = {along.x / length, along.y / length, along.z / length};
+    // Past the segment's end (within the tolerance) a triangle counts only
+    // when the segment itself reaches the mesh's box.
+    const bool reachesBox =
+        SegmentIntersectsBox(start, end, j4BoundingBox::Transform(mesh.WorldTransformMatrix, mesh.GetBox()));
     const auto sub = [](const Vector3D& a, const Vector3D& b, double* out) {
         out[0] = double{a.x} - b.x;
         out[1] = double{a.y} - b.y;
@@ -147,7 +152,7 @@ SegmentAnswer ReferenceSegmentHitsMesh(const j4Mesh& mesh, const Vector3D& start
         cross(s, e1, q);
         const double v = dot(d, q) / det;
         const double t = dot(e2, q) / det;
-        const double limit = length + tolerance;
+        const double limit = reachesBox ? length + tolerance : length;
         const double slack = margin * std::max(1.0, length);
         const bool inside = u >= 0 && v >= 0 && u + v <= 1 && t >= 0 && t <= limit;
         const bool close = std::fabs(u) < margin || std::fabs(v) < margin || std::fabs(1 - u - v) < margin ||

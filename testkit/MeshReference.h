@@ -32,6 +32,7 @@ std::vector<Vector3D> WorldTriangles(const j4Mesh& mesh);
 struct SegmentAnswer {
     bool hit = false;
     Vector3D point{};  // the first hit in strip order
+    // (A hit past the end counts only when the segment reaches the mesh's box.)
     // Some triangle lies within the margin of deciding the other way (an
     // edge, the segment's ends, a near-parallel plane): float rounding in
     // another space may answer differently.
