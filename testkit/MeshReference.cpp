@@ -78,13 +78,15 @@ Matrix4D RandomPlacement(std::mt19937& random, float offset)
 std::vector<Vector3D> WorldTriangles(const j4Mesh& mesh)
 {
     std::vector<Vector3D> out;
-    const std::uint64_t n = mesh.Positions != nullptr ? static_cast<std::uint64_t>(std::max(mesh.NumberVertices, 0)) : 0;
+    const std::uint64_t n =
+        mesh.Positions != nullptr ? static_cast<std::uint64_t>(std::max(mesh.NumberVertices, 0)) : 0;
     const auto put = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         for (std::uint32_t i : {a, b, c}) {
             out.push_back(Matrix4D::TransformPoint(mesh.WorldTransformMatrix, mesh.Positions[i]));
         }
     };
-    const std::size_t lists = std::min(static_cast<std::size_t>(std::max(mesh.NumberIndexLists, 0)), mesh.IndexLists.size());
+    const std::size_t lists =
+        std::min(static_cast<std::size_t>(std::max(mesh.NumberIndexLists, 0)), mesh.IndexLists.size());
     for (std::size_t l = 0; l < lists; ++l) {
         const std::vector<std::uint32_t>& list = mesh.IndexLists[l];
         if (mesh.PrimitiveType != PrimitiveTriangleStrip) {
@@ -200,6 +202,16 @@ MeshAnswer ReferenceMeshesIntersect(const j4Mesh& a, const j4Mesh& b, float marg
     const std::vector<Vector3D> ta = WorldTriangles(a);
     const std::vector<Vector3D> tb = WorldTriangles(b);
     MeshAnswer answer;
+    for (const std::vector<Vector3D>* t : {&ta, &tb}) {
+        for (std::size_t i = 0; i + 2 < t->size(); i += 3) {
+            const Vector3D e1 = (*t)[i + 1] - (*t)[i];
+            const Vector3D e2 = (*t)[i + 2] - (*t)[i];
+            const float n = Vector3D::LengthSquared(Vector3D::Cross(e1, e2));
+            if (!(n > 1e-10f * Vector3D::LengthSquared(e1) * Vector3D::LengthSquared(e2)) || n == 0.0f) {
+                answer.degenerate = true;
+            }
+        }
+    }
     answer.hit = AnyPair(ta, tb, 1.0f);
     if (margin > 0.0f) {
         answer.nearEdge = AnyPair(ta, tb, 1.0f - margin) != AnyPair(ta, tb, 1.0f + margin);

@@ -46,6 +46,9 @@ struct MeshAnswer {
     // Shrinking and growing every triangle by the margin about its centre
     // gives different answers.
     bool nearEdge = false;
+    // A triangle without area: the triangle test has no plane for it and
+    // may call it touching whatever its projection meets.
+    bool degenerate = false;
 };
 // Mesh a against mesh b (each placed by its world matrix).
 MeshAnswer ReferenceMeshesIntersect(const j4Mesh& a, const j4Mesh& b, float margin = 1e-3f);

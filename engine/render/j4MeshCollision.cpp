@@ -1,5 +1,6 @@
 #include "engine/render/j4MeshCollision.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,10 +11,35 @@
 #include "engine/render/j4MeshQuery.h"
 
 
-bool SegmentHitsTriangle(const Vector3D& origin, const Vector3D& end, const Vector3D& p0, const Vector3D& p1,
-                         const Vector3D& p2, float* t, float* u, float* v)
+namespace {
+
+// A triangle's box, grown by a hair more than the triangle test's own
+// epsilon, so that no pair that test would call touching is passed over.
+j4BoundingBox TriangleBox(const Vector3D& a, const Vector3D& b, const Vector3D& c)
 {
-    const Vector3D d = Vector3D::Normalize(end - origin);
+    j4BoundingBox box{{std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z})},
+                      {std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z})}};
+    const float grow = 1e-5f + 1e-5f * std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.min.z),
+                                                 std::fabs(box.max.x), std::fabs(box.max.y), std::fabs(box.max.z)});
+    box.min = box.min - Vector3D{grow, grow, grow};
+    box.max = box.max + Vector3D{grow, grow, grow};
+    return box;
+}
+
+bool BoxesMeet(const j4BoundingBox& a, const j4BoundingBox& b)
+{
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+           a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+}  // namespace
+
+namespace {
+
+// The ray test on a unit direction d, which the mesh test works out once.
+bool RayHitsTriangle(const Vector3D& origin, const Vector3D& d, const Vector3D& p0, const Vector3D& p1,
+                     const Vector3D& p2, float* t, float* u, float* v)
+{
     const Vector3D e1 = p1 - p0;
     const Vector3D e2 = p2 - p0;
     const Vector3D p = Vector3D::Cross(d, e2);
@@ -43,6 +69,14 @@ bool SegmentHitsTriangle(const Vector3D& origin, const Vector3D& end, const Vect
     return true;
 }
 
+}  // namespace
+
+bool SegmentHitsTriangle(const Vector3D& origin, const Vector3D& end, const Vector3D& p0, const Vector3D& p1,
+                         const Vector3D& p2, float* t, float* u, float* v)
+{
+    return RayHitsTriangle(origin, Vector3D::Normalize(end - origin), p0, p1, p2, t, u, v);
+}
+
 bool SegmentHitsMesh(j4Mesh* mesh, const Vector3D& start, const Vector3D& end, Vector3D* hit, float tolerance)
 {
     if (mesh == nullptr) {
@@ -56,6 +90,7 @@ bool SegmentHitsMesh(j4Mesh* mesh, const Vector3D& start, const Vector3D& end, V
     const Vector3D s = Matrix4D::TransformPoint(toLocal, start);
     const Vector3D e = Matrix4D::TransformPoint(toLocal, end);
     const float limit = Vector3D::Length(e - s) + tolerance;
+    const Vector3D d = Vector3D::Normalize(e - s);
     const j4MeshGeometry geometry = mesh->Geometry();
     float found = 0.0f;
     const bool hitSomething = j4ForEachTriangle(
@@ -64,8 +99,8 @@ bool SegmentHitsMesh(j4Mesh* mesh, const Vector3D& start, const Vector3D& end, V
             float t = 0.0f;
             float u = 0.0f;
             float v = 0.0f;
-            if (SegmentHitsTriangle(s, e, geometry.positions[a], geometry.positions[b], geometry.positions[c], &t,
-                                    &u, &v) &&
+            if (RayHitsTriangle(s, d, geometry.positions[a], geometry.positions[b], geometry.positions[c], &t, &u,
+                                &v) &&
                 t >= 0.0f && t <= limit) {
                 found = t;
                 return true;
@@ -74,7 +109,7 @@ bool SegmentHitsMesh(j4Mesh* mesh, const Vector3D& start, const Vector3D& end, V
         },
         j4TriangleOrder::StripOrder);
     if (hitSomething && hit != nullptr) {
-        *hit = Matrix4D::TransformPoint(world, s + Vector3D::Normalize(e - s) * found);
+        *hit = Matrix4D::TransformPoint(world, s + d * found);
     }
     return hitSomething;
 }
@@ -110,28 +145,44 @@ bool MeshesIntersect(j4Mesh* a, j4HierarchyBase* b, bool boxOnly)
     if (boxOnly) {
         return true;
     }
-    // b's vertices in a's space, once; the walk then tests pairs in order.
-    const Matrix4D toA = Matrix4D::Multiply(Matrix4D::Inverse(a->WorldTransformMatrix), otherMatrix);
     const j4MeshGeometry ga = a->Geometry();
     const j4MeshGeometry gb = other->Geometry();
     if (ga.positions == nullptr || gb.positions == nullptr) {
         return false;
     }
-    thread_local std::vector<Vector3D> moved;
-    moved.resize(gb.vertexCount);
-    Matrix4D::TransformPoints(toA, gb.positions, moved.data(), static_cast<int>(gb.vertexCount));
+    // b's triangles in a's space, once, each with its box; a pair whose
+    // boxes are apart cannot touch, so only the others are tested, in order.
+    const Matrix4D toA = Matrix4D::Multiply(Matrix4D::Inverse(a->WorldTransformMatrix), otherMatrix);
+    struct Placed {
+        Vector3D p[3];
+        j4BoundingBox box;
+    };
+    thread_local std::vector<Placed> placed;
+    placed.clear();
+    j4ForEachTriangle(
+        gb,
+        [&](std::uint32_t b0, std::uint32_t b1, std::uint32_t b2) {
+            Placed t;
+            t.p[0] = Matrix4D::TransformPoint(toA, gb.positions[b0]);
+            t.p[1] = Matrix4D::TransformPoint(toA, gb.positions[b1]);
+            t.p[2] = Matrix4D::TransformPoint(toA, gb.positions[b2]);
+            t.box = TriangleBox(t.p[0], t.p[1], t.p[2]);
+            placed.push_back(t);
+        },
+        j4TriangleOrder::StripOrder);
     return j4ForEachTriangle(
         ga,
         [&](std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) {
             const Vector3D& p0 = ga.positions[a0];
             const Vector3D& p1 = ga.positions[a1];
             const Vector3D& p2 = ga.positions[a2];
-            return j4ForEachTriangle(
-                gb,
-                [&](std::uint32_t b0, std::uint32_t b1, std::uint32_t b2) {
-                    return TriangleTriangleIntersect(p0, p1, p2, moved[b0], moved[b1], moved[b2]) != 0;
-                },
-                j4TriangleOrder::StripOrder);
+            const j4BoundingBox box = TriangleBox(p0, p1, p2);
+            for (const Placed& t : placed) {
+                if (BoxesMeet(box, t.box) && TriangleTriangleIntersect(p0, p1, p2, t.p[0], t.p[1], t.p[2]) != 0) {
+                    return true;
+                }
+            }
+            return false;
         },
         j4TriangleOrder::StripOrder);
 }

@@ -204,6 +204,19 @@ TEST_F(MeshCollision, MeshAgainstANodesMesh)
     through->WorldTransformMatrix = Matrix4D::MakeTranslation(0, 0, 3.5f);
     EXPECT_TRUE(MeshesIntersect(pane.get(), node.get(), false));
     EXPECT_FALSE(MeshesIntersect(nullptr, node.get(), false));
+
+    // A triangle without area (a line from z -2.7 to 7.1) passing well clear
+    // of a triangle: the pair test has no plane for it and calls them
+    // touching; the triangles' boxes are apart.
+    Ref<j4Mesh> line = MeshOf({{0.125f, -0.3125f, -2.6875f}, {0.25f, 0.25f, 7.125f}, {0.25f, 0.25f, 7.125f}},
+                              {{0, 3, 0, 0}}, true);
+    Ref<j4Mesh> clear = MeshOf({{-0.4375f, -0.4375f, 0.25f}, {0.75f, -0.5625f, 1.3125f}, {0.125f, -2, 0.8125f},
+                                {0.2f, 0, -2}, {0.21f, 0, -2}, {0.2f, 0.01f, -2}},
+                               {{0, 3, 3, 3, 0, 0}}, true);
+    ASSERT_TRUE(testkit::ReferenceMeshesIntersect(*line, *clear, 0).hit) << "the pair test's own answer";
+    Ref<j4Transform> clearNode = Holder(clear.get());
+    EXPECT_TRUE(MeshesIntersect(line.get(), clearNode.get(), true));
+    EXPECT_FALSE(MeshesIntersect(line.get(), clearNode.get(), false));
     EXPECT_FALSE(MeshesIntersect(pane.get(), nullptr, false));
 }
 

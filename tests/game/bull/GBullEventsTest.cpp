@@ -11,6 +11,7 @@
 #include "game/bull/GBullEvent.h"
 #include "game/corrida/GBullBullFightEvent.h"
 #include "game/corrida/GBullPicadorEvent.h"
+#include "testkit/FakeTorero.h"
 
 namespace {
 
@@ -87,7 +88,14 @@ TEST(GBullEvents, ThePicadorWritesHisStrengthIntoTheEventAndTheBlackboardCodeIsI
     EXPECT_TRUE(SendEvent(event));
     EXPECT_FLOAT_EQ(event.GetPicaStrength(), 0.2f);
 
+    // The blackboard reaches the torero only through his interface.
+    testkit::FakeTorero torero;
     GBullEvent blackboard(nullptr, &bull, BULL_MOVE);
+    blackboard.torero = &torero;
+    blackboard.torero->SetBullAttacking(true);
+    EXPECT_EQ(blackboard.torero->TakeHit(), 1);
+    EXPECT_TRUE(torero.IsBullAttacking());
+    EXPECT_EQ(torero.hits, 1);
     EXPECT_EQ(blackboard.GetCode(), BULL_MOVE);
     blackboard.timeStep = 0.5f;
     blackboard.SetCode(BULL_CHARGE);

@@ -16,6 +16,9 @@
 #include "game/bull/GBullRecords.h"
 #include "game/bull/GFSMBullActions.h"
 #include "game/shell/GJ4AnimController.h"
+#include "engine/render/j4DeformedMesh.h"
+#include "engine/render/j4RenderNodeTypes.h"
+#include "testkit/MeshReference.h"
 #include "testkit/ClipFixture.h"
 #include "testkit/GraphBuilder.h"
 
@@ -62,8 +65,8 @@ TEST(GFSMBullActions, GroundGeometry)
         {"centre on the right", A::SignedAngleToCentre(NodeAt(19, 0, 0)->WorldTransformMatrix), -kPi / 2},
         {"centre on the left", A::SignedAngleToCentre(NodeAt(10, 0, 180)->WorldTransformMatrix), kPi / 2},
         {"target 60 degrees left, a quarter of the turn",
-         A::TurnFraction(NodeAt(0, 0, 0).get(), NodeAt(10 * std::sin(60 * kDegree), 10 * std::cos(60 * kDegree), 0).get(),
-                         0.25f),
+         A::TurnFraction(NodeAt(0, 0, 0).get(),
+                         NodeAt(10 * std::sin(60 * kDegree), 10 * std::cos(60 * kDegree), 0).get(), 0.25f),
          15 * kDegree},
         {"ground distance ignores height", A::GroundDistance(NodeAt(1, 1, 0).get(), NodeAt(4, 5, 0).get()), 5},
     };
@@ -368,6 +371,62 @@ TEST(GFSMBullActionsDust, OnePuffPerTouchdown)
         EXPECT_EQ(touchdown[k], 0) << k;
     }
     EXPECT_EQ(emitters[1]->Rate, 7.5f);
+}
+
+// A wall 10 ahead of the origin across the z axis (x -5 to 5, y -1 to 2),
+// facing the origin, held by a transform as the ring holds its boards.
+struct Boards {
+    Boards()
+    {
+        RegisterAllNodeTypes();
+        RegisterRenderNodeTypes();
+        mesh = testkit::MeshOf({{-5, -1, 10}, {-5, 2, 10}, {5, -1, 10}, {5, 2, 10}}, {{0, 4, 0, 0}}, true);
+        ring = testkit::MakeNode<j4Transform>("ring");
+        ring->AddChild(mesh.get());
+        ring->BoundingBoxMin = {-5, -1, 10};
+        ring->BoundingBoxMax = {5, 2, 10};
+    }
+    testkit::Ref<j4Mesh> mesh;
+    testkit::Ref<j4Transform> ring;
+};
+
+TEST(GFSMBullActionsObstacles, TheBoardsAheadAndBetween)
+{
+    Boards boards;
+    const Counted<j4Transform> bull = NodeAt(1, 0, 0);
+    EXPECT_NEAR(GFSMBullActions::DistanceToObstacleAhead(boards.ring.get(), bull->WorldTransformMatrix, false), 10,
+                1e-4f);
+    EXPECT_EQ(GFSMBullActions::DistanceToObstacleAhead(boards.ring.get(), NodeAt(1, 0, 180)->WorldTransformMatrix,
+                                                       false),
+              0.0f);
+
+    // The segment between two nodes against the meshes of the obstacles,
+    // a deformed mesh through its original.
+    Counted<j4Transform> outside = NodeAt(1, 12, 0);
+    Counted<j4Transform> inside = NodeAt(-1, 5, 0);
+    testkit::Ref<j4DeformedMesh> deformed = testkit::MakeNode<j4DeformedMesh>("deformed");
+    deformed->OriginalMesh.Assign(boards.mesh.get());
+    testkit::Ref<j4Transform> gate = testkit::MakeNode<j4Transform>("gate");
+    gate->AddChild(deformed.get());
+    testkit::Ref<j4Transform> bare = testkit::MakeNode<j4Transform>("bare");
+    const std::vector<j4Transform*> rings{bare.get(), boards.ring.get()};
+    const std::vector<j4Transform*> gates{gate.get()};
+    EXPECT_TRUE(GFSMBullActions::SegmentHitsObstacles(bull.get(), outside.get(), rings));
+    EXPECT_TRUE(GFSMBullActions::SegmentHitsObstacles(outside.get(), bull.get(), gates));
+    EXPECT_FALSE(GFSMBullActions::SegmentHitsObstacles(bull.get(), inside.get(), rings));
+    EXPECT_FALSE(GFSMBullActions::SegmentHitsObstacles(bull.get(), outside.get(), {bare.get()}));
+
+    // A bull facing the boards with its target behind them: the boards
+    // stand between, and the distance shrinks to the hit's.
+    float distance = 100;
+    EXPECT_TRUE(GFSMBullActions::ObstacleBetween(boards.ring.get(), bull->WorldTransformMatrix,
+                                                 outside->WorldTransformMatrix, distance));
+    EXPECT_NEAR(distance, std::sqrt(0.5f * 0.5f + 2.0f * 2.0f), 0.05f);
+    // Facing the centre, never.
+    distance = 100;
+    EXPECT_FALSE(GFSMBullActions::ObstacleBetween(boards.ring.get(), NodeAt(1, 5, 180)->WorldTransformMatrix,
+                                                  outside->WorldTransformMatrix, distance));
+    EXPECT_EQ(distance, 100.0f);
 }
 
 }  // namespace
