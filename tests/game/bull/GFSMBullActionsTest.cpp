@@ -104,6 +104,12 @@ TEST(GFSMBullActions, GroundGeometry)
     EXPECT_TRUE(A::IsTargetWithinAngle(bull.get(), target(-29).get(), 30 * kDegree));
     EXPECT_FALSE(A::IsTargetWithinAngle(bull.get(), target(31).get(), 30 * kDegree));
     EXPECT_FALSE(A::IsWithinAngle(ahead, none, kPi));
+    // The path from the bull to (0, 10) leaves (-5, 5) on its right; with
+    // b = c the bull's heading stands for the path.
+    Counted<j4Transform> goal = NodeAt(0, 10, 0), onLeft = NodeAt(5, 5, 0), onRight = NodeAt(-5, 5, 0);
+    EXPECT_TRUE(A::SideOfPath(bull.get(), onRight.get(), goal.get()));
+    EXPECT_FALSE(A::SideOfPath(bull.get(), onLeft.get(), goal.get()));
+    EXPECT_TRUE(A::SideOfPath(bull.get(), onRight.get(), onRight.get()));
     EXPECT_TRUE(A::IsClockwise(ahead, right));
     EXPECT_FALSE(A::IsClockwise(ahead, left));
 
@@ -241,6 +247,52 @@ TEST_F(BullClips, RepetitionsCountDownAndTheLastOneEndsTheRun)
                 last = frame;
             }
             EXPECT_EQ(done, repetitions == 0 && before == 1) << c.what << " frame " << frame;
+        }
+        EXPECT_TRUE(done) << c.what;
+        EXPECT_EQ(beats, c.beats) << c.what;
+    }
+}
+
+TEST_F(BullClips, SinglePlaysAndRunsAlongTheBoardsEndWhereTheirCountsSay)
+{
+    struct Case {
+        const char* what;
+        int row;
+        int repetitions;     // -1: a single play up to the end fraction
+        float lastFraction;  // for the runs
+        std::vector<int> beats;
+    } cases[] = {
+        // Past half the length: the frame after 0.5 s has played.
+        {"a single play to half its length", 9, -1, 0.5f, {7}},
+        {"two whole runs", 9, 2, 1.0f, {10, 10}},
+        // The last fraction counts only once the count is below 0.
+        {"one run, then a whole last run", 9, 1, 0.5f, {10, 10}},
+        {"only the part run", 9, -1, 0.5f, {7}},
+    };
+    for (const Case& c : cases) {
+        manager->DeactivateAllClips();
+        controller->StartClip(table[c.row].name.c_str(), true);
+        Weight(c.row) = 1.0f;
+        int repetitions = c.repetitions;
+        std::vector<int> beats;
+        bool done = false;
+        const bool single = std::string(c.what).rfind("a single", 0) == 0;
+        for (int frame = 1, last = 0; frame <= 200 && !done; ++frame) {
+            const int before = repetitions;
+            if (single) {
+                done = GFSMBullActions::AdvanceOnce(*controller, table, bull.get(), c.row, 0, 0.1f, c.lastFraction);
+                if (done) {
+                    beats.push_back(frame);
+                }
+            } else {
+                done = GFSMBullActions::AdvanceRepeatedAlongBoards(*controller, table, bull.get(), c.row, 0, 0.1f,
+                                                                   repetitions, c.lastFraction, false);
+                if (repetitions != before) {
+                    beats.push_back(frame - last);
+                    last = frame;
+                }
+            }
+            Evaluate();
         }
         EXPECT_TRUE(done) << c.what;
         EXPECT_EQ(beats, c.beats) << c.what;
