@@ -175,7 +175,8 @@ std::size_t GJ4Renderer::RenderableCount() const
 
 bool GJ4Renderer::NotifyRenderables(std::int32_t which, GJ4Viewport* viewport)
 {
-    if (renderables_.empty()) {
+    // In exclusive mode another thread may be growing the list.
+    if (exclusive_ != nullptr || renderables_.empty()) {
         return false;
     }
     ++notifying_;
@@ -219,6 +220,10 @@ void GJ4Renderer::Render()
     if (window_ == nullptr || renderer_ == nullptr) {
         return;
     }
+    if (exclusive_ != nullptr) {
+        RenderExclusive();
+        return;
+    }
     for (auto& viewport : viewports_) {
         GJ4Scene* scene = viewport->scene;
         if (scene == nullptr || scene->graph == nullptr) {
@@ -244,6 +249,28 @@ void GJ4Renderer::Render()
     }
     renderer_->EndFrame();
     NotifyRenderables(kOnEndFrame, nullptr);
+    if (fader_) {
+        fader_->Step();
+    }
+    if (swapBuffers) {
+        renderer_->SwapBuffers();
+    }
+}
+
+void GJ4Renderer::RenderExclusive()
+{
+    // Nothing but the exclusive viewport and its scene is read: the other
+    // scenes may be loading on another thread.
+    GJ4Scene* scene = exclusive_->scene;
+    if (scene != nullptr && scene->graph != nullptr && exclusive_->visible) {
+        scene->graph->Paused = false;
+    }
+    if (scene != nullptr && scene->loaded) {
+        scene->Update();
+    }
+    renderer_->BeginFrame();
+    DrawViewport(exclusive_);
+    renderer_->EndFrame();
     if (fader_) {
         fader_->Step();
     }

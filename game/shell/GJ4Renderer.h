@@ -83,6 +83,13 @@ public:
     const std::vector<std::unique_ptr<GJ4Viewport>>& Viewports() const { return viewports_; }
     std::size_t RenderableCount() const;
 
+    // Exclusive mode (the background loader's): while a viewport is set, a
+    // frame draws only that viewport, advances only its scene and calls no
+    // renderable, so a loader thread may fill the other scenes and the
+    // renderable list meanwhile. Null leaves the mode.
+    void SetExclusiveViewport(GJ4Viewport* viewport) { exclusive_ = viewport; }
+    GJ4Viewport* GetExclusiveViewport() const { return exclusive_; }
+
     bool swapBuffers = true;
 
 private:
@@ -100,4 +107,6 @@ private:
     // at its end and loses entries by nulling.
     int notifying_ = 0;
     bool compact_ = false;
+    GJ4Viewport* exclusive_ = nullptr;
+    void RenderExclusive();
 };
