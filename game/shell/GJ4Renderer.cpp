@@ -254,7 +254,22 @@ void GJ4Renderer::Render()
     }
     if (swapBuffers) {
         renderer_->SwapBuffers();
+        PaceFrame();
     }
+}
+
+void GJ4Renderer::PaceFrame()
+{
+    if (!paceClock_ || !paceSleep_) {
+        return;
+    }
+    constexpr std::int64_t kFrameMicros = 1'000'000 / 60;
+    std::int64_t now = paceClock_();
+    if (lastSwap_ >= 0 && now - lastSwap_ < kFrameMicros) {
+        paceSleep_(kFrameMicros - (now - lastSwap_));
+        now = paceClock_();
+    }
+    lastSwap_ = now;
 }
 
 void GJ4Renderer::RenderExclusive()
@@ -276,6 +291,7 @@ void GJ4Renderer::RenderExclusive()
     }
     if (swapBuffers) {
         renderer_->SwapBuffers();
+        PaceFrame();
     }
 }
 

@@ -8,6 +8,7 @@
 // It owns its scenes, viewports and fader; the engine renderer, the window,
 // the base time and the renderables stay their owners'. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,16 @@ public:
 
     bool swapBuffers = true;
 
+    // After each swap the frame waits until 1/60 s has passed since the
+    // previous swap: clockMicros reads a monotonic clock in microseconds,
+    // sleepMicros waits. Either empty: no pacing.
+    void SetFramePacing(std::function<std::int64_t()> clockMicros, std::function<void(std::int64_t)> sleepMicros)
+    {
+        paceClock_ = std::move(clockMicros);
+        paceSleep_ = std::move(sleepMicros);
+        lastSwap_ = -1;
+    }
+
 private:
     void DrawViewport(GJ4Viewport* viewport);
 
@@ -108,5 +119,9 @@ private:
     int notifying_ = 0;
     bool compact_ = false;
     GJ4Viewport* exclusive_ = nullptr;
+    void PaceFrame();
+    std::function<std::int64_t()> paceClock_;
+    std::function<void(std::int64_t)> paceSleep_;
+    std::int64_t lastSwap_ = -1;
     void RenderExclusive();
 };
