@@ -15,5 +15,9 @@ bool BuildSounds(DataSink& sink);
 bool BuildLoadingScreens(DataSink& sink);
 // Misc\MO_Camera.GRF: the game scene's root with its cameras, light and fog.
 bool BuildCameraGraph(DataSink& sink);
+// BullRings\MO_PRI_BARCELONA.GRF: a placeholder ring, sand and barrier.
+bool BuildBullRingPlaceholder(DataSink& sink);
+// Help\index.html: the keys.
+bool BuildHelp(DataSink& sink);
 
 }  // namespace gamedata

@@ -23,6 +23,8 @@ constexpr std::array kFamilies = {
     Family{"sounds", 0x5106, &BuildSounds},
     Family{"loading", 0x5104, &BuildLoadingScreens},
     Family{"camera", 0x6102, &BuildCameraGraph},
+    Family{"bullring", 0x6113, &BuildBullRingPlaceholder},
+    Family{"help", 0x5102, &BuildHelp},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)

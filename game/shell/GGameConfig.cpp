@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "framework/GIniFile.h"
 #include "framework/GInputLogic.h"
 #include "framework/GInputNumbers.h"
@@ -125,7 +127,22 @@ bool GGameConfig::Save()
     if (path.empty()) {
         return false;
     }
-    GIniFile file(path.c_str(), false);
+    {
+        GIniFile file(path.c_str(), false);
+        Write(file);
+    }
+    // The file is written when it closes; a folder that cannot take it must
+    // not read as a saved configuration.
+    struct stat st {};
+    if (stat(plat::ResolvePath(path).c_str(), &st) != 0) {
+        plat::DebugPrintf("GGameConfig: %s could not be written\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void GGameConfig::Write(GIniFile& file) const
+{
     file.SetValue("GENERAL", "SCREENRESOLUTION", std::to_string(resolution_));
     for (int i = 0; i < kKeyCount; ++i) {
         file.SetValue("GENERAL", KeyKey(i), keys_[i].data());
@@ -136,7 +153,6 @@ bool GGameConfig::Save()
     for (int i = 0; i < 7; ++i) {
         file.SetValue("FEATURES", kFeatureKeys[i], flags[i] ? "1" : "0");
     }
-    return true;
 }
 
 const char* GGameConfig::GetKeyName(int index) const

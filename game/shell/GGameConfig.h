@@ -11,6 +11,7 @@
 #include <vector>
 
 class GDataPath;
+class GIniFile;
 class GInputLogic;
 class GUserGameData;
 
@@ -29,7 +30,7 @@ public:
     // file gives them all. Bad values are mended (see the .cpp). True.
     bool Load();
     // Writes RIREZI.CFG, keeping the file's other sections and keys; false
-    // only without a data path.
+    // without a data path or when the file is not there afterwards.
     bool Save();
 
     // Null for an index outside 0..12.
@@ -75,6 +76,8 @@ public:
     std::string ConfigPath() const;
 
 private:
+    void Write(GIniFile& file) const;
+
     GDataPath* dataPath_;
     std::array<std::array<char, kKeyNameMax + 1>, kKeyCount> keys_{};
     bool blood_ = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/GEvent.h"
+#include "game/records/GScoreCard.h"
 #include "game/shell/GGameNumbers.h"
 
 class GApplicationCommon;
@@ -21,7 +22,6 @@ class GInterfaceGameUI;
 class GJ4Renderer;
 class GJ4Viewport;
 class GPlayerSetup;
-class GScoreCard;
 class GWindow;
 
 // Event kEventBullFight: code 1 leave, 2 aborted, 3 finished.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/GEvent.h"
+#include "game/records/GScoreCard.h"
 #include "game/shell/GGameNumbers.h"
 
 class GApplicationCommon;
@@ -16,7 +17,6 @@ class GInterfaceGameUI;
 class GJ4Renderer;
 class GJ4Viewport;
 class GPlayerSetup;
-class GScoreCard;
 class GWindow;
 
 // Event kEventEscuela: code kEscuelaLessonLeft or kEscuelaAllDone.
