@@ -64,7 +64,7 @@ void Disc(GraphKit& kit, const char* name, j4Shader* shader)
     disc->SetIndexListCount(1);
     std::vector<std::uint32_t> triangles;
     for (int i = 0; i < kSides; ++i) {
-        triangles.insert(triangles.end(), {0u, std::uint32_t(2 + i % kSides), std::uint32_t(1 + i)});
+        triangles.insert(triangles.end(), {0u, std::uint32_t(1 + (i + 1) % kSides), std::uint32_t(1 + i)});
     }
     disc->AllocateIndexList(static_cast<int>(triangles.size()), 0);
     disc->SetIndexList(triangles.data(), 0, static_cast<int>(triangles.size()));

@@ -7,6 +7,7 @@
 #include "engine/core/Matrix.h"
 #include "engine/render/j4Renderer.h"
 #include "framework/GBaseTime.h"
+#include "platform/gl.h"
 #include "game/shell/GJ4Fader.h"
 #include "game/shell/GJ4Rendererable.h"
 #include "game/shell/GJ4Scene.h"
@@ -32,9 +33,16 @@ bool GJ4Renderer::Init(j4Renderer* renderer, GWindow* window, GBaseTime* baseTim
     int height = 0;
     window->GetSize(width, height);
     window->AttachRenderable(this);
-    plat::WindowId dc = window->GetDC();
+    // The engine renderer draws into a GL drawable: a real window's is looked
+    // up; a window of the headless back-end hands its pixel buffer as its
+    // device context.
+    const plat::WindowId dc = window->GetDC();
+    plat::GLDrawable drawable = plat::GetWindowDrawable(dc);
+    if (drawable == plat::GLDrawable::None) {
+        drawable = static_cast<plat::GLDrawable>(static_cast<std::uint32_t>(dc));
+    }
     plat::WindowId handle = window->GetHandle();
-    renderer->Init(&dc, &handle, width, height, colorBits, depthBits, stencilBits, reserved,
+    renderer->Init(&drawable, &handle, width, height, colorBits, depthBits, stencilBits, reserved,
                    window->GetMode() == kWindowModeFullScreen);
     renderer->SetViewport(0, 0, width, height);
     renderer->SetLightingMode(2);
