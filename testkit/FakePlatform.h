@@ -4,6 +4,7 @@
 // can check the order of creation, frames and destruction.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "framework/GWindow.h"
 #include "framework/win32/GW32FontManager.h"
 #include "platform/msgqueue.h"
+#include "testkit/FakeInputDevice.h"
 
 namespace testkit {
 
@@ -140,16 +142,30 @@ class FakeInputDeviceManager : public GInputDeviceManager {
 public:
     explicit FakeInputDeviceManager(Log* log) : log_(log) {}
     ~FakeInputDeviceManager() override { log_->push_back("~input devices"); }
+    // A keyboard with the keys the menus answer, held by the test through
+    // `keyboard`.
     bool Init(GWindow*) override
     {
         initialised_ = InputSource().RegisterEvent(kEventInput);
+        if (initialised_) {
+            auto device = std::make_unique<FakeInputDevice>("KEYBOARD", std::vector<std::string>{"RETURN", "ESCAPE"});
+            keyboard = device.get();
+            AddDevice(std::move(device));
+        }
         return initialised_;
     }
     bool Poll() override
     {
         log_->push_back("poll");
-        return false;
+        return keyboard ? GInputDeviceManager::Poll() : false;
     }
+    bool ReleaseDevices() override
+    {
+        keyboard = nullptr;
+        return GInputDeviceManager::ReleaseDevices();
+    }
+
+    FakeInputDevice* keyboard = nullptr;
     void SetActive(bool active) override
     {
         log_->push_back(active ? "active" : "inactive");
