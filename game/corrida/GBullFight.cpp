@@ -115,6 +115,8 @@ bool GBullFight::Release(bool)
         }
     }
     ring_ = nullptr;
+    // The viewports are the application's: none is touched after the release.
+    viewports_.clear();
     ownedCard_.reset();
     card_ = nullptr;
     running_ = false;
