@@ -1,13 +1,29 @@
 // The program entry: the real platform back-ends, the system object and the
-// platform factory for the whole run, then the game.
+// platform factory for the whole run, then the game with its real parts.
 #include "framework/GProgramEntry.h"
 #include "framework/win32/GW32PlatformFactory.h"
 #include "framework/win32/GW32ProgramHost.h"
 #include "framework/win32/GW32System.h"
+#include "game/corrida/GBullFight.h"
+#include "game/frontend/GGameUI.h"
+#include "game/school/GEscuela.h"
 #include "game/shell/VOvadErizur.h"
 #include "platform/audio.h"
 #include "platform/sys.h"
 #include "platform/window.h"
+
+namespace {
+
+GApplication* MakeGame()
+{
+    GGameParts parts;
+    parts.makeBullFight = &MakeBullFight;
+    parts.makeEscuela = &MakeEscuela;
+    parts.makeGameUI = &MakeGameUI;
+    return CreateGameApplication(std::move(parts));
+}
+
+}  // namespace
 
 int main()
 {
@@ -18,7 +34,7 @@ int main()
         GW32System system;
         GW32PlatformFactory factory;
         GW32ProgramHost host;
-        exitCode = RunProgramEntry(system, factory, host, &CreateGameApplication);
+        exitCode = RunProgramEntry(system, factory, host, &MakeGame);
     }
     plat::ShutdownVideo();
     return exitCode;

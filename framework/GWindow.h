@@ -64,6 +64,9 @@ public:
     virtual bool ShowCursor(bool show) = 0;
     virtual bool SetHidden(bool hide) = 0;
     virtual bool SetMaximized(bool maximize) = 0;
+    // Minimises the window (true) or restores it (false); false when there
+    // is no window to change.
+    virtual bool Minimize(bool) { return false; }
     virtual bool DrawText(int x, int y, const char* text, uint32_t colour) = 0;
     // A 32-bit RGBA copy of the client area; false until images exist.
     virtual bool CaptureToImage(GImage* image);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -127,6 +128,7 @@ void GameDataSeeds(const fs::path& out)
     }
     Put(out / "ini", "game-cfg", testkit::ReadBytes((data / "RIREZI.CFG").string()));
     Put(out / "ini", "game-ini", testkit::ReadBytes((data / "RIREZI.INI").string()));
+    Put(out / "game_config", "game-cfg", testkit::ReadBytes((data / "RIREZI.CFG").string()));
     Put(out / "wave", "game-click", testkit::ReadBytes((data / "Sounds/SN_INTERFACE_01.WAV").string()));
     Put(out / "wave", "game-notice", testkit::ReadBytes((data / "Sounds/SN_NOTICE_01.WAV").string()));
     const std::vector<gamedata::GifColour> ring = {{200, 160, 90}, {120, 20, 20}, {250, 250, 250}, {0, 0, 0}};
@@ -422,6 +424,13 @@ int main(int argc, char** argv)
     int seed = 0;
     for (const char* name : {"Ana", "Jos\xE9", "..", "a\\b", "a/b", "\x1F", "A.B"}) {
         Put(out / "profile_name", "name-" + std::to_string(++seed), std::string(name));
+    }
+    Put(out / "game_config", "bad",
+        std::string("[GENERAL]\r\nSCREENRESOLUTION=7\r\nFXSOUND=1,nan\r\nMUSICSOUND=1,1e9\r\nKEY00=A,B\r\n"
+                    "KEY01=\r\nKEY02=AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n[FEATURES]\r\nBLOOD=yes\r\n"));
+    seed = 0;
+    for (const char* key : {"\x06SPACE", "\x00HOME", "\x03" "B(X)", "\x05", "\x0C\xD1", "\x07NOBUTTON"}) {
+        Put(out / "key_names", "key-" + std::to_string(++seed), std::string(key, 1 + std::strlen(key + 1)));
     }
     for (std::string_view ring : kBullRingNames) {
         Put(out / "ring_id", std::string(ring), std::string("Data\\BullRings\\") + std::string(ring));

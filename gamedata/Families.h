@@ -17,5 +17,9 @@ bool BuildLoadingScreens(DataSink& sink);
 bool BuildCameraGraph(DataSink& sink);
 // BitMaps\flare.grf: the lens flare's three shine and six flare sprites.
 bool BuildLensFlare(DataSink& sink);
+// BullRings\MO_PRI_BARCELONA.GRF: a placeholder ring, sand and barrier.
+bool BuildBullRingPlaceholder(DataSink& sink);
+// Help\index.html: the keys.
+bool BuildHelp(DataSink& sink);
 
 }  // namespace gamedata

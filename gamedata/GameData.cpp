@@ -24,6 +24,8 @@ constexpr std::array kFamilies = {
     Family{"loading", 0x5104, &BuildLoadingScreens},
     Family{"camera", 0x6102, &BuildCameraGraph},
     Family{"flare", 0x5117, &BuildLensFlare},
+    Family{"bullring", 0x6113, &BuildBullRingPlaceholder},
+    Family{"help", 0x5102, &BuildHelp},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)

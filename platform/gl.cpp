@@ -418,6 +418,10 @@ bool MakeCurrent(GLDrawable drawable, GLContext context)
     } else {
         SDL_Window* window = SdlWindowOf(*target);
         ok = window && SDL_GL_MakeCurrent(window, record->sdl) == 0;
+        // One swap per display refresh where the driver honours it; the game
+        // renderer paces itself where it does not.
+        if (ok)
+            SDL_GL_SetSwapInterval(1);
     }
     if (!ok)
         return false;

@@ -161,3 +161,39 @@ void ClearPathCache()
 }
 
 }  // namespace plat
+
+namespace plat {
+
+std::vector<std::string> ListFiles(std::string_view folder, std::string_view suffix)
+{
+    std::vector<std::string> names;
+    std::string real = ResolvePath(folder);
+    if (real.empty()) {
+        real = ".";
+    }
+    DIR* dir = opendir(real.c_str());
+    if (!dir) {
+        return names;
+    }
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.size() < suffix.size()) {
+            continue;
+        }
+        std::string_view tail = name.substr(name.size() - suffix.size());
+        if (!std::equal(tail.begin(), tail.end(), suffix.begin(), suffix.end(),
+                        [&](char a, char b) { return lower(a) == lower(b); })) {
+            continue;
+        }
+        struct stat st {};
+        std::string full = real + (real.back() == '/' ? "" : "/") + std::string(name);
+        if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            names.emplace_back(name);
+        }
+    }
+    closedir(dir);
+    return names;
+}
+
+}  // namespace plat

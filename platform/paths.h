@@ -3,6 +3,7 @@
 // without regard to case. Every open in the tree goes through ResolvePath.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -16,5 +17,14 @@ std::string ResolvePath(std::string_view path);
 
 // Forgets every cached directory listing.
 void ClearPathCache();
+
+}  // namespace plat
+
+namespace plat {
+
+// The names of the regular files in a folder (the system's own form) whose
+// names end in `suffix` without regard to ASCII case, in the order the file
+// system reports them. Empty when the folder cannot be read.
+std::vector<std::string> ListFiles(std::string_view folder, std::string_view suffix);
 
 }  // namespace plat

@@ -2,8 +2,11 @@
 // Fakes of the platform objects that the application and the program entry
 // use. Every fake writes what happens to it into one shared log, so a test
 // can check the order of creation, frames and destruction.
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/GApplication.h"
@@ -17,6 +20,8 @@
 #include "framework/GVideo.h"
 #include "framework/GWindow.h"
 #include "framework/win32/GW32FontManager.h"
+#include "platform/msgqueue.h"
+#include "testkit/FakeInputDevice.h"
 
 namespace testkit {
 
@@ -90,13 +95,41 @@ public:
         height = height_;
         return true;
     }
-    bool SetSize(int, int) override { return true; }
-    bool ShowCursor(bool) override { return true; }
+    // A size the test listed as refused changes nothing and answers false.
+    bool SetSize(int width, int height) override
+    {
+        sizes.push_back({width, height});
+        for (const auto& refused : refusedSizes) {
+            if (refused.first == width && refused.second == height)
+                return false;
+        }
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+    bool ShowCursor(bool show) override
+    {
+        cursorShown = show;
+        return true;
+    }
+    bool Minimize(bool minimize) override
+    {
+        log_->push_back(minimize ? "minimize" : "restore");
+        return true;
+    }
+    // The device context: what the game renderer is started on (a GL
+    // surface of the headless back-end, or any non-null id for a renderer
+    // that draws nothing).
+    plat::WindowId GetDC() override { return dc; }
     bool SetHidden(bool) override { return false; }
     bool SetMaximized(bool) override { return false; }
     bool DrawText(int, int, const char*, uint32_t) override { return true; }
 
     bool createResult = true;
+    plat::WindowId dc = plat::WindowId::None;
+    bool cursorShown = true;
+    std::vector<std::pair<int, int>> sizes;         // every size asked for
+    std::vector<std::pair<int, int>> refusedSizes;  // sizes SetSize refuses
 
 private:
     Log* log_;
@@ -109,16 +142,30 @@ class FakeInputDeviceManager : public GInputDeviceManager {
 public:
     explicit FakeInputDeviceManager(Log* log) : log_(log) {}
     ~FakeInputDeviceManager() override { log_->push_back("~input devices"); }
+    // A keyboard with the keys the menus answer, held by the test through
+    // `keyboard`.
     bool Init(GWindow*) override
     {
         initialised_ = InputSource().RegisterEvent(kEventInput);
+        if (initialised_) {
+            auto device = std::make_unique<FakeInputDevice>("KEYBOARD", std::vector<std::string>{"RETURN", "ESCAPE"});
+            keyboard = device.get();
+            AddDevice(std::move(device));
+        }
         return initialised_;
     }
     bool Poll() override
     {
         log_->push_back("poll");
-        return false;
+        return keyboard ? GInputDeviceManager::Poll() : false;
     }
+    bool ReleaseDevices() override
+    {
+        keyboard = nullptr;
+        return GInputDeviceManager::ReleaseDevices();
+    }
+
+    FakeInputDevice* keyboard = nullptr;
     void SetActive(bool active) override
     {
         log_->push_back(active ? "active" : "inactive");
@@ -160,7 +207,13 @@ class FakeFactory : public GPlatformFactory {
 public:
     explicit FakeFactory(Log* log) : log_(log) {}
 
-    GWindow* CreateWindow() override { return Make<FakeWindow>("window"); }
+    GWindow* CreateWindow() override
+    {
+        FakeWindow* window = Make<FakeWindow>("window");
+        if (window)
+            window->dc = windowDc;
+        return window;
+    }
     bool DestroyWindow(GWindow* window) override { return Destroy(window); }
     GVideo* CreateVideo() override { return nullptr; }
     bool DestroyVideo(GVideo* video) override { return Destroy(video); }
@@ -185,6 +238,8 @@ public:
     bool DestroyFontManager(GFontManager* manager) override { return Destroy(manager); }
 
     std::string failAt;
+    // The device context the windows made get.
+    plat::WindowId windowDc = plat::WindowId::None;
 
 private:
     template <class T>
@@ -218,7 +273,15 @@ public:
     uint32_t GetOSKind() override { return kOSWindowsNT; }
     int32_t GetTotalPhysicalMemory() override { return physicalBytes; }
     int32_t GetAvailableVirtualMemory() override { return virtualBytes; }
-    char* GetCurrentDirectory(char*) override { return nullptr; }
+    // The working folder (with a trailing "/"), or null when none is set.
+    char* GetCurrentDirectory(char* buffer) override
+    {
+        if (folder.empty() || folder.size() >= kSystemBufferSize)
+            return nullptr;
+        std::copy(folder.begin(), folder.end(), buffer);
+        buffer[folder.size()] = '\0';
+        return buffer;
+    }
     GDateTime& GetDateTime() override { return dateTime_; }
     bool GetFileDate(const char*, uint32_t&) override { return false; }
     uint32_t GetUserLanguage() override { return kLanguageSpanish; }
@@ -233,9 +296,29 @@ public:
         boxes.push_back({icon, captionId, textId});
         return true;
     }
-    bool RunProgram(const char*, const char*, bool) override { return false; }
-    void Quit() override {}
+    bool RunProgram(const char* program, const char* arguments, bool wait) override
+    {
+        programs.push_back({program ? program : "", arguments ? arguments : "", wait});
+        return true;
+    }
+    // Counts, and with postQuit posts the quit message as the real one does.
+    void Quit() override
+    {
+        ++quits;
+        if (postQuit)
+            plat::PostQuitMessage(0);
+    }
 
+    struct Program {
+        std::string program;
+        std::string arguments;
+        bool wait;
+    };
+
+    std::string folder;
+    bool postQuit = false;
+    int quits = 0;
+    std::vector<Program> programs;
     int32_t physicalBytes = 256 << 20;
     int32_t virtualBytes = 256 << 20;
     std::vector<Box> boxes;

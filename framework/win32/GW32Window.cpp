@@ -124,6 +124,13 @@ bool GW32Window::SetHidden(bool hide)
     return plat::ShowWindow(handle_, hide ? plat::ShowCommand::Hide : plat::ShowCommand::Restore);
 }
 
+bool GW32Window::Minimize(bool minimize)
+{
+    if (!plat::IsWindow(handle_))
+        return false;
+    return plat::ShowWindow(handle_, minimize ? plat::ShowCommand::Minimize : plat::ShowCommand::Restore);
+}
+
 bool GW32Window::SetMaximized(bool maximize)
 {
     if (!plat::IsWindow(handle_))

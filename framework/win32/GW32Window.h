@@ -47,6 +47,7 @@ public:
     bool ShowCursor(bool show) override;
     bool SetHidden(bool hide) override;
     bool SetMaximized(bool maximize) override;
+    bool Minimize(bool minimize) override;
     bool DrawText(int x, int y, const char* text, uint32_t colour) override;
 
     // The rendered picture: width x height RGBA bytes, rows bottom-up.

@@ -7,6 +7,7 @@
 #include "engine/core/Matrix.h"
 #include "engine/render/j4Renderer.h"
 #include "framework/GBaseTime.h"
+#include "platform/gl.h"
 #include "game/shell/GJ4Fader.h"
 #include "game/shell/GJ4Rendererable.h"
 #include "game/shell/GJ4Scene.h"
@@ -33,8 +34,14 @@ bool GJ4Renderer::Init(j4Renderer* renderer, GWindow* window, GBaseTime* baseTim
     window->GetSize(width, height);
     window->AttachRenderable(this);
     if (drawable_ == plat::GLDrawable::None) {
-        drawable_ = plat::GetWindowDrawable(window->GetDC());
+        // A real window's drawable is looked up; a window of the headless
+        // back-end hands its pixel buffer as its device context.
+        const plat::WindowId dc = window->GetDC();
+        drawable_ = plat::GetWindowDrawable(dc);
         ownsDrawable_ = drawable_ != plat::GLDrawable::None;
+        if (!ownsDrawable_) {
+            drawable_ = static_cast<plat::GLDrawable>(static_cast<std::uint32_t>(dc));
+        }
     }
     plat::WindowId handle = window->GetHandle();
     renderer->Init(&drawable_, &handle, width, height, colorBits, depthBits, stencilBits, reserved,
@@ -183,7 +190,8 @@ std::size_t GJ4Renderer::RenderableCount() const
 
 bool GJ4Renderer::NotifyRenderables(std::int32_t which, GJ4Viewport* viewport)
 {
-    if (renderables_.empty()) {
+    // In exclusive mode another thread may be growing the list.
+    if (exclusive_ != nullptr || renderables_.empty()) {
         return false;
     }
     ++notifying_;
@@ -227,6 +235,10 @@ void GJ4Renderer::Render()
     if (window_ == nullptr || renderer_ == nullptr) {
         return;
     }
+    if (exclusive_ != nullptr) {
+        RenderExclusive();
+        return;
+    }
     for (auto& viewport : viewports_) {
         GJ4Scene* scene = viewport->scene;
         if (scene == nullptr || scene->graph == nullptr) {
@@ -257,6 +269,44 @@ void GJ4Renderer::Render()
     }
     if (swapBuffers) {
         renderer_->SwapBuffers();
+        PaceFrame();
+    }
+}
+
+void GJ4Renderer::PaceFrame()
+{
+    if (!paceClock_ || !paceSleep_) {
+        return;
+    }
+    constexpr std::int64_t kFrameMicros = 1'000'000 / 60;
+    std::int64_t now = paceClock_();
+    if (lastSwap_ >= 0 && now - lastSwap_ < kFrameMicros) {
+        paceSleep_(kFrameMicros - (now - lastSwap_));
+        now = paceClock_();
+    }
+    lastSwap_ = now;
+}
+
+void GJ4Renderer::RenderExclusive()
+{
+    // Nothing but the exclusive viewport and its scene is read: the other
+    // scenes may be loading on another thread.
+    GJ4Scene* scene = exclusive_->scene;
+    if (scene != nullptr && scene->graph != nullptr && exclusive_->visible) {
+        scene->graph->Paused = false;
+    }
+    if (scene != nullptr && scene->loaded) {
+        scene->Update();
+    }
+    renderer_->BeginFrame();
+    DrawViewport(exclusive_);
+    renderer_->EndFrame();
+    if (fader_) {
+        fader_->Step();
+    }
+    if (swapBuffers) {
+        renderer_->SwapBuffers();
+        PaceFrame();
     }
 }
 

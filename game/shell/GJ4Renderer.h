@@ -8,6 +8,7 @@
 // It owns its scenes, viewports and fader; the engine renderer, the window,
 // the base time and the renderables stay their owners'. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,7 +88,24 @@ public:
     const std::vector<std::unique_ptr<GJ4Viewport>>& Viewports() const { return viewports_; }
     std::size_t RenderableCount() const;
 
+    // Exclusive mode (the background loader's): while a viewport is set, a
+    // frame draws only that viewport, advances only its scene and calls no
+    // renderable, so a loader thread may fill the other scenes and the
+    // renderable list meanwhile. Null leaves the mode.
+    void SetExclusiveViewport(GJ4Viewport* viewport) { exclusive_ = viewport; }
+    GJ4Viewport* GetExclusiveViewport() const { return exclusive_; }
+
     bool swapBuffers = true;
+
+    // After each swap the frame waits until 1/60 s has passed since the
+    // previous swap: clockMicros reads a monotonic clock in microseconds,
+    // sleepMicros waits. Either empty: no pacing.
+    void SetFramePacing(std::function<std::int64_t()> clockMicros, std::function<void(std::int64_t)> sleepMicros)
+    {
+        paceClock_ = std::move(clockMicros);
+        paceSleep_ = std::move(sleepMicros);
+        lastSwap_ = -1;
+    }
 
 private:
     void DrawViewport(GJ4Viewport* viewport);
@@ -106,4 +124,10 @@ private:
     // at its end and loses entries by nulling.
     int notifying_ = 0;
     bool compact_ = false;
+    GJ4Viewport* exclusive_ = nullptr;
+    void PaceFrame();
+    std::function<std::int64_t()> paceClock_;
+    std::function<void(std::int64_t)> paceSleep_;
+    std::int64_t lastSwap_ = -1;
+    void RenderExclusive();
 };

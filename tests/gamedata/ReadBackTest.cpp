@@ -24,6 +24,7 @@
 #include "framework/GScriptFile.h"
 #include "framework/GSoundData.h"
 #include "framework/GWaveFile.h"
+#include "testkit/TempDir.h"
 #include "framework/GZipArchive.h"
 #include "platform/fonts.h"
 #include "testkit/DebugCapture.h"
@@ -254,6 +255,11 @@ TEST_F(ReadBack, EveryFileReadsWithTheGamesReader)
             read = ReadsAsScript(path);
         } else if (extension == ".TTF") {
             read = ReadsAsFont(path);
+        } else if (extension == ".HTML") {
+            // The help opens in the desktop's browser; the game reads nothing of it.
+            const std::string page = testkit::ReadBytes(path);
+            read = page.rfind("<!DOCTYPE html>", 0) == 0 ? testing::AssertionSuccess()
+                                                         : testing::AssertionFailure() << "not an HTML page";
         }
         EXPECT_TRUE(read) << fs::relative(entry.path(), Data()).string() << "\n" << quiet.Text();
         ++files;

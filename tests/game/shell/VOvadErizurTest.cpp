@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/GSoundManager.h"
+#include "game/shell/GDataPath.h"
+#include "game/shell/GGameConfig.h"
+#include "game/shell/GGameModes.h"
+#include "game/shell/GJ4Renderer.h"
+#include "game/shell/GJ4Viewport.h"
+#include "tests/game/shell/GameRig.h"
+#include "testkit/DebugCapture.h"
+
+namespace {
+
+using shelltest::GameRig;
+
+// One step of a flow scenario: what happens, then the state and screen the
+// next frame leaves and a line the fakes must have logged in it.
+struct Step {
+    const char* what;
+    std::function<void(GameRig&)> act;
+    std::int32_t state;
+    std::uint16_t screen;  // 0: not checked
+    const char* logged;    // null: not checked
+};
+
+void Play(GameRig& rig, const std::vector<Step>& steps)
+{
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.act)
+            step.act(rig);
+        rig.game->Tick();
+        EXPECT_EQ(rig.game->GetState(), step.state);
+        if (step.screen) {
+            EXPECT_EQ(rig.parts.ui->screen, step.screen);
+        }
+        const auto lines = rig.Take();
+        if (step.logged) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), step.logged), lines.end()) << step.logged;
+        }
+    }
+}
+
+auto Ui(std::int32_t request, std::int32_t mode = 0)
+{
+    return [=](GameRig& rig) { rig.parts.ui->Send(request, mode); };
+}
+auto Fight(std::int32_t code)
+{
+    return [=](GameRig& rig) { rig.parts.fight->Send(code); };
+}
+
+// The menus open after the intro, which has no video here.
+std::vector<Step> ToMenu()
+{
+    return {{"intro", nullptr, FS_INTRO, 0, nullptr}, {"menus", nullptr, FS_MENU, SCR_MAIN_MENU, "ui screen 1"}};
+}
+
+class GameFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.Init());
+        Play(rig, ToMenu());
+    }
+    GameRig rig;
+};
+
+TEST_F(GameFlowTest, ASingleCorridaIsPausedResumedAndEnded)
+{
+    EXPECT_TRUE(rig.game->IsRendererAttached());
+    EXPECT_TRUE(rig.Window()->cursorShown);
+    Play(rig, {
+                 {"start", Ui(UIR_START_FIGHT), FS_START_GAME, 0, "fight start"},
+                 {"play", nullptr, FS_START_GAME, 0, nullptr},
+                 {"leave request", Fight(BFE_LEAVE), FS_PAUSE_MENU, SCR_INGAME_CORRIDA, "fight pause"},
+                 {"menu", nullptr, FS_PAUSE_MENU, 0, nullptr},
+                 {"resume", Ui(UIR_RESUME_FIGHT), FS_RESUME_GAME, 0, "fight resume"},
+                 {"finished", Fight(BFE_FINISHED), FS_END_GAME, 0, "fight release"},
+                 {"back", nullptr, FS_MENU, SCR_MAIN_MENU, nullptr},
+             });
+    EXPECT_GT(rig.parts.fight->updates, 0);
+    EXPECT_EQ(rig.parts.fight->lastUI, rig.parts.ui);
+    EXPECT_EQ(rig.game->ObservedIds().count(kEventBullFight), 0u);
+}
+
+TEST_F(GameFlowTest, GameOverRestartAndTheSetUpScreen)
+{
+    Play(rig, {
+                 {"start", Ui(UIR_START_FIGHT), FS_START_GAME, 0, "fight start"},
+                 {"aborted", Fight(BFE_ABORTED), FS_GAME_OVER, SCR_GAME_OVER, "fight pause"},
+                 {"restart", Ui(UIR_RESTART_FIGHT), FS_RESTART_GAME, 0, "fight release"},
+                 {"set-up", nullptr, FS_SETUP, SCR_CFG_SCENE, nullptr},
+                 {"start again", Ui(UIR_START_FIGHT), FS_START_GAME, 0, "fight start"},
+                 {"leave", Ui(UIR_LEAVE_FIGHT), FS_END_GAME, 0, "fight release"},
+                 {"back", nullptr, FS_MENU, SCR_MAIN_MENU, nullptr},
+             });
+}
+
+TEST_F(GameFlowTest, FailedAndThrowingStartsShowTheLoadingError)
+{
+    rig.parts.fight->startResult = false;
+    Play(rig, {
+                 {"start fails", Ui(UIR_START_FIGHT), FS_START_GAME, 0, "fight release all"},
+                 {"back", nullptr, FS_MENU, SCR_MAIN_MENU, nullptr},
+             });
+    ASSERT_EQ(rig.system.boxes.size(), 1u);
+    EXPECT_EQ(rig.system.boxes[0].captionId, 1u);
+    EXPECT_EQ(rig.system.boxes[0].textId, 5u);
+
+    rig.parts.fight->startResult = true;
+    rig.parts.fight->throwOnStart = true;
+    Play(rig, {
+                 {"start throws", Ui(UIR_START_FIGHT), FS_START_GAME, 0, "fight release all"},
+                 {"back", nullptr, FS_MENU, SCR_MAIN_MENU, nullptr},
+             });
+    EXPECT_EQ(rig.system.boxes.size(), 2u);
+    EXPECT_EQ(rig.game->ObservedIds().count(kEventBullFight), 0u) << "no game events observed after a failed start";
+}
+
+TEST_F(GameFlowTest, AManoAManoShowsTheNextPlayerAndThenTheResults)
+{
+    rig.parts.fight->cardTotal = 300;
+    rig.parts.ui->Send(UIR_SELECT_MODE, GM_ONE2ONE);
+    EXPECT_EQ(rig.game->GetModeIndex(), GM_ONE2ONE);
+    EXPECT_EQ(rig.parts.ui->players[0], rig.game->GetGameMode(GM_ONE2ONE)->GetPlayer(1));
+    EXPECT_EQ(rig.parts.ui->players[1], rig.game->GetGameMode(GM_ONE2ONE)->GetPlayer(2));
+    Play(rig, {
+                 {"player 1", Ui(UIR_START_FIGHT), FS_START_GAME, 0, "fight start"},
+                 {"player 1 done", Fight(BFE_FINISHED), FS_END_GAME, 0, "fight release"},
+                 {"next player", nullptr, FS_NEXT_PLAYER, SCR_NEXT_PLAYER, nullptr},
+                 {"player 2", Ui(UIR_START_FIGHT), FS_START_GAME, 0, "fight start"},
+                 {"player 2 done", Fight(BFE_FINISHED), FS_END_GAME, 0, "ui results"},
+                 {"results", nullptr, FS_MANO_RESULT, SCR_MANO_RESULT, nullptr},
+             });
+    EXPECT_NE(rig.parts.ui->results[0], nullptr);
+    EXPECT_NE(rig.parts.ui->results[1], nullptr);
+
+    // Selecting a mode that does not exist changes nothing.
+    rig.parts.ui->Send(UIR_SELECT_MODE, 7);
+    EXPECT_EQ(rig.game->GetModeIndex(), GM_ONE2ONE);
+}
+
+TEST_F(GameFlowTest, TheSchoolComesBackToThePassCatalogue)
+{
+    rig.parts.ui->Send(UIR_LEARN_PASS);
+    EXPECT_EQ(rig.game->GetPendingEvent(), 0) << "outside the school a pass request does nothing";
+    rig.parts.ui->Send(UIR_SELECT_MODE, GM_SCHOOL);
+    rig.parts.school->learnCategory = 3;
+    Play(rig, {
+                 {"start", Ui(UIR_START_FIGHT), FS_START_GAME, 0, "school start"},
+                 {"lesson left",
+                  [](GameRig& r) { r.parts.school->Send(kEscuelaLessonLeft); },
+                  FS_PAUSE_MENU,
+                  SCR_LEARN,
+                  "school pause"},
+                 {"pick a pass",
+                  [](GameRig& r) {
+                      GUIEvent event(r.parts.ui, UIR_LEARN_PASS);
+                      event.passValue = 1;
+                      event.passName = "Navarra";
+                      r.parts.ui->SendEvent(event);
+                  },
+                  FS_RESUME_GAME,
+                  0,
+                  "school resume"},
+                 {"all done", [](GameRig& r) { r.parts.school->Send(kEscuelaAllDone); }, FS_END_GAME, 0, "school stop"},
+                 {"back", nullptr, FS_MENU, SCR_MAIN_MENU, nullptr},
+             });
+    EXPECT_EQ(rig.parts.ui->learnCategory, 3);
+    // The school has no menus of its own: the set-up state opens nothing.
+    const std::size_t screens = rig.parts.ui->screens.size();
+    Play(rig, {
+                  {"start", Ui(UIR_START_FIGHT), FS_START_GAME, 0, "school start"},
+                  {"left", [](GameRig& r) { r.parts.school->Send(kEscuelaLessonLeft); }, FS_PAUSE_MENU, 0, nullptr},
+                  {"restart", Ui(UIR_RESTART_FIGHT), FS_RESTART_GAME, 0, "school stop"},
+                  {"set-up", nullptr, FS_SETUP, 0, nullptr},
+              });
+    EXPECT_EQ(rig.parts.ui->screens.size(), screens + 1) << "only the pass catalogue opened";
+}
+
+TEST_F(GameFlowTest, AnEventTheStateDoesNotListEntersItAgain)
+{
+    Play(rig, {
+                 {"start", Ui(UIR_START_FIGHT), FS_START_GAME, 0, "fight start"},
+                 {"end", Fight(BFE_FINISHED), FS_END_GAME, 0, "fight release"},
+             });
+    // FE_END again in the end state: it finishes the mode once more.
+    rig.game->SetPendingEvent(FE_END);
+    Play(rig, {{"end again", nullptr, FS_END_GAME, 0, "fight release"}});
+}
+
+TEST_F(GameFlowTest, HelpOpensThePageWhenItExists)
+{
+    Play(rig, {{"help", Ui(UIR_SHOW_HELP), FS_HELP, 0, nullptr}, {"back", nullptr, FS_MENU, 0, nullptr}});
+    EXPECT_TRUE(rig.system.programs.empty()) << "no help page, no viewer";
+
+    rig.dir.Write("Data/Help/index.html", "<html></html>");
+    Play(rig, {{"help", Ui(UIR_SHOW_HELP), FS_HELP, 0, nullptr}});
+    ASSERT_EQ(rig.system.programs.size(), 1u);
+    EXPECT_EQ(rig.system.programs[0].program, "xdg-open");
+    EXPECT_NE(rig.system.programs[0].arguments.find("Help/index.html"), std::string::npos);
+    EXPECT_FALSE(rig.system.programs[0].wait);
+    EXPECT_EQ(rig.platformLog.back(), "minimize");
+}
+
+TEST_F(GameFlowTest, ExitQuits)
+{
+    Play(rig, {{"exit", Ui(UIR_EXIT_APP), FS_QUIT, 0, nullptr}});
+    EXPECT_EQ(rig.system.quits, 1);
+    EXPECT_FALSE(rig.Window()->cursorShown);
+}
+
+TEST_F(GameFlowTest, SoundRequestsSetTheConfigurationAndTheLevels)
+{
+    GUIEvent event(rig.parts.ui, UIR_APPLY_SOUND);
+    event.effectsOn = false;
+    event.effectsVolume = 0.9f;
+    event.musicOn = true;
+    event.musicVolume = 0.3f;
+    rig.parts.ui->SendEvent(event);
+    EXPECT_FALSE(rig.game->GetConfig()->IsFxSoundOn());
+    EXPECT_FLOAT_EQ(rig.game->GetSoundManager()->Level1(), 0.0f);
+    EXPECT_FLOAT_EQ(rig.game->GetSoundManager()->Level2(), 0.3f);
+}
+
+TEST_F(GameFlowTest, ResolutionRequestsResizeTheWindowAndTheInset)
+{
+    struct Case {
+        std::int32_t index;
+        bool refuse;
+        std::int32_t written;  // the index the event carries back
+        int width, height;
+        int insetX, insetY, insetW, insetH;
+    };
+    const Case cases[] = {
+        {1, false, 1, 800, 600, 620, 300, 160, 120},
+        {0, false, 0, 640, 480, 492, 240, 128, 96},
+        {5, false, 0, 640, 480, 492, 240, 128, 96},
+        {3, true, 0, 640, 480, 492, 240, 128, 96},  // the window refuses 1200x1024
+        {3, false, 3, 1200, 1024, 940, 512, 240, 204},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        rig.Window()->refusedSizes.clear();
+        if (c.refuse)
+            rig.Window()->refusedSizes.push_back({1200, 1024});
+        GUIEvent event(rig.parts.ui, UIR_SET_RESOLUTION);
+        event.resolution = c.index;
+        rig.parts.ui->SendEvent(event);
+        EXPECT_EQ(event.resolution, c.written);
+        EXPECT_EQ(rig.game->GetConfig()->GetScreenResolution(), c.written);
+        int w = 0, h = 0;
+        rig.Window()->GetSize(w, h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        const GJ4Viewport* inset = rig.game->GetViewport(kViewportInset);
+        EXPECT_EQ(inset->x, c.insetX);
+        EXPECT_EQ(inset->y, c.insetY);
+        EXPECT_EQ(inset->width, c.insetW);
+        EXPECT_EQ(inset->height, c.insetH);
+        EXPECT_EQ(rig.game->GetViewport(kViewportGUI)->width, c.width);
+        EXPECT_TRUE(rig.game->GetViewport(kViewportGUI)->IsVisible());
+    }
+}
+
+TEST(GameStartUp, TheModesAndViewportsAreWiredAndEverythingGoesAtShutdown)
+{
+    GameRig rig;
+    ASSERT_TRUE(rig.Init());
+    for (int kind = 0; kind < kGameModeCount; ++kind) {
+        GGameMode* mode = rig.game->GetGameMode(kind);
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->GetKind(), kind);
+        EXPECT_EQ(mode->GetViewports().size(), 8u);
+        EXPECT_EQ(mode->GetGameUI(), kind == GM_SCHOOL ? nullptr : rig.parts.ui) << kind;
+    }
+    EXPECT_EQ(rig.game->GetViewport(kViewportInset)->scene, rig.game->GetViewport(kViewportGame)->scene);
+    EXPECT_FALSE(rig.game->IsRendererAttached()) << "attached when the menus first open";
+    EXPECT_EQ(rig.game->GetPendingEvent(), FE_INTRO);
+    EXPECT_TRUE(rig.game->OnUpdate());
+
+    EXPECT_TRUE(rig.game->Shutdown());
+    rig.initialised = false;
+    EXPECT_EQ(rig.parts.log.back(), "fight release all");
+    EXPECT_EQ(rig.game->GetGameRenderer(), nullptr);
+    EXPECT_EQ(rig.game->GetGameMode(0), nullptr);
+}
+
+TEST(GameStartUp, AMissingFontFailsTheStartAndTheShutdownStillGivesBack)
+{
+    GameRig rig;
+    std::filesystem::remove(rig.dir.Path() / "Data" / "Fonts" / "GTF_VOGUEN2.TTF");
+    testkit::DebugCapture capture;
+    EXPECT_FALSE(rig.Init());
+    EXPECT_NE(capture.Text().find("Vogue-Normal Ex"), std::string::npos);
+    EXPECT_TRUE(rig.game->Shutdown());
+    EXPECT_EQ(rig.game->GetDataPath(), nullptr);
+}
+
+TEST(GameStartUp, AFailedInputStartStillTakesTheRestDown)
+{
+    GameRig rig;
+    // The device manager's Init fails while another source holds the input
+    // event.
+    GSubject squatter;
+    ASSERT_TRUE(squatter.RegisterEvent(kEventInput));
+    EXPECT_FALSE(rig.Init());
+    EXPECT_NE(rig.game->GetGameRenderer(), nullptr) << "graphics came up before the input";
+    EXPECT_TRUE(rig.game->Shutdown());
+    EXPECT_EQ(rig.game->GetGameRenderer(), nullptr);
+}
+
+}  // namespace
