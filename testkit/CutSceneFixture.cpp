@@ -115,11 +115,13 @@ std::string CutSceneScript()
     return script.Text();
 }
 
-bool WriteTexturedGraph(const std::string& path, const char* name)
+bool WriteTexturedGraph(const std::string& path, const char* name, bool sceneGraph)
 {
     RegisterAllNodeTypes();
     RegisterRenderNodeTypes();
-    Counted<j4Graph> graph = NewNode<j4Graph>();
+    j4Graph* made = sceneGraph ? new j4SceneGraph : new j4Graph;
+    made->BindAttributeTable();
+    Counted<j4Graph> graph(made);
     {
         gamedata::GraphKit kit(*graph);
         auto* place = kit.Add<j4Transform>(name);

@@ -55,7 +55,8 @@ std::string CutSceneScript();
 
 // A graph with one textured quad "<name>Shape" (an 8 x 8 texture that is
 // loaded with the graph) under the transform name, written by the path's
-// extension (".grf": an archive with its pixel map).
-bool WriteTexturedGraph(const std::string& path, const char* name);
+// extension (".grf": an archive with its pixel map). A scene graph (what a
+// scene's main graph is read as) or a plain graph (a group's).
+bool WriteTexturedGraph(const std::string& path, const char* name, bool sceneGraph);
 
 }  // namespace testkit
