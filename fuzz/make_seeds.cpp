@@ -15,6 +15,8 @@
 #include "engine/render/j4RenderNodeTypes.h"
 #include "framework/GFileCompress.h"
 #include "framework/GZipArchive.h"
+#include "gamedata/Families.h"
+#include "gamedata/FramePacks.h"
 #include "gamedata/GameData.h"
 #include "testkit/AviBytes.h"
 #include "testkit/ClipFixture.h"
@@ -329,5 +331,36 @@ int main(int argc, char** argv)
     Put(out / "rigid_world", "odd-masses", Bytes{2, 11, 253, 8, 8, 8, 0, 0, 0, 4, 0, 0, 0, 0, 0, 9, 254, 248, 8,
                                                  249, 16, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 8, 248, 8, 0, 0, 0, 0, 0,
                                                  0, 0, 0, 0, 0, 1, 0});
+    {
+        // Frame archives: numbered TGA frames and a GIF, as the game's packs.
+        testkit::TempDir dir;
+        const std::string pack = dir.File("frames.zip");
+        const gamedata::FrameImage red{2, 2, Bytes{255, 0, 0, 255, 255, 0, 0, 128, 255, 0, 0, 0, 255, 0, 0, 255}};
+        const gamedata::FrameImage green{2, 2, Bytes(16, 0x80)};
+        if (gamedata::AddTgaFrames(pack, "F", {red, green}) && gamedata::AddGifFrames(pack, "F.GIF", {red, green})) {
+            Put(out / "frame_archive", "tga-and-gif", testkit::ReadBytes(pack));
+        }
+        const std::string gifOnly = dir.File("gif.zip");
+        if (gamedata::AddGifFrames(gifOnly, "F.GIF", {green})) {
+            Put(out / "frame_archive", "gif-only", testkit::ReadBytes(gifOnly));
+        }
+
+        // Flare archives: the data set's, and one without Flare_5.tga.
+        gamedata::Options options;
+        gamedata::DataSink sink(dir.Path(), options);
+        if (gamedata::BuildLensFlare(sink)) {
+            Put(out / "flare_archive", "complete", testkit::ReadBytes(dir.File("BitMaps/flare.grf")));
+        }
+        const std::string partial = dir.File("partial.grf");
+        const gamedata::FrameImage white{2, 2, Bytes(16, 255)};
+        bool ok = true;
+        for (const char* entry : {"Shine_0.tga", "Shine_1.tga", "Shine_2.tga", "Flare_0.tga", "Flare_1.tga",
+                                  "Flare_2.tga", "Flare_3.tga", "Flare_4.tga"}) {
+            ok = gamedata::AddTgaEntry(partial, entry, white) && ok;
+        }
+        if (ok) {
+            Put(out / "flare_archive", "no-flare-5", testkit::ReadBytes(partial));
+        }
+    }
     return 0;
 }
