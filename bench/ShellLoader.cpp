@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Ratio.h"
@@ -115,6 +116,7 @@ public:
     {
         GThread worker = StartWorkerThread(job);
         while (GetStatus() == kRunning) {
+            std::this_thread::yield();  // where Run would draw a frame
         }
         worker.Join();
         return GetStatus() == kDone;
