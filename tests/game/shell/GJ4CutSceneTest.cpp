@@ -333,6 +333,7 @@ TEST_F(CutSceneTest, TokensAndSoundIds)
     }
     writer.At(0.0f, "VISIBLE", {"Actor"}).At(0.0f, "VISIBLEGRAPH", {"Nothing", "0"}).At(0.0f, "SHADOW", {"ShadowGroup"});
     writer.At(0.0f, "PLAYCLIP", {"Actor", "Wave"}).Raw("PLAYSOUND=").Raw("=0,ACTION");
+    writer.At(-1.5f, "ACTION", {"BEFORE THE FIRST UPDATE"});
     const std::string path = dir.Write("ODD.SCP", writer.Text());
     ASSERT_TRUE(cut.Load(&viewport, &sounds, devices.GetInput(), path.c_str()));
     ASSERT_TRUE(cut.Play(false));
@@ -341,7 +342,8 @@ TEST_F(CutSceneTest, TokensAndSoundIds)
     EXPECT_TRUE(scene.graph->casters.empty());
     EXPECT_EQ(scene.graph->Visible, 1);
     EXPECT_EQ(Transform("Shown")->Visible, 0);
-    EXPECT_TRUE(cut.actions.empty());
+    FrameAt(1.5f);
+    EXPECT_TRUE(cut.actions.empty());  // its second came before the scene's first update
 }
 
 }  // namespace
