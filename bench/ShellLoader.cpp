@@ -194,11 +194,32 @@ void LoadGraphNow(benchmark::State& state)
 }
 BENCHMARK(LoadGraphNow)->Unit(benchmark::kMillisecond);
 
+// The synchronous load on a plain thread of its own, joined at once: what
+// any new thread costs this load, whatever the hand-off.
+void LoadOnPlainThread(benchmark::State& state)
+{
+    plat::SetDebugSink([](std::string_view) {});
+    BigGraph big;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<GJ4Scene>();
+        scene->SetFolder(big.path.c_str());
+        BareLoader loader(nullptr, nullptr, &big.data, nullptr, scene.get());
+        state.ResumeTiming();
+        std::thread([&] { benchmark::DoNotOptimize(loader.LoadGraphNow(scene.get(), &big.job)); }).join();
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(LoadOnPlainThread)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     return bench::RunWithRatios(argc, argv,
                                 {{"cut-scene update, 500 pending events", "CutSceneUpdate", "PlainEventLoop"},
-                                 {"one loader job on a worker vs at once", "LoadOnWorker", "LoadGraphNow"}});
+                                 {"one loader job on a worker vs at once", "LoadOnWorker", "LoadGraphNow"},
+                                 {"one loader job vs a plain thread's load", "LoadOnWorker", "LoadOnPlainThread"}});
 }
