@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <new>
 
@@ -65,7 +66,7 @@ float ParseTime(const std::string& text)
 std::int64_t WholeSecond(float t)
 {
     if (std::isnan(t)) {
-        return INT64_MIN;  // never due
+        return INT64_MAX;  // never due
     }
     constexpr float kLimit = 1.0e15f;
     return static_cast<std::int64_t>(std::clamp(t, -kLimit, kLimit));
@@ -205,6 +206,8 @@ bool GJ4CutScene::Load(GJ4Viewport* viewport, GSoundManager* soundManager, GInpu
                     event.args.assign(std::make_move_iterator(tokens.begin() + 1),
                                       std::make_move_iterator(tokens.end()));
                 }
+                seconds_.push_back(WholeSecond(event.time));
+                nextDue_ = std::min(nextDue_, seconds_.back());
                 events_.push_back(std::move(event));
             }
         }
@@ -359,6 +362,16 @@ bool GJ4CutScene::Update()
     return true;
 }
 
+void GJ4CutScene::FindNextDue()
+{
+    nextDue_ = INT64_MAX;
+    for (std::size_t i = 0; i < events_.size(); ++i) {
+        if (!events_[i].done) {
+            nextDue_ = std::min(nextDue_, seconds_[i]);
+        }
+    }
+}
+
 void GJ4CutScene::RunEvents()
 {
     if (events_.empty() || !controller_) {
@@ -369,15 +382,23 @@ void GJ4CutScene::RunEvents()
     const std::int64_t from = havePreviousSecond_ && previousSecond_ <= now ? previousSecond_ : now;
     previousSecond_ = now;
     havePreviousSecond_ = true;
-    // By index: OnAction may not add events, but keeps no reference.
+    if (now < nextDue_) {
+        return;
+    }
+    // By index, in script order; an event's effect never adds events.
+    bool fired = false;
     for (std::size_t i = 0; i < events_.size(); ++i) {
         GCutSceneEvent& event = events_[i];
-        const std::int64_t second = WholeSecond(event.time);
+        const std::int64_t second = seconds_[i];
         if (event.done || second < from || second > now) {
             continue;
         }
         event.done = true;
+        fired = true;
         Fire(event);
+    }
+    if (fired) {
+        FindNextDue();
     }
 }
 
@@ -492,6 +513,8 @@ bool GJ4CutScene::Unload()
     trackedSounds_.clear();
     pathFollowers_.clear();
     events_.clear();
+    seconds_.clear();
+    nextDue_ = INT64_MAX;
     GJ4Scene* scene = Scene();
     for (const auto& [caster, anchor] : shadowPairs_) {
         if (scene && scene->graph) {

@@ -137,4 +137,10 @@ private:
     // from it to the second now fire, so a long frame drops none.
     bool havePreviousSecond_ = false;
     std::int64_t previousSecond_ = 0;
+    // The whole second of each event, and the earliest second of an event
+    // not yet done: before it nothing can fall due, so most frames look at
+    // no event at all.
+    std::vector<std::int64_t> seconds_;
+    std::int64_t nextDue_ = INT64_MAX;
+    void FindNextDue();
 };
