@@ -106,3 +106,26 @@ inline constexpr int kViewportCount = 8;
 inline constexpr int kViewportGame = 2;
 inline constexpr int kViewportInset = 4;
 inline constexpr int kViewportGUI = 7;
+
+// The menus' game mode (0 school, 1 national corrida, 2 international
+// corrida, 3 career, 4 mano a mano) as the application's mode kind.
+inline constexpr std::int32_t GameModeOfSetup(std::int32_t setupMode)
+{
+    switch (setupMode) {
+    case 0:
+        return GM_SCHOOL;
+    case 3:
+        return GM_ROAD_TRIUMPH;
+    case 4:
+        return GM_ONE2ONE;
+    default:
+        return GM_INTERNATIONAL;
+    }
+}
+
+// The learning screen's pass row as the school's pass value.
+inline constexpr std::int32_t SchoolPassOfRow(std::int32_t row)
+{
+    constexpr std::int32_t kPasses[] = {1, 4, 0, 3, 2};
+    return row >= 0 && row < 5 ? kPasses[row] : 0;
+}

@@ -51,6 +51,7 @@ TEST(SkeletonSmoke, ReturnAndEscapeTakeTheGameThroughOneCorridaAndOut)
     EXPECT_NE(game.GetViewport(kViewportGUI)->scene->graph, nullptr) << "the menu backdrop";
 
     press("RETURN");
+    game.Tick();  // the mode is selected first, the fight asked for a frame later
     EXPECT_EQ(game.GetState(), FS_START_GAME);
     EXPECT_EQ(game.GetModeIndex(), GM_INTERNATIONAL);
     GJ4Viewport* ring = game.GetViewport(kViewportGame);
