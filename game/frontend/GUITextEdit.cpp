@@ -131,3 +131,14 @@ void GUITextEdit::ApplyInput(const GInputData& data)
         PressKey(name);
     }
 }
+
+bool GUITextEdit::CaptureKey(const GInputData& data)
+{
+    for (const auto& [name, button] : data.Buttons()) {
+        if (button && button->changed && button->value != 0 && name != "MOUSE_LEFT") {
+            SetText(name);
+            return true;
+        }
+    }
+    return false;
+}

@@ -20,6 +20,10 @@ public:
     // order.
     void ApplyInput(const GInputData& data);
 
+    // Key capture: the first button that went down in the event, but the
+    // left mouse button, becomes the whole text. True when one did.
+    bool CaptureKey(const GInputData& data);
+
     const std::string& GetText() const { return text_; }
     // Replaces the text and puts the caret at its end.
     void SetText(std::string text);

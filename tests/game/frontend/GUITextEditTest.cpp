@@ -78,6 +78,30 @@ TEST(GUITextEdit, ShiftFollowsItsKeysInOneInputEvent)
     EXPECT_FALSE(edit.IsShiftHeld());
 }
 
+TEST(GUITextEdit, KeyCaptureTakesTheWholeKeyNameButNotTheLeftMouseButton)
+{
+    GUITextEdit edit;
+    edit.SetText("SPACE");
+    GInputData data(true);
+    GInputButton mouse("MOUSE_LEFT");
+    mouse.value = 1;
+    mouse.changed = true;
+    data.AddButton(&mouse);
+    EXPECT_FALSE(edit.CaptureKey(data));
+    EXPECT_EQ(edit.GetText(), "SPACE");
+
+    GInputButton held("A");
+    held.value = 1;  // held from before: not pressed in this event
+    data.AddButton(&held);
+    GInputButton f5("F5");
+    f5.value = 1;
+    f5.changed = true;
+    data.AddButton(&f5);
+    EXPECT_TRUE(edit.CaptureKey(data));
+    EXPECT_EQ(edit.GetText(), "F5");
+    EXPECT_EQ(edit.GetCaret(), 1);
+}
+
 TEST(GUINames, ScreenFilesShadersAndStateTextures)
 {
     EXPECT_EQ(ScreenFileName(2), "MO_GUI#002.grf");
