@@ -11,6 +11,7 @@
 #include "engine/render/j4RenderNodeTypes.h"
 #include "testkit/AviBytes.h"
 #include "testkit/ClipFixture.h"
+#include "testkit/CollisionGeometry.h"
 #include "testkit/GraphFixture.h"
 #include "testkit/ImageBytes.h"
 #include "testkit/PixelMapBytes.h"
@@ -169,6 +170,16 @@ int main(int argc, char** argv)
             }
         }
         SetTextureFolder("");
+        // Collision geometry: a collision mesh, a BSP of every node kind and
+        // a BSP without a tree.
+        for (const char* extension : {".znb", ".zna"}) {
+            const std::string path = dir.File(std::string("collision") + extension);
+            if (testkit::WriteCollisionScene(path)) {
+                const char form = extension[3] == 'a' ? 1 : 0;
+                Put(out / "scene_graph", std::string("collision") + extension,
+                    std::string(1, form) + testkit::ReadBytes(path));
+            }
+        }
     }
 
     Put(out / "mel_script", "declarations", std::string("int $i = 3; float $f = 2.5; vector $v = <<1,2,3>>;\n"

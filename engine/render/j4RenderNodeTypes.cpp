@@ -5,6 +5,8 @@
 #include "engine/render/j4BezierMesh.h"
 #include "engine/render/j4BlendMesh.h"
 #include "engine/render/j4ClusterMesh.h"
+#include "engine/render/j4CollisionBSP.h"
+#include "engine/render/j4CollisionMesh.h"
 #include "engine/render/j4DeformedMesh.h"
 #include "engine/render/j4EnvironmentFog.h"
 #include "engine/render/j4GeneralAttributes.h"
@@ -49,4 +51,6 @@ void RegisterRenderNodeTypes()
     SetNodeFactory(j4TypeClusterMesh, &j4ClusterMesh::CreateNode);
     SetNodeFactory(j4TypeCluster, &j4Cluster::CreateNode);
     SetNodeFactory(j4TypeReflectionMesh, &j4ReflectionMesh::CreateNode);
+    SetNodeFactory(j4TypeCollisionMesh, &j4CollisionMesh::CreateNode);
+    SetNodeFactory(j4TypeCollisionBSP, &j4CollisionBSP::CreateNode);
 }
