@@ -5,8 +5,10 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/j4MD4Hasher.h"
 #include "engine/core/j4NodeTypes.h"
 #include "engine/core/j4Texture.h"
+#include "engine/motion/j4ParticleShape.h"
 #include "engine/motion/j4MotionNodeTypes.h"
 #include "engine/render/j4RenderNodeTypes.h"
 #include "testkit/AviBytes.h"
@@ -14,6 +16,7 @@
 #include "testkit/CollisionGeometry.h"
 #include "testkit/GraphFixture.h"
 #include "testkit/ImageBytes.h"
+#include "testkit/ParticleScenes.h"
 #include "testkit/PixelMapBytes.h"
 #include "testkit/QuadScene.h"
 #include "testkit/TempDir.h"
@@ -180,6 +183,40 @@ int main(int argc, char** argv)
                     std::string(1, form) + testkit::ReadBytes(path));
             }
         }
+    }
+    {
+        // Particles: the fountain (emitter, fields, collisions, a splash
+        // event), the cloth (springs, goal, soft-body mesh), and the fountain
+        // with one event of every kind, the split aimed at its own shape.
+        testkit::TempDir dir;
+        testkit::Counted<j4Graph> fountain = testkit::BuildFountain();
+        testkit::Counted<j4Graph> cloth = testkit::BuildClothSheet();
+        testkit::Counted<j4Graph> events = testkit::BuildFountain();
+        auto* drops = static_cast<j4ParticleShape*>(events->FindNode(NameToID("fountainDrops")));
+        auto* splash = events->FindNode(NameToID("fountainSplash"));
+        drops->AllocateCollisionEvents(6);
+        for (int kind = 0; kind < 6; ++kind) {
+            j4CollisionEvent& event = drops->CollisionEvents[static_cast<std::size_t>(kind)];
+            event.CollisionType = kind;
+            event.nParticles = 3;
+            event.ActivateOnEvent = static_cast<std::int8_t>(kind - 1);
+            event.Spread = 0.4f;
+            event.Target.Assign(kind == CollisionSplit ? static_cast<j4Base*>(drops) : splash);
+        }
+        events->ResolveConnections(events.get());
+        const std::pair<const char*, j4Graph*> scenes[] = {
+            {"fountain", fountain.get()}, {"cloth", cloth.get()}, {"events", events.get()}};
+        for (const auto& [name, graph] : scenes) {
+            for (const char* extension : {".znb", ".zna"}) {
+                const std::string path = dir.File(std::string(name) + extension);
+                if (testkit::SaveGraph(*graph, path)) {
+                    const char form = extension[3] == 'a' ? 1 : 0;
+                    Put(out / "scene_graph", std::string(name) + extension,
+                        std::string(1, form) + testkit::ReadBytes(path));
+                }
+            }
+        }
+        events->Clear();  // the split's shape aims at itself
     }
 
     Put(out / "mel_script", "declarations", std::string("int $i = 3; float $f = 2.5; vector $v = <<1,2,3>>;\n"

@@ -5,9 +5,12 @@
 #include "engine/motion/j4Clip.h"
 #include "engine/motion/j4Constraint.h"
 #include "engine/motion/j4CustomNode.h"
+#include "engine/motion/j4Emitter.h"
+#include "engine/motion/j4Field.h"
 #include "engine/motion/j4FullTransform.h"
 #include "engine/motion/j4IKHandle.h"
 #include "engine/motion/j4Joint.h"
+#include "engine/motion/j4ParticleShape.h"
 #include "engine/motion/j4Trigger.h"
 
 void RegisterMotionNodeTypes()
@@ -20,4 +23,7 @@ void RegisterMotionNodeTypes()
     SetNodeFactory(j4TypeConstraint, &j4Constraint::CreateNode);
     SetNodeFactory(j4TypeCustomNode, &j4CustomNode::CreateNode);
     SetNodeFactory(j4TypeTrigger, &j4Trigger::CreateNode);
+    SetNodeFactory(j4TypeEmitter, &j4Emitter::CreateNode);
+    SetNodeFactory(j4TypeField, &j4Field::CreateNode);
+    SetNodeFactory(j4TypeParticleShape, &j4ParticleShape::CreateNode);
 }
