@@ -211,8 +211,17 @@ bool j4CollisionCache::CheckPair(j4RBGeometry& g1, j4RBGeometry& g2)
                 plat::DebugPrintf("Contact detected : Vertex %d and Face %d . Y = %f \n", i, j,
                                   static_cast<double>(v.y));
             }
-            pair->Contacts.push_back({i, j});
             pair->PairState = RestingContact;
+            // A vertex on the edge between two faces of one plane touches
+            // both; a second contact there would only repeat the first's row
+            // and leave the contact forces undetermined.
+            const bool repeated = std::any_of(pair->Contacts.begin(), pair->Contacts.end(), [&](const auto& k) {
+                return k.Vertex == i &&
+                       Vector3D::Dot(first.WorldNormals[static_cast<std::size_t>(k.Face)], n) >= kSamePlane;
+            });
+            if (!repeated) {
+                pair->Contacts.push_back({i, j});
+            }
         }
     }
     if (pair->Contacts.empty() && trace_) {
@@ -265,10 +274,15 @@ void j4CollisionCache::FixPenetration()
             continue;
         }
         const Vector3D n = pair->First->WorldNormals[static_cast<std::size_t>(pair->PenetratingFace)];
-        if (Simulated(*pair->First)) {
-            Vector3D::SubtractAssign(pair->First->Body->Position, n * push);
-        } else {
-            Vector3D::AddAssign(pair->Second->Body->Position, n * push);
-        }
+        j4RBBody& first = *pair->First->Body;
+        j4RBBody& second = *pair->Second->Body;
+        // Two simulated bodies share the push by their inverse masses:
+        // moving only one would push it into whatever holds it from the other
+        // side (a box of a stack into the one below, that one into the
+        // floor), and the two pairs would undo each other's push for ever.
+        const float wFirst = first.InverseMass(), wSecond = second.InverseMass();
+        const float shareFirst = wFirst > 0.0f ? wFirst / (wFirst + wSecond) : 0.0f;
+        Vector3D::SubtractAssign(first.Position, n * (push * shareFirst));
+        Vector3D::AddAssign(second.Position, n * (push * (1.0f - shareFirst)));
     }
 }

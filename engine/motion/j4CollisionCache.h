@@ -87,6 +87,8 @@ public:
     static constexpr float kContactDepth = 0.01f;
     // Bodies approaching at a contact faster than this collide.
     static constexpr float kImpactSpeed = 0.1f;
+    // Normals this close in direction belong to one plane.
+    static constexpr float kSamePlane = 0.9999f;
 
     j4CollisionCache() = default;
     j4CollisionCache(const j4CollisionCache&) = delete;
@@ -112,8 +114,9 @@ public:
     // Replaces contacts with one contact element per contact of the pairs
     // in contact. The elements stay valid until the next call or Reset.
     void BuildContacts(std::vector<j4RBConstraintForce*>& contacts);
-    // Pushes one body of each penetrating pair out along the penetrated
-    // face's normal by half the tolerance.
+    // Pushes the bodies of each penetrating pair apart along the penetrated
+    // face's normal by half the tolerance: a kinematic body stays, two
+    // simulated bodies share the push by their inverse masses.
     void FixPenetration();
 
     // The record of two geometries in either order, or null.

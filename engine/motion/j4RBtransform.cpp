@@ -238,6 +238,9 @@ void j4RBtransform::AddFieldConnection(j4Base* field)
 bool j4RBtransform::Read(j4GraphReader* reader)
 {
     j4Transform::Read(reader);
+    // A kinematic body follows its matrix from the first update on, which
+    // may come at the time the node already has.
+    UpdateLocalMatrix();
     const auto refuse = [&](const char* why) {
         plat::DebugPrintf("j4RBtransform %s: %s\n", NameOf(*this), why);
         return false;
