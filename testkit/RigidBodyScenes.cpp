@@ -88,8 +88,10 @@ Counted<j4Graph> BuildBoxStack(const BoxStack& stack)
     Counted<j4RBtransform> floor = NewRigidBox("stackFloor", {10, 0.5f, 10}, 1000, stack.floorCentre, false);
     floor->Elasticity = stack.elasticity;
     floor->MakeBody();
-    addChild(floor.get());
-    solver->AddRigidBody(floor.get());
+    if (stack.floor) {
+        addChild(floor.get());
+        solver->AddRigidBody(floor.get());
+    }
 
     const float top = stack.floorCentre.y + 0.5f;
     for (int i = 0; i < stack.boxes; ++i) {

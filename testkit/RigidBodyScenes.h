@@ -25,6 +25,7 @@ struct BoxStack {
     float elasticity = 0.0f;
     float stepSize = 1.0f / 60.0f;
     Vector3D floorCentre{0, -0.5f, 0};  // the floor is 20 x 1 x 20, its top 0.5 above this
+    bool floor = true;                  // false: the boxes fall freely (placed as over a floor)
 };
 
 // The stack: the solver "stackSolver" (StartTime 0, Epsilon 0.01, the
