@@ -81,6 +81,7 @@ void j4RBSimulator::RefreshSimulated()
 
 void j4RBSimulator::Derivative(float t, const float* state, float* derivative)
 {
+    ++derivativeCalls_;
     const std::size_t n = simulated_.size();
     for (std::size_t k = 0; k < n; ++k) {
         simulated_[k]->SetState(state + kStateSize * k);
