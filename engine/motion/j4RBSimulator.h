@@ -34,6 +34,8 @@ public:
     static constexpr float kShortestTrial = 1e-4f;
     static constexpr int kMaxPushesPerSubStep = 100;
     static constexpr float kInitialStepGuess = 0.33f;
+    // Added to the diagonal of contact rows, relative to the largest entry.
+    static constexpr float kContactSoftness = 1e-4f;
 
     j4RBSimulator();
     j4RBSimulator(const j4RBSimulator&) = delete;
