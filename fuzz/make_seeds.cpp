@@ -38,6 +38,7 @@
 #include "testkit/MeshReference.h"
 #include "testkit/PixelMapBytes.h"
 #include "testkit/QuadScene.h"
+#include "testkit/RigidBodyScenes.h"
 #include "testkit/TempDir.h"
 #include "testkit/WalkerFixture.h"
 #include "testkit/WaveBuilder.h"
@@ -347,6 +348,19 @@ int main(int argc, char** argv)
         }
         events->Clear();  // the split's shape aims at itself
     }
+    {
+        // Rigid bodies: a stack of boxes on a floor under a solver.
+        testkit::TempDir dir;
+        testkit::Counted<j4Graph> stack = testkit::BuildBoxStack();
+        for (const char* extension : {".znb", ".zna"}) {
+            const std::string path = dir.File(std::string("box-stack") + extension);
+            if (testkit::SaveGraph(*stack, path)) {
+                const char form = extension[3] == 'a' ? 1 : 0;
+                Put(out / "scene_graph", std::string("box-stack") + extension,
+                    std::string(1, form) + testkit::ReadBytes(path));
+            }
+        }
+    }
 
     Put(out / "mel_script", "declarations", std::string("int $i = 3; float $f = 2.5; vector $v = <<1,2,3>>;\n"
                                                         "string $s = \"ab\"; $i = $f; $x=abc;"));
@@ -375,6 +389,16 @@ int main(int argc, char** argv)
     Put(out / "rigid_world", "massless-hinge", Bytes{1, 9, 248, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11, 8, 8, 0,
                                                      8, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0,
                                                      0, 0, 0, 0, 0, 0, 0, 0});
+    // Colliding shapes: a box dropped on an elastic floor; two boxes and a
+    // spinning tetrahedron stacked over a floor; boxes of mass 0 and -1.
+    Put(out / "rigid_world", "box-on-floor",
+        Bytes{0, 9, 8, 2, 2, 2, 0, 16, 0, 0, 0, 0, 0, 0, 0, 10, 0, 1, 8, 0, 1, 0, 128});
+    Put(out / "rigid_world", "stack-and-tetrahedron",
+        Bytes{2, 9, 8, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 8, 2, 2, 2, 0, 20, 0, 0, 0, 0, 0, 0, 0,
+              9, 8, 2, 2, 2, 4, 40, 0, 0, 0, 0, 0, 16, 0, 10, 0, 53, 7, 0, 7, 0, 5, 1, 8, 0});
+    Put(out / "rigid_world", "massless-shapes",
+        Bytes{1, 9, 248, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 249, 2, 2, 2, 0, 16, 0, 0, 0, 0, 0, 0, 0, 10, 0,
+              5, 8, 0, 8, 0, 1, 0, 0});
     Put(out / "rigid_world", "odd-masses", Bytes{2, 11, 253, 8, 8, 8, 0, 0, 0, 4, 0, 0, 0, 0, 0, 9, 254, 248, 8,
                                                  249, 16, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 8, 248, 8, 0, 0, 0, 0, 0,
                                                  0, 0, 0, 0, 0, 1, 0});
