@@ -56,15 +56,17 @@ void AddManager(j4Graph& graph, const char* name, j4Transform* target, std::uint
 
 }  // namespace
 
-bool WriteCutSceneFixture(const std::string& folder)
+bool WriteCutSceneFixture(const std::string& folder, bool sceneGraph)
 {
     RegisterAllNodeTypes();
     RegisterRenderNodeTypes();
     RegisterMotionNodeTypes();
     const std::string prefix = folder + "/";
 
-    Counted<j4SceneGraph> scene = NewNode<j4SceneGraph>();
-    j4SceneGraph& g = *scene;
+    j4Graph* made = sceneGraph ? new j4SceneGraph : new j4Graph;
+    made->BindAttributeTable();
+    Counted<j4Graph> scene(made);
+    j4Graph& g = *scene;
     j4Transform* actor = AddTransform(g, &g, "Actor", {0, 0, 0});
     AddTransform(g, &g, "Follower", {10, 0, 0});
     j4Transform* shown = AddTransform(g, &g, "Shown", {0, 1, 0});

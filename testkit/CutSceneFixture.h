@@ -44,8 +44,9 @@ inline constexpr CutSceneEventRow kScriptEvents[] = {
 };
 
 // Writes the scene and the group graph into folder; false when a write
-// fails.
-bool WriteCutSceneFixture(const std::string& folder);
+// fails. The scene is a scene graph (a scene's main graph), or with
+// sceneGraph false a plain graph (to be loaded as a group of another scene).
+bool WriteCutSceneFixture(const std::string& folder, bool sceneGraph = true);
 
 // The script (".SCP" text): [MAIN] SceneManager / Scene; load-time
 // PATHFOLLOWER Actor, Follower; CLONEGRAPH Extras, ExtrasCopy; RENAMENODE
