@@ -22,6 +22,8 @@
 #include "game/records/GBullRingNames.h"
 #include "game/records/GScoreBook.h"
 #include "game/records/GUserGameData.h"
+#include "gamedata/Families.h"
+#include "gamedata/FramePacks.h"
 #include "testkit/AviBytes.h"
 #include "testkit/ClipFixture.h"
 #include "testkit/CutSceneFixture.h"
@@ -430,5 +432,36 @@ int main(int argc, char** argv)
         Put(out / "ring_id", std::string(ring), std::string("Data\\BullRings\\") + std::string(ring));
     }
     Put(out / "ring_id", "lower", std::string("c:/x/mo_pri_madrid.grf"));
+    {
+        // Frame archives: numbered TGA frames and a GIF, as the game's packs.
+        testkit::TempDir dir;
+        const std::string pack = dir.File("frames.zip");
+        const gamedata::FrameImage red{2, 2, Bytes{255, 0, 0, 255, 255, 0, 0, 128, 255, 0, 0, 0, 255, 0, 0, 255}};
+        const gamedata::FrameImage green{2, 2, Bytes(16, 0x80)};
+        if (gamedata::AddTgaFrames(pack, "F", {red, green}) && gamedata::AddGifFrames(pack, "F.GIF", {red, green})) {
+            Put(out / "frame_archive", "tga-and-gif", testkit::ReadBytes(pack));
+        }
+        const std::string gifOnly = dir.File("gif.zip");
+        if (gamedata::AddGifFrames(gifOnly, "F.GIF", {green})) {
+            Put(out / "frame_archive", "gif-only", testkit::ReadBytes(gifOnly));
+        }
+
+        // Flare archives: the data set's, and one without Flare_5.tga.
+        gamedata::Options options;
+        gamedata::DataSink sink(dir.Path(), options);
+        if (gamedata::BuildLensFlare(sink)) {
+            Put(out / "flare_archive", "complete", testkit::ReadBytes(dir.File("BitMaps/flare.grf")));
+        }
+        const std::string partial = dir.File("partial.grf");
+        const gamedata::FrameImage white{2, 2, Bytes(16, 255)};
+        bool ok = true;
+        for (const char* entry : {"Shine_0.tga", "Shine_1.tga", "Shine_2.tga", "Flare_0.tga", "Flare_1.tga",
+                                  "Flare_2.tga", "Flare_3.tga", "Flare_4.tga"}) {
+            ok = gamedata::AddTgaEntry(partial, entry, white) && ok;
+        }
+        if (ok) {
+            Put(out / "flare_archive", "no-flare-5", testkit::ReadBytes(partial));
+        }
+    }
     return 0;
 }

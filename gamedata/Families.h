@@ -15,5 +15,7 @@ bool BuildSounds(DataSink& sink);
 bool BuildLoadingScreens(DataSink& sink);
 // Misc\MO_Camera.GRF: the game scene's root with its cameras, light and fog.
 bool BuildCameraGraph(DataSink& sink);
+// BitMaps\flare.grf: the lens flare's three shine and six flare sprites.
+bool BuildLensFlare(DataSink& sink);
 
 }  // namespace gamedata

@@ -92,12 +92,19 @@ void GJ4LensFlare::Load()
 
 void GJ4LensFlare::Draw(j4Renderer* renderer, const Matrix4D& cameraWorld, float horizontalFov)
 {
+    if (renderer == nullptr) {
+        return;
+    }
+    const j4LightRecord& light = renderer->State().lights[0];
+    Draw(renderer, cameraWorld, horizontalFov, {light.positionX, light.positionY, light.positionZ});
+}
+
+void GJ4LensFlare::Draw(j4Renderer* renderer, const Matrix4D& cameraWorld, float horizontalFov, const Vector3D& s0)
+{
     if (renderer == nullptr || elements_.empty()) {
         return;
     }
     const Vector3D c{cameraWorld.m[12], cameraWorld.m[13], cameraWorld.m[14]};
-    const j4LightRecord& light = renderer->State().lights[0];
-    const Vector3D s0{light.positionX, light.positionY, light.positionZ};
     const Vector3D l = Unit({s0.x - c.x, s0.y - c.y, s0.z - c.z});
     const Vector3D f = Unit({-cameraWorld.m[8], -cameraWorld.m[9], -cameraWorld.m[10]});
     const float d = Dot(l, f);

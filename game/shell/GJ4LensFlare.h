@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Matrix.h"
+#include "engine/core/Vector.h"
 #include "framework/GBase.h"
 
 class GJ4Texture;
@@ -39,6 +40,8 @@ public:
     // field of view (degrees); nothing when the sun (renderer light 0) is
     // behind the camera or outside the field of view.
     void Draw(j4Renderer* renderer, const Matrix4D& cameraWorld, float horizontalFov);
+    // The same with the sun's world position given.
+    void Draw(j4Renderer* renderer, const Matrix4D& cameraWorld, float horizontalFov, const Vector3D& sun);
 
     const std::vector<GJ4FlareElement>& Elements() const { return elements_; }
     const std::string& Archive() const { return archive_; }

@@ -32,9 +32,12 @@ bool GJ4Renderer::Init(j4Renderer* renderer, GWindow* window, GBaseTime* baseTim
     int height = 0;
     window->GetSize(width, height);
     window->AttachRenderable(this);
-    plat::WindowId dc = window->GetDC();
+    if (drawable_ == plat::GLDrawable::None) {
+        drawable_ = plat::GetWindowDrawable(window->GetDC());
+        ownsDrawable_ = drawable_ != plat::GLDrawable::None;
+    }
     plat::WindowId handle = window->GetHandle();
-    renderer->Init(&dc, &handle, width, height, colorBits, depthBits, stencilBits, reserved,
+    renderer->Init(&drawable_, &handle, width, height, colorBits, depthBits, stencilBits, reserved,
                    window->GetMode() == kWindowModeFullScreen);
     renderer->SetViewport(0, 0, width, height);
     renderer->SetLightingMode(2);
@@ -70,6 +73,11 @@ void GJ4Renderer::Release()
         }
         renderer_->ReleaseContext();
         initialised_ = false;
+    }
+    if (ownsDrawable_) {
+        plat::ReleaseDrawable(drawable_);
+        drawable_ = plat::GLDrawable::None;
+        ownsDrawable_ = false;
     }
     // Viewports first: they point at the scenes.
     viewports_.clear();

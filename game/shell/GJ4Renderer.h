@@ -13,6 +13,7 @@
 
 #include "framework/GBase.h"
 #include "framework/GWindow.h"
+#include "platform/gl.h"
 
 class GBaseTime;
 class GJ4Fader;
@@ -45,6 +46,9 @@ public:
     // made.
     bool Init(j4Renderer* renderer, GWindow* window, GBaseTime* baseTime, std::int32_t colorBits,
               std::int32_t depthBits, std::int32_t stencilBits, std::int32_t reserved);
+    // The drawable the engine renderer draws into, in place of the window's
+    // own (a headless surface); set before Init.
+    void SetDrawable(plat::GLDrawable drawable) { drawable_ = drawable; }
     // Detaches from the window and releases the engine renderer's context
     // (when initialised); deletes the scenes, viewports and fader.
     void Release();
@@ -96,6 +100,8 @@ private:
     void DrawViewport(GJ4Viewport* viewport);
 
     j4Renderer* renderer_ = nullptr;
+    plat::GLDrawable drawable_ = plat::GLDrawable::None;
+    bool ownsDrawable_ = false;  // made from the window by Init
     std::vector<GJ4Rendererable*> renderables_;
     GWindow* window_ = nullptr;
     bool initialised_ = false;

@@ -308,11 +308,25 @@ bool GJ4Scene::Update()
     if (graph == nullptr) {
         return true;
     }
+    if (clock) {
+        time += static_cast<float>(clock->GetElapsed()) * 0.001f;
+    }
+    // A paused scene graph would skip the time it stood still when it
+    // resumes; it follows the clock frozen instead, evaluating nothing, so it
+    // resumes one frame step later from where it stood.
+    const bool paused = graph->Paused && !graph->Frozen;
+    if (paused) {
+        graph->Paused = false;
+        graph->Frozen = true;
+    }
     if (clock == nullptr) {
         graph->Tick();
     } else {
-        time += static_cast<float>(clock->GetElapsed()) * 0.001f;
         graph->SetTime(time);
+    }
+    if (paused) {
+        graph->Frozen = false;
+        graph->Paused = true;
     }
     return true;
 }

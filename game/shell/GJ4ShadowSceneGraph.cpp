@@ -422,15 +422,20 @@ void GJ4ShadowSceneGraph::DrawLensFlare()
     }
     const Matrix4D world = camera->pParent ? camera->pParent->WorldTransformMatrix : camera->WorldTransformMatrix;
     const Vector3D eye{world.m[12], world.m[13], world.m[14]};
-    const j4LightRecord& sun = renderer_->State().lights[0];
-    const Vector3D light{sun.positionX, sun.positionY, sun.positionZ};
+    // The renderer keeps light positions in the space of the model they were
+    // set under; the sun's world position comes from its node.
+    const j4LightRecord& record = renderer_->State().lights[0];
+    Vector3D light{record.positionX, record.positionY, record.positionZ};
+    if (j4Base* sun = ShadowLight(); sun && sun->IsA(j4TypeHierarchyBase)) {
+        light = WorldPosition(static_cast<j4HierarchyBase*>(sun));
+    }
     if (standsMesh) {
         j4HitRecord hit{};
         if (standsMesh->IntersectSegment(eye.x, eye.y, eye.z, light.x, light.y, light.z, &hit)) {
             return;
         }
     }
-    lensFlare_->Draw(renderer_, world, static_cast<j4Camera*>(camera)->HorizontalFOV);
+    lensFlare_->Draw(renderer_, world, static_cast<j4Camera*>(camera)->HorizontalFOV, light);
 }
 
 // ------------------------------------------------------------ projections
@@ -523,10 +528,15 @@ void GJ4ShadowSceneGraph::ProjectOntoGroundMeshes(j4HierarchyBase* caster, const
         {box[3], box[1], box[2]},
         {box[0], box[1], box[5]},
     };
-    for (std::size_t k = 0; k < GroundMeshCount(); ++k) {
+    // Probe j ends at 100 x (corner j - light): that point itself.
+    Vector3D ends[4];
+    for (int j = 0; j < 4; ++j) {
+        ends[j] = {100.0f * (corners[j].x - pl.x), 100.0f * (corners[j].y - pl.y), 100.0f * (corners[j].z - pl.z)};
+    }
+    const std::size_t meshCount = GroundMeshCount();
+    for (std::size_t k = 0; k < meshCount; ++k) {
         j4HierarchyBase* mesh = groundMeshes[k];
-        for (const Vector3D& corner : corners) {
-            const Vector3D end{100.0f * (corner.x - pl.x), 100.0f * (corner.y - pl.y), 100.0f * (corner.z - pl.z)};
+        for (const Vector3D& end : ends) {
             j4HitRecord hit{};
             if (!mesh->IntersectSegment(pl.x, pl.y, pl.z, end.x, end.y, end.z, &hit)) {
                 continue;

@@ -149,29 +149,38 @@ bool GJ4Texture::UploadInto(j4Texture& t, std::int32_t x, std::int32_t y, const 
     }
     const std::int32_t w = x1 - x0;
     const std::int32_t h = y1 - y0;
-    std::unique_ptr<GImage> rgba = ToRgba(*image);
-    if (!rgba) {
-        plat::DebugPrintf("GJ4Texture %s: an image of %u bytes per pixel cannot be uploaded\n", NameText(t.NodeName),
-                          image->GetBytesPerPixel());
-        return false;
+    // The image as red, green, blue, alpha bytes over the rectangle: the image
+    // itself when it already is that, else a converted or clipped copy.
+    const bool whole = x0 == x && y0 == y && w == image->GetWidth() && h == image->GetHeight();
+    std::unique_ptr<GImage> converted;
+    const GImage* source = image;
+    if (image->GetBytesPerPixel() != 4 || !whole) {
+        std::unique_ptr<GImage> rgba = ToRgba(*image);
+        if (!rgba) {
+            plat::DebugPrintf("GJ4Texture %s: an image of %u bytes per pixel cannot be uploaded\n", NameText(t.NodeName),
+                              image->GetBytesPerPixel());
+            return false;
+        }
+        converted = whole ? std::move(rgba) : rgba->CopyRegion(x0 - x, y0 - y, w, h, false);
+        if (!converted) {
+            return false;
+        }
+        source = converted.get();
     }
-    std::unique_ptr<GImage> source =
-        (x0 == x && y0 == y && w == rgba->GetWidth() && h == rgba->GetHeight())
-            ? std::move(rgba)
-            : rgba->CopyRegion(x0 - x, y0 - y, w, h, false);
-    if (!source) {
-        return false;
-    }
-    bool withLevels = !image->GetMipmaps().Empty() && source.get() != nullptr;
+    bool withLevels = !image->GetMipmaps().Empty();
+    std::unique_ptr<GImage> blended;
     if (blend) {
         const std::uint8_t* map = t.PixelMapArray ? t.PixelMapArray[0] : nullptr;
         if (map == nullptr || t.BytesPerPixel != 4) {
             plat::DebugPrintf("GJ4Texture %s: blending needs a 32-bit pixel map\n", NameText(t.NodeName));
             return false;
         }
-        // The texture's pixels under the rectangle, as red, green, blue, alpha.
+        // The texture's pixels under the rectangle, as red, green, blue, alpha
+        // (every byte is written below: no need to clear them first).
         auto under = std::make_unique<GImage>();
-        if (!under->Create(w, h, 4, false)) {
+        under->Adopt(std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(w) * h * 4]),
+                     w, h, 4);
+        if (under->GetPixels() == nullptr) {
             return false;
         }
         const bool swap = t.Format == TextureARGB8888;  // stored blue, green, red, alpha
@@ -185,24 +194,30 @@ bool GJ4Texture::UploadInto(j4Texture& t, std::int32_t x, std::int32_t y, const 
                 d[3] = s[3];
             }
         }
-        under->BlendFrom(source.get());
+        under->BlendFrom(source);
         under->BuildMipmaps();
-        source = std::move(under);
+        blended = std::move(under);
+        source = blended.get();
         withLevels = !source->GetMipmaps().Empty();
-    } else if (withLevels && source->GetWidth() == image->GetWidth() && source->GetHeight() == image->GetHeight()) {
-        source->BuildMipmaps();
-    } else {
-        withLevels = false;
+    } else if (withLevels && converted) {
+        // A converted copy of an image with levels gets levels of its own.
+        if (whole) {
+            converted->BuildMipmaps();
+        } else {
+            withLevels = false;
+        }
     }
 
     if (!withLevels) {
         return renderer->UpdateTextureRegion(id, 0, x0, y0, w, h, TextureABGR8888, source->GetPixels()) == RenderOk;
     }
     const GImageList levels = source->GetMipmaps();
+    // A texture sampled without mipmaps has level 0 only.
+    const std::size_t levelCount = t.MinFilterMode >= 2 ? levels.Size() : std::min<std::size_t>(levels.Size(), 1);
     bool ok = true;
     std::int32_t levelWidth = t.Width;
     std::int32_t levelHeight = t.Height;
-    for (std::size_t l = 0; l < levels.Size(); ++l) {
+    for (std::size_t l = 0; l < levelCount; ++l) {
         const GImage* level = levels.At(l);
         if (level == nullptr || level->GetPixels() == nullptr) {
             break;
