@@ -18,4 +18,17 @@ bool BuildCameraGraph(DataSink& sink);
 // BitMaps\flare.grf: the lens flare's three shine and six flare sprites.
 bool BuildLensFlare(DataSink& sink);
 
+// BullRings\: the 22 ring graphs; BitMaps\SandCircles.GRF.
+bool BuildBullrings(DataSink& sink);
+// BitMaps\: the crowd, the president and the band.
+bool BuildPeople(DataSink& sink);
+// Scripts\: the ceremonies' scripts; Toreros\: their actors.
+bool BuildCeremonies(DataSink& sink);
+// Interface\MO_LittleUI.GRF: the in-fight display.
+bool BuildLittleUI(DataSink& sink);
+// BitMaps\IconPases.GRF: the pase icons.
+bool BuildIconPases(DataSink& sink);
+// BitMaps\BullBlood.GRF: the blood frames.
+bool BuildBullBlood(DataSink& sink);
+
 }  // namespace gamedata
