@@ -133,6 +133,11 @@ bool GAudience::Load(GBaseTime* baseTime)
                 soundManager_->LoadSound(FirstSoundOf(state) + i, streamed, false, kSoundControls);
             }
         }
+        // The calls get buffers of their own too, so that a call can wait for
+        // the previous one of its kind.
+        for (std::int32_t id = kFirstGoodPublic; id < kFirstOle + 15; ++id) {
+            soundManager_->LoadSound(id, false, false, kSoundControls);
+        }
         soundsLoaded_ = true;
         moodSound_[0] = kFirstMoodSound + Draw() % 9;
         for (std::int32_t state = kStateApplauseDown; state <= kStateWaving; ++state) {
@@ -273,6 +278,9 @@ bool GAudience::UnloadSounds()
             soundManager_->UnloadSound(FirstSoundOf(state) + i);
         }
     }
+    for (std::int32_t id = kFirstGoodPublic; id < kFirstOle + 15; ++id) {
+        soundManager_->UnloadSound(id);
+    }
     soundsLoaded_ = false;
     return true;
 }
@@ -306,7 +314,9 @@ void GAudience::CrowdCalls()
     if (!soundManager_->IsPlaying(oleSound_)) {
         if (oleRequested_) {
             oleSound_ = kFirstOle + Draw() % 15;
-            soundManager_->PlayOneShot(oleSound_, 1, 0);
+            // Played on its own buffer, not as a detached copy, so that the
+            // next cry can wait for this one.
+            soundManager_->PlaySound(oleSound_, 0, 1);
             oleRequested_ = false;
         } else {
             soundManager_->StopSound(oleSound_);
@@ -315,7 +325,7 @@ void GAudience::CrowdCalls()
     if (!soundManager_->IsPlaying(publicSound_)) {
         if (publicRequested_) {
             publicSound_ = publicValue_ >= 0 ? kFirstGoodPublic + Draw() % 11 : kFirstBadPublic + Draw() % 14;
-            soundManager_->PlayOneShot(publicSound_, 1, 0);
+            soundManager_->PlaySound(publicSound_, 0, 1);
             publicRequested_ = false;
             publicValue_ = 0;
         } else {
