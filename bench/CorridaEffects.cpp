@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/core/j4NodeTypes.h"
 #include "engine/core/j4PixelMap.h"
 #include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
@@ -47,6 +49,7 @@ T* New()
 struct Target {
     explicit Target(testkit::RecordingRenderer& renderer, int side = 0)
     {
+        RegisterAllNodeTypes();
         RegisterRenderNodeTypes();
         texture = New<GJ4Texture>();
         texture->AllocatePixelMaps(1);
@@ -63,6 +66,8 @@ struct Target {
         shader->nBlendStages[0] = 1;
         shader->pTexture[0][0].Assign(texture);
         mesh = New<j4Mesh>();
+        mesh->Allocate(4, 1);
+        mesh->SetIndexListCount(1);
         mesh->Shaders[0].Assign(shader);
     }
     ~Target()
@@ -105,6 +110,10 @@ void BM_CrowdFrame(benchmark::State& state)
         // Every group shows its next frame in its column.
         for (auto& group : groups) {
             group->ShowFrame(frame % 3);
+        }
+        if (frame == 0 && renderer.Count("UpdateTextureRegion") != kGroups) {
+            state.SkipWithError(("the groups did not upload: " + std::to_string(renderer.Count("UpdateTextureRegion"))).c_str());
+            break;
         }
         ++frame;
         renderer.ClearCalls();
@@ -167,6 +176,10 @@ void BM_PrintPass(benchmark::State& state)
             picador.legs.Place(i, {step + 2 + i, 0, -step});
         }
         prints.PrintPass();
+        if (frame == 0 && renderer.Count("UpdateTextureRegion") == 0) {
+            state.SkipWithError("the feet did not print");
+            break;
+        }
         ++frame;
         renderer.ClearCalls();
     }
@@ -179,12 +192,15 @@ void BM_PrintPlain(benchmark::State& state)
     testkit::RecordingRenderer renderer;
     Target sandTexture(renderer, 256);
     std::vector<std::uint8_t> patch(16, 100);
+    plat::Rand15Generator random(1);
     int frame = 0;
     for (auto _ : state) {
         const int step = frame % 200;
         for (int foot = 0; foot < 10; ++foot) {
+            // The same varied sand colour as the prints draw.
             for (std::size_t i = 0; i < patch.size(); ++i) {
-                patch[i] = static_cast<std::uint8_t>(frame + i);
+                const int a = random.Next() % 9;
+                patch[i] = static_cast<std::uint8_t>(100 + a - random.Next() % 9);
             }
             renderer.UpdateTextureRegion(sandTexture.texture->PixelMapHandleArray[0], 0, step + foot, step, 2, 2,
                                          TextureABGR8888, patch.data());
