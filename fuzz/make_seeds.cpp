@@ -96,6 +96,24 @@ std::string Entry(const fs::path& archive, const std::string& name)
 
 // Seeds from the game's own data set: its graph archives whole and their
 // graph and pixel-map entries, its INI files and two of its sounds.
+// The corrida's: a generated ring's graph (whole and cut short) for the
+// ring's binding, and the ceremonies' words.
+void CorridaSeeds(const fs::path& out)
+{
+    const testkit::TempDir dir;
+    const fs::path data = dir.Path() / "Data";
+    if (!gamedata::BuildFamily(*gamedata::FindFamily("bullring"), data).ok) {
+        std::fprintf(stderr, "make_seeds: the bullring family could not be built\n");
+        return;
+    }
+    const fs::path ring = data / "BullRings" / "MO_TER_RONDA.GRF";
+    const std::string graph = Entry(ring, "MO_TER_RONDA.znb");
+    Put(out / "bullring_graph", "ronda", graph);
+    Put(out / "bullring_graph", "ronda-cut", graph.substr(0, graph.size() / 3));
+    Put(out / "ceremony_action", "words",
+        std::string("MOREAPPLAUSE\nwelcome\nReverence\nCAMPANILLAS\nMOREHISSING\n\n\xC7\xD1\nMOREAPPLAUSE "));
+}
+
 void GameDataSeeds(const fs::path& out)
 {
     const testkit::TempDir dir;
@@ -372,6 +390,7 @@ int main(int argc, char** argv)
         std::string("playbackOptions -animationStartTime 0 -animationEndTime 4.5; play -state on;\n"
                     "grid -toggle 1; columnLayout; showWindow a; j4Transform -ex a; nonsense 1 2;"));
     GameDataSeeds(out);
+    CorridaSeeds(out);
     Put(out / "mel_script", "quotes", std::string("setAttr tex.Format '\"x' \"y\\\";\" \\; j4Texture -WrapU on t"));
 
     // Numeric targets read their bytes as sizes, kinds and values.
