@@ -22,8 +22,11 @@
 #include "game/records/GBullRingNames.h"
 #include "game/records/GScoreBook.h"
 #include "game/records/GUserGameData.h"
+#include "gamedata/Families.h"
+#include "gamedata/FramePacks.h"
 #include "testkit/AviBytes.h"
 #include "testkit/ClipFixture.h"
+#include "testkit/CutSceneFixture.h"
 #include "testkit/CollisionGeometry.h"
 #include "testkit/GraphFixture.h"
 #include "testkit/ImageBytes.h"
@@ -292,6 +295,14 @@ int main(int argc, char** argv)
             }
         }
     }
+    // Cut-scene scripts: the fixture's, one with tokens past the field
+    // widths and odd numbers, one without its clip.
+    Put(out / "cut_scene", "every-command", testkit::CutSceneScript());
+    Put(out / "cut_scene", "odd-tokens",
+        "[MAIN]\r\nANIMATORMANAGER=SceneManager\r\nCLIPNAME=Scene\r\n[COMMAND]\r\nPLAYSOUND=1e39,99999999999,1\r\n"
+        "VISIBLE=nan,Actor," + std::string(300, 'N') + ",1\r\nSHADOW=-3,,,\r\nACTION=2,a,b,c,d,e,f,g,h,i\r\n"
+        "CLONEGRAPH=Extras,Extras\r\nRENAMENODE=Extras,Decor,\r\nPLAYCLIP=1,OtherManager,Nope,0\r\n");
+    Put(out / "cut_scene", "no-clip", std::string("[MAIN]\r\nANIMATORMANAGER=SceneManager\r\n"));
     for (const char* name : {"Point_C_Walk_R_1.2_M_0.8_3", "Point_3", "NUM_3", "Point_M_0.8", "M_1.5_R_2_0",
                              "Mark_C__R_x_M_-1e39_2"}) {
         Put(out / "point_name", name, std::string(name));
@@ -421,5 +432,36 @@ int main(int argc, char** argv)
         Put(out / "ring_id", std::string(ring), std::string("Data\\BullRings\\") + std::string(ring));
     }
     Put(out / "ring_id", "lower", std::string("c:/x/mo_pri_madrid.grf"));
+    {
+        // Frame archives: numbered TGA frames and a GIF, as the game's packs.
+        testkit::TempDir dir;
+        const std::string pack = dir.File("frames.zip");
+        const gamedata::FrameImage red{2, 2, Bytes{255, 0, 0, 255, 255, 0, 0, 128, 255, 0, 0, 0, 255, 0, 0, 255}};
+        const gamedata::FrameImage green{2, 2, Bytes(16, 0x80)};
+        if (gamedata::AddTgaFrames(pack, "F", {red, green}) && gamedata::AddGifFrames(pack, "F.GIF", {red, green})) {
+            Put(out / "frame_archive", "tga-and-gif", testkit::ReadBytes(pack));
+        }
+        const std::string gifOnly = dir.File("gif.zip");
+        if (gamedata::AddGifFrames(gifOnly, "F.GIF", {green})) {
+            Put(out / "frame_archive", "gif-only", testkit::ReadBytes(gifOnly));
+        }
+
+        // Flare archives: the data set's, and one without Flare_5.tga.
+        gamedata::Options options;
+        gamedata::DataSink sink(dir.Path(), options);
+        if (gamedata::BuildLensFlare(sink)) {
+            Put(out / "flare_archive", "complete", testkit::ReadBytes(dir.File("BitMaps/flare.grf")));
+        }
+        const std::string partial = dir.File("partial.grf");
+        const gamedata::FrameImage white{2, 2, Bytes(16, 255)};
+        bool ok = true;
+        for (const char* entry : {"Shine_0.tga", "Shine_1.tga", "Shine_2.tga", "Flare_0.tga", "Flare_1.tga",
+                                  "Flare_2.tga", "Flare_3.tga", "Flare_4.tga"}) {
+            ok = gamedata::AddTgaEntry(partial, entry, white) && ok;
+        }
+        if (ok) {
+            Put(out / "flare_archive", "no-flare-5", testkit::ReadBytes(partial));
+        }
+    }
     return 0;
 }

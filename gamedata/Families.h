@@ -15,5 +15,20 @@ bool BuildSounds(DataSink& sink);
 bool BuildLoadingScreens(DataSink& sink);
 // Misc\MO_Camera.GRF: the game scene's root with its cameras, light and fog.
 bool BuildCameraGraph(DataSink& sink);
+// BitMaps\flare.grf: the lens flare's three shine and six flare sprites.
+bool BuildLensFlare(DataSink& sink);
+
+// BullRings\: the 22 ring graphs; BitMaps\SandCircles.GRF.
+bool BuildBullrings(DataSink& sink);
+// BitMaps\: the crowd, the president and the band.
+bool BuildPeople(DataSink& sink);
+// Scripts\: the ceremonies' scripts; Toreros\: their actors.
+bool BuildCeremonies(DataSink& sink);
+// Interface\MO_LittleUI.GRF: the in-fight display.
+bool BuildLittleUI(DataSink& sink);
+// BitMaps\IconPases.GRF: the pase icons.
+bool BuildIconPases(DataSink& sink);
+// BitMaps\BullBlood.GRF: the blood frames.
+bool BuildBullBlood(DataSink& sink);
 
 }  // namespace gamedata

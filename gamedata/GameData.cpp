@@ -23,6 +23,13 @@ constexpr std::array kFamilies = {
     Family{"sounds", 0x5106, &BuildSounds},
     Family{"loading", 0x5104, &BuildLoadingScreens},
     Family{"camera", 0x6102, &BuildCameraGraph},
+    Family{"flare", 0x5117, &BuildLensFlare},
+    Family{"bullring", 0x6113, &BuildBullrings},
+    Family{"people", 0x6114, &BuildPeople},
+    Family{"ceremonies", 0x6116, &BuildCeremonies},
+    Family{"littleui", 0x6117, &BuildLittleUI},
+    Family{"iconpases", 0x6171, &BuildIconPases},
+    Family{"bullblood", 0x6118, &BuildBullBlood},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)

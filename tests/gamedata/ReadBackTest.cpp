@@ -131,8 +131,33 @@ testing::AssertionResult ReadsAsGif(const std::string& archive, const std::strin
     return testing::AssertionSuccess();
 }
 
+// A pack of images (the lens flare's sprites, frame packs): every entry a
+// TGA or GIF the game reads.
+testing::AssertionResult ReadsAsImagePack(const std::string& path)
+{
+    const std::vector<std::string> entries = EntryNames(path);
+    if (entries.empty()) {
+        return testing::AssertionFailure() << "an empty archive";
+    }
+    for (const std::string& entry : entries) {
+        const std::string extension = Upper(fs::path(entry).extension().string());
+        testing::AssertionResult read = extension == ".TGA"   ? ReadsAsTga(path, entry)
+                                        : extension == ".GIF" ? ReadsAsGif(path, entry)
+                                                              : testing::AssertionFailure() << "no image " << entry;
+        if (!read) {
+            return read;
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 testing::AssertionResult ReadsAsArchive(const std::string& path)
 {
+    const std::string stem = Upper(fs::path(path).stem().string() + ".znb");
+    const std::vector<std::string> names = EntryNames(path);
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return Upper(n) == stem; })) {
+        return ReadsAsImagePack(path);
+    }
     if (testing::AssertionResult graph = ReadsAsGraph(path); !graph) {
         return graph;
     }
