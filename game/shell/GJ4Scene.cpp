@@ -33,6 +33,11 @@ GJ4Scene::GJ4Scene(GBaseTime* sceneClock) : clock(sceneClock)
 
 GJ4Scene::~GJ4Scene()
 {
+    // The script interpreter holds the graph it last loaded into: a scene
+    // that goes takes its graph back from it.
+    if (graph && j4MELInterpreter::Get().GetGraph() == graph) {
+        j4MELInterpreter::Get().SetGraph(nullptr);
+    }
     for (j4Graph* g : attached) {
         g->Release();
     }

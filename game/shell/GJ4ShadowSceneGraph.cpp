@@ -164,7 +164,7 @@ void GJ4ShadowSceneGraph::CopyViewVolume()
     renderer_->GetViewMatrix(&CurrentViewMatrix);
 }
 
-void GJ4ShadowSceneGraph::RenderChildren(std::uint32_t)
+void GJ4ShadowSceneGraph::RenderChildren()
 {
     for (j4NodeListEntry* e = pChildListRoot; e; e = e->next) {
         if (auto* child = static_cast<j4HierarchyBase*>(e->node.Get())) {
@@ -235,7 +235,7 @@ void GJ4ShadowSceneGraph::Render(j4Renderer* renderer)
         renderer->SetDepthTest(DepthBufferW, CompareAlways, false);
     }
     renderer->SetPassMask(passMask);
-    RenderChildren(passMask);
+    RenderChildren();
     renderer->SetDepthTest(DepthBufferW, CompareLequal, true);
     renderer->SetPassMask(kAllBits);
     ApplyCamera();
@@ -265,7 +265,7 @@ void GJ4ShadowSceneGraph::FirstPass(bool objectShadows)
             ground->Visible = 1;
         }
     }
-    RenderChildren(0);
+    RenderChildren();
     if (!objectShadows) {
         return;
     }

@@ -98,7 +98,8 @@ protected:
 private:
     void ApplyCamera();
     void CopyViewVolume();
-    void RenderChildren(std::uint32_t mask);
+    // Every resolved child, culled against the view.
+    void RenderChildren();
     void FirstPass(bool objectShadows);
     void BullringShadowPass();
     void ObjectShadowPass();

@@ -122,6 +122,26 @@ std::unique_ptr<GImage> ToRgba(const GImage& image)
     return out;
 }
 
+// One row of a frame over the texture's texels (red at byte Red, blue at
+// byte Blue), weighed by the frame's alpha in whole numbers (x / 255 as
+// (x + 1 + (x >> 8)) >> 8, exact over the range): red, green, blue, 255.
+template <int Red, int Blue>
+void BlendRow(const std::uint8_t* __restrict frame, const std::uint8_t* __restrict texels, std::uint8_t* __restrict out,
+              std::int32_t count)
+{
+    for (std::int32_t c = 0; c < count; ++c) {
+        const std::uint32_t alpha = frame[c * 4 + 3];
+        const std::uint32_t rest = 255u - alpha;
+        const std::uint32_t r = frame[c * 4] * alpha + texels[c * 4 + Red] * rest;
+        const std::uint32_t g = frame[c * 4 + 1] * alpha + texels[c * 4 + 1] * rest;
+        const std::uint32_t b = frame[c * 4 + 2] * alpha + texels[c * 4 + Blue] * rest;
+        out[c * 4] = static_cast<std::uint8_t>((r + 1u + (r >> 8)) >> 8);
+        out[c * 4 + 1] = static_cast<std::uint8_t>((g + 1u + (g >> 8)) >> 8);
+        out[c * 4 + 2] = static_cast<std::uint8_t>((b + 1u + (b >> 8)) >> 8);
+        out[c * 4 + 3] = 255;
+    }
+}
+
 }  // namespace
 
 bool GJ4Texture::UploadImage(std::int32_t x, std::int32_t y, const GImage* image, bool blend)
@@ -183,18 +203,18 @@ bool GJ4Texture::UploadInto(j4Texture& t, std::int32_t x, std::int32_t y, const 
         if (under->GetPixels() == nullptr) {
             return false;
         }
+        // The frame over the texture's pixels in one pass; the result is opaque.
         const bool swap = t.Format == TextureARGB8888;  // stored blue, green, red, alpha
         for (std::int32_t row = 0; row < h; ++row) {
-            const std::uint8_t* s = map + (static_cast<std::size_t>(y0 + row) * t.Width + x0) * 4;
+            const std::uint8_t* m = map + (static_cast<std::size_t>(y0 + row) * t.Width + x0) * 4;
+            const std::uint8_t* f = source->GetPixels() + static_cast<std::size_t>(row) * w * 4;
             std::uint8_t* d = under->GetPixels() + static_cast<std::size_t>(row) * w * 4;
-            for (std::int32_t c = 0; c < w; ++c, s += 4, d += 4) {
-                d[0] = swap ? s[2] : s[0];
-                d[1] = s[1];
-                d[2] = swap ? s[0] : s[2];
-                d[3] = s[3];
+            if (swap) {
+                BlendRow<2, 0>(f, m, d, w);
+            } else {
+                BlendRow<0, 2>(f, m, d, w);
             }
         }
-        under->BlendFrom(source);
         under->BuildMipmaps();
         blended = std::move(under);
         source = blended.get();

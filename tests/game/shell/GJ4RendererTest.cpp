@@ -12,6 +12,7 @@
 #include "engine/core/j4Camera.h"
 #include "engine/core/j4Graph.h"
 #include "engine/core/j4MD4Hasher.h"
+#include "engine/core/j4MELInterpreter.h"
 #include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
 #include "game/shell/GJ4Fader.h"
@@ -152,14 +153,21 @@ TEST_F(RendererTest, AFrameRunsTheFiveNotificationsAroundTheEngineFrame)
         "DrawFadeQuad",   "SwapBuffers"};
     EXPECT_EQ(log_, expected);
 
-    // Without a window nothing draws.
+    // Without renderables the viewports still draw; without the swap flag
+    // the buffers stay.
     renderer_.UnregisterRenderable(&a);
     renderer_.UnregisterRenderable(&b);
     renderer_.swapBuffers = false;
     log_.clear();
     renderer_.Render();
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "SwapBuffers"), 0);
-    EXPECT_EQ(std::count(log_.begin(), log_.end(), "BeginFrame"), 1);  // no renderables: still drawn
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "BeginFrame"), 1);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "ClearAll"), 1);
+
+    // A renderer that was never given a window and an engine renderer draws nothing.
+    GJ4Renderer bare;
+    bare.Render();
+    EXPECT_FALSE(bare.AttachToWindow(true));
 }
 
 TEST_F(RendererTest, AnUnshownSceneStandsStillAndResumesWhereItStood)
@@ -329,6 +337,10 @@ TEST_F(RendererTest, LoadingReadsTheMainGraphOnceFromTheFolderSet)
     std::filesystem::remove(scenePath_);
     EXPECT_EQ(fresh->LoadGraph("shadow.grf"), graph);  // not read again
     EXPECT_EQ(fresh->LoadGraph("other.grf"), graph);
+    // The script interpreter lets go of the graph with its scene.
+    EXPECT_EQ(j4MELInterpreter::Get().GetGraph(), graph);
+    renderer_.RemoveScene(fresh);
+    EXPECT_EQ(j4MELInterpreter::Get().GetGraph(), nullptr);
 }
 
 TEST_F(RendererTest, VisibilityOfGraphsAndNodesWithAndWithoutAMainGraph)
