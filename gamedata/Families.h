@@ -30,5 +30,7 @@ bool BuildLittleUI(DataSink& sink);
 bool BuildIconPases(DataSink& sink);
 // BitMaps\BullBlood.GRF: the blood frames.
 bool BuildBullBlood(DataSink& sink);
+// Trastos\: the capote and the muleta.
+bool BuildCloths(DataSink& sink);
 
 }  // namespace gamedata
