@@ -67,3 +67,31 @@ std::int32_t DAvezodTuning::LoseLife()
     if (life > 100) life = 100;
     return lifeDec;
 }
+
+DAvezodData::DAvezodData() = default;
+DAvezodData::~DAvezodData() = default;
+
+void DAvezodData::BuildToreroClipTable()
+{
+    records.BuildDefaults();
+    lateralSpeed = forwardSpeed = turnSpeed = 0.0f;
+    turnValues[0] = turnValues[1] = turnValues[2] = 0.0f;
+    neckPitch = neckYaw = neckRoll = 0.0f;
+    neckReturning = 0;
+    bullAttacking = bullInFront = citeInProgress = citeAllowed = paseInProgress = paseAllowed = running = 0;
+    runningDisabled = barreraTest = frozen = toolUpdate = colliding = adornoCredit = pasePlaying = 0;
+    banderillasPlaced = 0;
+    root = nullptr;
+    rootObject = bodyObject = wideCollision = neckObject = swordObject = nullptr;
+    collisions.clear();
+    bodyShader = altBodyShader = nullptr;
+    rightArm = leftArm = hat = nullptr;
+    anim = nullptr;
+    footprintRight = footprintLeft = banderillaRight = banderillaLeft = esclavina = swordAim = altBody = nullptr;
+    blendMeshes[0] = blendMeshes[1] = blendMeshes[2] = nullptr;
+    graphRoot = nullptr;
+    walkRecords = runRecords = nullptr;
+    turnRecords = nullptr;
+    neutralNames = nullptr;
+    tool = nullptr;
+}
