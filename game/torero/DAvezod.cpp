@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4Graph.h"
@@ -11,6 +12,7 @@
 #include "engine/render/j4Mesh.h"
 #include "engine/render/j4Shader.h"
 #include "framework/GBaseTime.h"
+#include "framework/GInputLogic.h"
 #include "framework/GSoundManager.h"
 #include "game/shell/GJ4AnimController.h"
 #include "game/shell/GJ4Follower.h"
@@ -175,20 +177,32 @@ bool DAvezod::Load(GJ4Scene* scene, const char* groupName, j4HierarchyBase* grou
                           ? static_cast<j4HierarchyBase*>(groupNode) : nullptr;
     j4Graph* root = groupNode != nullptr && groupNode->IsA(j4TypeGraph) ? static_cast<j4Graph*>(groupNode) : nullptr;
     const bool bound = Bind(scene, root != nullptr ? nullptr : groupName, root);
-    if (!bound) {
-        // Nothing half-bound stays: a retry starts afresh.
+    // Nothing half-bound stays: a retry starts afresh.
+    auto forget = [this] {
         anim_.reset();
         objects_.clear();
+        bodyMesh_ = hatMesh_ = hatShadow_ = nullptr;
+        shadowRoot_ = nullptr;
         data_.BuildToreroClipTable();
         data_.states = states_.get();
         return false;
+    };
+    if (!bound) {
+        return forget();
     }
     AddShadowCasters(scene);
-    bool registered = true;
-    for (std::uint32_t id : kEventIds) registered = RegisterEvent(id) && registered;
+    // All eight or none: ids taken by another source fail the load.
+    std::size_t registered = 0;
+    while (registered < std::size(kEventIds) && RegisterEvent(kEventIds[registered])) ++registered;
+    if (registered < std::size(kEventIds)) {
+        plat::DebugPrintf("DAvezod: event id 0x%X is taken\n", kEventIds[registered]);
+        while (registered > 0) UnregisterEvent(kEventIds[--registered]);
+        RemoveShadowCasters(scene);
+        return forget();
+    }
     eventsRegistered_ = true;
-    loaded_ = registered;
-    return loaded_;
+    loaded_ = true;
+    return true;
 }
 
 bool DAvezod::IsLoaded()
@@ -205,7 +219,7 @@ bool DAvezod::IsLoaded()
 
 bool DAvezod::OnAction(const GInputLogicEvent& event, int)
 {
-    if (controller_) controller_->Notify(reinterpret_cast<const GEvent&>(event));
+    if (controller_) controller_->Notify(static_cast<const GEvent&>(event));
     return false;
 }
 
@@ -267,9 +281,10 @@ void DAvezod::DropController()
 
 void DAvezod::Unload()
 {
+    // The current state leaves before anything else is freed.
+    DropController();
     if (data_.sounds != nullptr) data_.sounds->UnloadSound(kSoundId);
     RemoveShadowCasters(data_.scene);
-    DropController();
     anim_.reset();
     objects_.clear();
     if (eventsRegistered_) {

@@ -110,6 +110,21 @@ TEST(DAvezod, UnloadWithdrawsEventsAndLoadRegistersAgain)
     EXPECT_EQ(Listener().observing, 8);
 }
 
+TEST(DAvezod, TakenEventIdFailsLoadAndRetryWorks)
+{
+    ToreroScene fixture;
+    DAvezod torero;
+    GSubject other;
+    ASSERT_TRUE(other.RegisterEvent(0x200005));
+    EXPECT_FALSE(torero.Load(&fixture.scene, "RIREZI", fixture.group));
+    EXPECT_EQ(Listener().observing, 1);  // only the other source's id
+    EXPECT_TRUE(fixture.scene.graph->casters.empty());
+    other.UnregisterEvent(0x200005);
+    ASSERT_TRUE(torero.Load(&fixture.scene, "RIREZI", fixture.group));
+    EXPECT_EQ(torero.Data().collisions.size(), 6u);
+    EXPECT_EQ(Listener().observing, 8);
+}
+
 TEST(DAvezod, SetTercioSwapsControllerToolAndVisibility)
 {
     ToreroScene fixture;
