@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Ratio.h"
+#include "engine/core/Matrix.h"
 #include "engine/core/Vector.h"
 #include "engine/core/j4Graph.h"
 #include "engine/core/j4Transform.h"
@@ -60,20 +61,31 @@ void ToreroFrame(benchmark::State& state)
 BENCHMARK(ToreroFrame);
 
 // The same work on plain values: a frame step, the neck stepped to rest,
-// the cloth's transform copied and its locator stepped toward the middle of
-// two hands given in the cloth's space.
+// the cloth's matrix from the root's translate and heading, the hands' world
+// positions under it, and the locator stepped toward the middle of the hands
+// and written back in its parent's space.
 struct PlainTorero {
     Vector3D root{1, 0, 2}, rootRotate{0, 0.3f, 0};
     Vector3D neck{0, 0.01f, 0};
-    Vector3D clothTranslate, clothRotate;
+    Matrix4D cloth = Matrix4D::Identity;
+    Matrix4D locatorParent = Matrix4D::Identity;
     Vector3D locator{1, 0, 2};
     Vector3D left{-0.5f, 1.1f, 0.35f}, right{0.5f, 1.1f, 0.35f};
     float step = 0, speed = 1.0f, locatorSpeed = 1.4f, offset = -0.12f;
 };
 
-Vector3D RotateY(const Vector3D& v, float a)
+Matrix4D Placement(const Vector3D& at, float heading)
 {
-    return {v.x * std::cos(a) + v.z * std::sin(a), v.y, -v.x * std::sin(a) + v.z * std::cos(a)};
+    Matrix4D m = Matrix4D::Identity;
+    const float c = std::cos(heading), s = std::sin(heading);
+    m.m[0] = c;
+    m.m[2] = -s;
+    m.m[8] = s;
+    m.m[10] = c;
+    m.m[12] = at.x;
+    m.m[13] = at.y;
+    m.m[14] = at.z;
+    return m;
 }
 
 void PlainFrame(benchmark::State& state)
@@ -86,14 +98,15 @@ void PlainFrame(benchmark::State& state)
         last = now;
         t.neck = {0, 0.01f, 0};
         t.neck = StepTowardPoint(t.neck, Vector3D::Zero, t.speed, t.step);
-        t.clothTranslate = t.root;
-        t.clothRotate = t.rootRotate;
-        Vector3D l = t.clothTranslate + RotateY(t.left, t.clothRotate.y);
-        Vector3D r = t.clothTranslate + RotateY(t.right, t.clothRotate.y);
+        t.cloth = Placement(t.root, t.rootRotate.y);
+        Vector3D l = Matrix4D::TransformPoint(t.cloth, t.left);
+        Vector3D r = Matrix4D::TransformPoint(t.cloth, t.right);
         l.y = r.y = 0.0f;
         const Vector3D d = r - l;
         const Vector3D target = l + Vector3D::Normalize(d) * (Vector3D::Length(d) / 2.0f + t.offset);
-        t.locator = StepTowardPoint(t.locator, target, t.locatorSpeed, t.step);
+        const Vector3D current = Matrix4D::TransformPoint(t.locatorParent, t.locator);
+        const Vector3D next = StepTowardPoint(current, target, t.locatorSpeed, t.step);
+        t.locator = Matrix4D::TransformPoint(Matrix4D::Inverse(t.locatorParent), next);
         benchmark::DoNotOptimize(t);
     }
 }

@@ -30,6 +30,15 @@ j4HierarchyBase* AsHierarchy(j4Base* node)
     return node != nullptr && node->IsA(j4TypeHierarchyBase) ? static_cast<j4HierarchyBase*>(node) : nullptr;
 }
 
+// The world position; without recurse the parent's stored world matrix is
+// taken as it is (a sibling just brought it up to date).
+Vector3D WorldPosition(j4Transform* node, bool recurse)
+{
+    Matrix4D world;
+    node->ComputeWorldMatrixAt(&world, 0.0f, recurse);
+    return {world.m[12], world.m[13], world.m[14]};
+}
+
 Vector3D Ground(Vector3D v)
 {
     v.y = 0.0f;
@@ -225,18 +234,20 @@ bool GTrapo::IsLocatorVisible() const
 
 Vector3D GTrapo::HandsTarget() const
 {
-    const Vector3D left = Ground(GetNodePosition(leftHand_));
-    const Vector3D right = Ground(GetNodePosition(rightHand_));
+    // Hands under one parent walk its ancestors once.
+    const Vector3D left = Ground(WorldPosition(leftHand_, true));
+    const Vector3D right = Ground(WorldPosition(rightHand_, rightHand_->pParent != leftHand_->pParent));
     const Vector3D d = right - left;
     return left + Vector3D::Normalize(d) * (Vector3D::Length(d) / 2.0f + handOffset_);
 }
 
-void GTrapo::SetLocatorWorld(const Vector3D& world)
+void GTrapo::SetLocatorWorld(const Vector3D& world, bool parentCurrent)
 {
     j4Transform* node = locator_->GetNode();
-    // The parent's world matrix is brought up to date by the walk.
-    Matrix4D scratch;
-    node->ComputeWorldMatrixAt(&scratch, 0.0f, true);
+    if (!parentCurrent) {
+        // The parent's world matrix is brought up to date by the walk.
+        WorldPosition(node, true);
+    }
     const Matrix4D parent = node->GetParentWorldMatrix();
     node->SetTranslate(Matrix4D::TransformPoint(Matrix4D::Inverse(parent), world));
 }
@@ -272,8 +283,9 @@ void GCapote::PlaceBetweenHands()
         return;
     }
     const Vector3D target = HandsTarget();
-    const Vector3D current = GetNodePosition(locator_->GetNode());
-    SetLocatorWorld(StepTowardPoint(current, target, locatorSpeed_, FrameStep()));
+    // The walk to the locator's world position also updates its parent's.
+    const Vector3D current = WorldPosition(locator_->GetNode(), true);
+    SetLocatorWorld(StepTowardPoint(current, target, locatorSpeed_, FrameStep()), true);
 }
 
 void GMuleta::PlaceBetweenHands()

@@ -44,8 +44,9 @@ protected:
     virtual void PlaceBetweenHands();
     // The ground point between the hands, moved by the hand offset (world).
     Vector3D HandsTarget() const;
-    // Writes a world point as the locator's Translate, in its parent's space.
-    void SetLocatorWorld(const Vector3D& world);
+    // Writes a world point as the locator's Translate, in its parent's space
+    // (parentCurrent: the parent's world matrix is already up to date).
+    void SetLocatorWorld(const Vector3D& world, bool parentCurrent = false);
     // The locator on the ground under the anchor.
     void PlaceUnderAnchor();
 
