@@ -32,5 +32,9 @@ bool BuildLittleUI(DataSink& sink);
 bool BuildIconPases(DataSink& sink);
 // BitMaps\BullBlood.GRF: the blood frames.
 bool BuildBullBlood(DataSink& sink);
+// Toreros\MO_TORERO_01.GRF: the torero.
+bool BuildTorero(DataSink& sink);
+// Trastos\: the capote and the muleta.
+bool BuildCloths(DataSink& sink);
 
 }  // namespace gamedata
