@@ -2,10 +2,13 @@
 // the testkit builders, plus a few near misses.
 #include <minizip/unzip.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -28,6 +31,7 @@
 #include "testkit/GraphFixture.h"
 #include "testkit/ImageBytes.h"
 #include "testkit/ParticleScenes.h"
+#include "testkit/MeshReference.h"
 #include "testkit/PixelMapBytes.h"
 #include "testkit/QuadScene.h"
 #include "testkit/TempDir.h"
@@ -421,5 +425,52 @@ int main(int argc, char** argv)
         Put(out / "ring_id", std::string(ring), std::string("Data\\BullRings\\") + std::string(ring));
     }
     Put(out / "ring_id", "lower", std::string("c:/x/mo_pri_madrid.grf"));
+    // Two meshes and segments: a builder's strips against its list, placed
+    // and unplaced; a degenerate strip running past its vertices; huge and
+    // non-number values.
+    {
+        std::mt19937 random(7);
+        for (const bool placed : {false, true}) {
+            testkit::Ref<j4Mesh> a = testkit::RandomMesh(random, 4, true, 2.0f);
+            testkit::Ref<j4Mesh> b = testkit::RandomMesh(random, 3, false, 2.0f);
+            Bytes bytes{static_cast<std::uint8_t>(placed ? 0x0D : 0x01)};
+            const auto value = [&](float v) {
+                bytes.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(std::lround(v * 16.0f))));
+            };
+            for (const j4Mesh* mesh : {a.get(), b.get()}) {
+                const int n = std::min(mesh->NumberVertices, 15);
+                bytes.push_back(static_cast<std::uint8_t>(n));
+                for (int i = 0; i < n; ++i) {
+                    value(mesh->Positions[i].x);
+                    value(mesh->Positions[i].y);
+                    value(mesh->Positions[i].z);
+                }
+                const std::vector<std::uint32_t>& list = mesh->IndexLists[0];
+                const std::size_t count = std::min<std::size_t>(list.size(), 23);
+                bytes.push_back(static_cast<std::uint8_t>(count));
+                for (std::size_t i = 0; i < count; ++i) {
+                    bytes.push_back(static_cast<std::uint8_t>(list[i]));
+                }
+                if (placed) {
+                    for (const float v : {0.5f, -1.0f, 2.0f, 0.25f, 0.0f, -0.5f}) {
+                        value(v);
+                    }
+                }
+            }
+            for (int s = 0; s < 6; ++s) {
+                for (int k = 0; k < 6; ++k) {
+                    value(static_cast<float>((s * 7 + k * 5) % 9) * 0.5f - 2.0f);
+                }
+                bytes.push_back(static_cast<std::uint8_t>(s * 16));
+            }
+            Put(out / "mesh_tests", placed ? "placed" : "unplaced", bytes);
+        }
+    }
+    Put(out / "mesh_tests", "degenerate-strip", Bytes{0x03, 4, 0, 0, 0, 16, 0, 0, 32, 0, 0, 0, 16, 0, 4, 0, 4, 2, 9,
+                                                      3, 0, 0, 0, 16, 0, 16, 0, 16, 16, 3, 0, 1, 2, 8, 8, 16, 8, 8,
+                                                      240, 0});
+    Put(out / "mesh_tests", "huge-and-nan", Bytes{0x1F, 3, 254, 8, 8, 8, 250, 8, 8, 8, 255, 2, 0, 3, 3, 8, 8, 8, 16,
+                                                  8, 8, 8, 16, 8, 3, 0, 1, 2, 1, 2, 3, 253, 8, 8, 1, 2, 3, 8, 8,
+                                                  254, 8, 8, 8, 255, 8, 8, 64});
     return 0;
 }

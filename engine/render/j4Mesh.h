@@ -114,6 +114,9 @@ public:
     // past the scratch, keep their normals. False for another primitive.
     bool ComputeStripNormals(const std::uint32_t* map, std::int32_t m, Vector3D* scratch, std::int32_t scratchCount);
 
+    // The current positions and index lists as the queries walk them.
+    j4MeshGeometry Geometry() const;
+
     // The shader of list i when its reference holds one, else null.
     j4Shader* GetShader(std::int32_t i) const;
 
@@ -165,7 +168,6 @@ private:
     void CopyIntoPool();
     // A shape's world matrix is its parent's.
     void FollowParent();
-    j4MeshGeometry Geometry() const;
 
     ArraySet stored_;   // where ResetArrays points the current arrays
     ArraySet working_;  // the block's arrays, which the renderer reads

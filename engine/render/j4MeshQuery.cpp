@@ -4,43 +4,6 @@
 
 namespace {
 
-// Calls f(a, b, c) for each triangle of the mesh whose vertices exist, the
-// winding of strips alternating so that every triangle faces the same side.
-template <class F>
-void ForEachTriangle(const j4MeshGeometry& mesh, F&& f)
-{
-    if (mesh.positions == nullptr || mesh.lists == nullptr) {
-        return;
-    }
-    const std::uint64_t vertices = mesh.vertexCount;
-    for (std::int32_t l = 0; l < mesh.listCount; ++l) {
-        const std::vector<std::uint32_t>& list = mesh.lists[l];
-        if (!mesh.strips) {
-            for (std::size_t i = 0; i + 2 < list.size(); i += 3) {
-                if (list[i] < vertices && list[i + 1] < vertices && list[i + 2] < vertices) {
-                    f(list[i], list[i + 1], list[i + 2]);
-                }
-            }
-            continue;
-        }
-        for (std::size_t p = 0; p + 1 < list.size() && list[p + 1] != 0; p += 2) {
-            const std::uint32_t first = list[p];
-            const std::uint32_t count = list[p + 1];
-            if (std::uint64_t{first} + count > vertices) {
-                continue;  // a strip past the vertices: the reader refuses these
-            }
-            for (std::uint32_t k = 2; k < count; ++k) {
-                const std::uint32_t v = first + k;
-                if (k % 2 == 0) {
-                    f(v - 2, v - 1, v);
-                } else {
-                    f(v - 1, v - 2, v);
-                }
-            }
-        }
-    }
-}
-
 // The segment from s to e against the triangle (a, b, c): a crossing from on
 // or in front of its plane to strictly behind it, inside the triangle.
 bool CrossTriangle(const Vector3D& a, const Vector3D& b, const Vector3D& c, const Vector3D& s, const Vector3D& e,
@@ -89,7 +52,7 @@ bool j4MeshQuery::NearestCrossing(const j4MeshGeometry& mesh, const Vector3D& s,
                                   float limit, Crossing* out)
 {
     bool found = false;
-    ForEachTriangle(mesh, [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    j4ForEachTriangle(mesh, [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         float t = 0.0f;
         Vector3D normal;
         if (!CrossTriangle(mesh.positions[a], mesh.positions[b], mesh.positions[c], s, e, &t, &normal)) {

@@ -13,6 +13,7 @@
 // triangle. The nearest crossing wins; of two at the same distance the first
 // one found stays.
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Intersect.h"
@@ -28,6 +29,60 @@ struct j4MeshGeometry {
     const std::vector<std::uint32_t>* lists = nullptr;
     std::int32_t listCount = 0;
 };
+
+// The triangle order of j4ForEachTriangle for strips: Facing alternates
+// the winding so that every triangle faces the same side; StripOrder names
+// strip vertices k, k + 1, k + 2 as they stand.
+enum class j4TriangleOrder { Facing, StripOrder };
+
+// Calls f(a, b, c) with the vertex indices of each triangle of the mesh whose
+// vertices exist, list by list and in list order. A strip that runs past the
+// vertices is skipped whole (the reader refuses these). When f returns bool,
+// true stops the walk, and the walk answers whether it was stopped.
+template <class F>
+bool j4ForEachTriangle(const j4MeshGeometry& mesh, F&& f, j4TriangleOrder order = j4TriangleOrder::Facing)
+{
+    const auto visit = [&f](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        if constexpr (std::is_same_v<std::invoke_result_t<F&, std::uint32_t, std::uint32_t, std::uint32_t>, bool>) {
+            return f(a, b, c);
+        } else {
+            f(a, b, c);
+            return false;
+        }
+    };
+    if (mesh.positions == nullptr || mesh.lists == nullptr) {
+        return false;
+    }
+    const std::uint64_t vertices = mesh.vertexCount;
+    for (std::int32_t l = 0; l < mesh.listCount; ++l) {
+        const std::vector<std::uint32_t>& list = mesh.lists[l];
+        if (!mesh.strips) {
+            for (std::size_t i = 0; i + 2 < list.size(); i += 3) {
+                if (list[i] < vertices && list[i + 1] < vertices && list[i + 2] < vertices &&
+                    visit(list[i], list[i + 1], list[i + 2])) {
+                    return true;
+                }
+            }
+            continue;
+        }
+        for (std::size_t p = 0; p + 1 < list.size() && list[p + 1] != 0; p += 2) {
+            const std::uint32_t first = list[p];
+            const std::uint32_t count = list[p + 1];
+            if (std::uint64_t{first} + count > vertices) {
+                continue;
+            }
+            for (std::uint32_t k = 2; k < count; ++k) {
+                const std::uint32_t v = first + k;
+                const bool stop = (k % 2 == 0 || order == j4TriangleOrder::StripOrder) ? visit(v - 2, v - 1, v)
+                                                                                       : visit(v - 1, v - 2, v);
+                if (stop) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
 
 class j4MeshQuery {
 public:
