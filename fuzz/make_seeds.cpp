@@ -27,6 +27,7 @@
 #include "game/records/GUserGameData.h"
 #include "testkit/AviBytes.h"
 #include "testkit/ClipFixture.h"
+#include "testkit/CutSceneFixture.h"
 #include "testkit/CollisionGeometry.h"
 #include "testkit/GraphFixture.h"
 #include "testkit/ImageBytes.h"
@@ -296,6 +297,14 @@ int main(int argc, char** argv)
             }
         }
     }
+    // Cut-scene scripts: the fixture's, one with tokens past the field
+    // widths and odd numbers, one without its clip.
+    Put(out / "cut_scene", "every-command", testkit::CutSceneScript());
+    Put(out / "cut_scene", "odd-tokens",
+        "[MAIN]\r\nANIMATORMANAGER=SceneManager\r\nCLIPNAME=Scene\r\n[COMMAND]\r\nPLAYSOUND=1e39,99999999999,1\r\n"
+        "VISIBLE=nan,Actor," + std::string(300, 'N') + ",1\r\nSHADOW=-3,,,\r\nACTION=2,a,b,c,d,e,f,g,h,i\r\n"
+        "CLONEGRAPH=Extras,Extras\r\nRENAMENODE=Extras,Decor,\r\nPLAYCLIP=1,OtherManager,Nope,0\r\n");
+    Put(out / "cut_scene", "no-clip", std::string("[MAIN]\r\nANIMATORMANAGER=SceneManager\r\n"));
     for (const char* name : {"Point_C_Walk_R_1.2_M_0.8_3", "Point_3", "NUM_3", "Point_M_0.8", "M_1.5_R_2_0",
                              "Mark_C__R_x_M_-1e39_2"}) {
         Put(out / "point_name", name, std::string(name));

@@ -1,7 +1,7 @@
 #pragma once
-// The game's sound table: the 112 registrations (id, bare file name in
-// Data\Sounds\) in the order the game registers them. Kept here until the
-// game holds the table itself.
+// The game's sound table as the sounds family reads it: the game's own 112
+// registrations (id, bare file name in Data\Sounds\) in the order the game
+// registers them.
 #include <cstdint>
 #include <string>
 #include <vector>

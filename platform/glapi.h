@@ -16,6 +16,7 @@
 // wraps a few OpenGL 1.1 entries (enables, draws, texture units).
 #define PLAT_GL_FUNCTIONS(X)                                                                          \
     X(void, AlphaFunc, (GLenum func, GLclampf ref))                                                  \
+    X(GLboolean, AreTexturesResident, (GLsizei n, const GLuint* textures, GLboolean* residences))   \
     X(void, Begin, (GLenum mode))                                                                    \
     X(void, BindTexture, (GLenum target, GLuint texture))                                            \
     X(void, BlendFunc, (GLenum sfactor, GLenum dfactor))                                             \
@@ -75,7 +76,9 @@
     X(void, PointSize, (GLfloat size))                                                               \
     X(void, PolygonMode, (GLenum face, GLenum mode))                                                 \
     X(void, PolygonOffset, (GLfloat factor, GLfloat units))                                          \
+    X(void, PopAttrib, ())                                                                           \
     X(void, PopMatrix, ())                                                                           \
+    X(void, PushAttrib, (GLbitfield mask))                                                           \
     X(void, PushMatrix, ())                                                                          \
     X(void, RasterPos2i, (GLint x, GLint y))                                                         \
     X(void, ReadBuffer, (GLenum mode))                                                               \

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "engine/core/j4PixelMap.h"
+
 namespace testkit {
 
 namespace {
@@ -925,6 +927,32 @@ bool RecordingRenderer::PrepareVertices()
 {
     Record("PrepareVertices");
     return j4Renderer::PrepareVertices();
+}
+
+int32_t RecordingRenderer::UpdateTextureRegion(int32_t textureId, int32_t level, int32_t x, int32_t y, int32_t width,
+                                               int32_t height, int32_t format, const void* pixels)
+{
+    Record("UpdateTextureRegion", textureId, level, x, y, width, height, format, pixels);
+    if (textureId < 1 || width < 1 || height < 1 || pixels == nullptr) {
+        return RenderRefused;
+    }
+    const int32_t bytes = PixelFormatBytes(format);
+    const auto* first = static_cast<const std::uint8_t*>(pixels);
+    LastRegionPixels.assign(first, first + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                               static_cast<std::size_t>(bytes));
+    return RenderOk;
+}
+
+int32_t RecordingRenderer::GetTextureResidency(int32_t textureId)
+{
+    Record("GetTextureResidency", textureId);
+    return textureId >= 1 ? residency : 0;
+}
+
+int32_t RecordingRenderer::DrawFadeQuad(int32_t width, int32_t height, float alpha)
+{
+    Record("DrawFadeQuad", width, height, alpha);
+    return RenderOk;
 }
 
 }  // namespace testkit

@@ -10,6 +10,7 @@
 // components, stage blend records as their 7 words, and any other pointer as
 // 1 (given) or 0 (null).
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -181,6 +182,16 @@ public:
     const char* GetName() override;
     bool PrepareVertices() override;
     int32_t ApplyVertexArrays() override;
+    // Logs the id, level, rectangle, format and given pixels; a test reads
+    // the bytes of the last update in LastRegionPixels.
+    int32_t UpdateTextureRegion(int32_t textureId, int32_t level, int32_t x, int32_t y, int32_t width, int32_t height,
+                                int32_t format, const void* pixels) override;
+    // Logs the id; residency for ids from 1, else 0.
+    int32_t GetTextureResidency(int32_t textureId) override;
+    int32_t DrawFadeQuad(int32_t width, int32_t height, float alpha) override;
+
+    int32_t residency = 2;
+    std::vector<std::uint8_t> LastRegionPixels;
 
 private:
     template <typename... Args>

@@ -1021,6 +1021,77 @@ int32_t j4GLRenderer::ReuploadTexture(int32_t textureId, const void* pixels, int
     return RenderOk;
 }
 
+int32_t j4GLRenderer::UpdateTextureRegion(int32_t textureId, int32_t level, int32_t x, int32_t y, int32_t width,
+                                          int32_t height, int32_t format, const void* pixels)
+{
+    GLint internalFormat = 0;
+    GLenum pixelFormat = 0;
+    GLenum type = 0;
+    int32_t bytes = 0;
+    if (textureId < 1 || textureId >= MaxTextureSlots || level < 0 || x < 0 || y < 0 || width < 1 || height < 1 ||
+        pixels == nullptr || TexelsNeedExpanding(format) ||
+        !TextureFormatToGL(format, &internalFormat, &pixelFormat, &type, &bytes)) {
+        plat::DebugPrintf("j4GLRenderer::UpdateTextureRegion: texture %d level %d (%dx%d at %d,%d, format %d) refused\n",
+                          static_cast<int>(textureId), static_cast<int>(level), static_cast<int>(width),
+                          static_cast<int>(height), static_cast<int>(x), static_cast<int>(y), static_cast<int>(format));
+        return RenderRefused;
+    }
+    gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textureId));
+    ForgetBoundTextures();
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, pixelFormat, type, pixels);
+    return RenderOk;
+}
+
+int32_t j4GLRenderer::GetTextureResidency(int32_t textureId)
+{
+    if (textureId < 1 || textureId >= MaxTextureSlots) {
+        return 0;
+    }
+    const auto name = static_cast<GLuint>(textureId);
+    GLboolean resident = GL_FALSE;
+    return gl.AreTexturesResident(1, &name, &resident) == GL_TRUE || resident == GL_TRUE ? 2 : 1;
+}
+
+int32_t j4GLRenderer::DrawFadeQuad(int32_t width, int32_t height, float alpha)
+{
+    if (width < 1 || height < 1) {
+        return RenderRefused;
+    }
+    gl.PushAttrib(GL_ALL_ATTRIB_BITS);
+    gl.Viewport(0, 0, width, height);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Disable(GL_STENCIL_TEST);
+    gl.Disable(GL_ALPHA_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_FOG);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_LIGHTING);
+    gl.Disable(GL_TEXTURE_2D);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Ortho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Color4f(0.0f, 0.0f, 0.0f, alpha);
+    gl.Begin(GL_QUADS);
+    gl.Vertex3f(0.0f, 0.0f, 0.0f);
+    gl.Vertex3f(1.0f, 0.0f, 0.0f);
+    gl.Vertex3f(1.0f, 1.0f, 0.0f);
+    gl.Vertex3f(0.0f, 1.0f, 0.0f);
+    gl.End();
+    gl.PopMatrix();
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
+    gl.PopAttrib();  // the matrix mode, the current colour and every switch come back
+    return RenderOk;
+}
+
 int32_t j4GLRenderer::DeleteTexture(int32_t textureId)
 {
     if (textureId < 1 || textureId >= MaxTextureSlots) {

@@ -103,6 +103,14 @@ public:
     int32_t DrawPixels(int32_t x, int32_t y, int32_t width, int32_t height, const void* pixels) override;
     const char* GetName() override;
     int32_t ApplyVertexArrays() override;
+    // glTexSubImage2D with the formats TextureFormatToGL gives; formats that
+    // need expanding are refused.
+    int32_t UpdateTextureRegion(int32_t textureId, int32_t level, int32_t x, int32_t y, int32_t width, int32_t height,
+                                int32_t format, const void* pixels) override;
+    // glAreTexturesResident.
+    int32_t GetTextureResidency(int32_t textureId) override;
+    // Saves every attribute and both matrices, draws, restores them.
+    int32_t DrawFadeQuad(int32_t width, int32_t height, float alpha) override;
 
     // 135-137.
     virtual bool PostInit(int32_t width, int32_t height);

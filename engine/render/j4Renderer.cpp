@@ -667,6 +667,14 @@ int32_t j4Renderer::CreateNormalizationCubeMap(int32_t) { return 0; }
 int32_t j4Renderer::UploadNormalMap(const uint8_t*, int32_t, int32_t, float) { return 0; }
 const char* j4Renderer::GetName() { return "None"; }
 
+int32_t j4Renderer::UpdateTextureRegion(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const void*)
+{
+    return RenderRefused;
+}
+
+int32_t j4Renderer::GetTextureResidency(int32_t) { return 0; }
+int32_t j4Renderer::DrawFadeQuad(int32_t, int32_t, float) { return RenderRefused; }
+
 // ---------------------------------------------------------------------------
 // Reset and the work buffers
 

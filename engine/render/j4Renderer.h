@@ -329,6 +329,19 @@ public:
     virtual int32_t UploadNormalMap(const uint8_t* heights, int32_t width, int32_t height, float bumpDepth);
     virtual const char* GetName();
     virtual int32_t Reserved132() { return 0; }
+    // The game's own texture and screen operations.
+    // Replaces the width x height rectangle at (x, y) of mip level `level` of
+    // texture textureId by pixels (rows packed, first row at y) laid out as
+    // format (a j4TextureFormat). Refused (1) for an id, level, size or
+    // format the renderer cannot take; the base refuses everything.
+    virtual int32_t UpdateTextureRegion(int32_t textureId, int32_t level, int32_t x, int32_t y, int32_t width,
+                                        int32_t height, int32_t format, const void* pixels);
+    // 2 when the texture sits in video memory, 1 when it exists elsewhere,
+    // 0 for an id that names no texture (the base: 0).
+    virtual int32_t GetTextureResidency(int32_t textureId);
+    // A black quad over the whole width x height window at alpha (0 to 1),
+    // blended over the frame; every state it changes is put back.
+    virtual int32_t DrawFadeQuad(int32_t width, int32_t height, float alpha);
     // Runs the software vertex path where the modes ask for it and decides
     // what the next draw reads; true when those arrays changed, and the draw
     // then calls ApplyVertexArrays.

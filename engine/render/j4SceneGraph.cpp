@@ -1,5 +1,6 @@
 #include "engine/render/j4SceneGraph.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -27,10 +28,12 @@
 
 namespace {
 
-j4SceneGraph* currentSceneGraph = nullptr;
-double sceneClock = 0.0;
+// Atomic: the background loader makes (and on failure frees) scene graphs on
+// its worker while the main thread advances the loading screen's.
+std::atomic<j4SceneGraph*> currentSceneGraph{nullptr};
+double sceneClock = 0.0;  // main thread only
 // The frame timer of the program: the slot of the newest scene graph.
-std::int32_t frameTimer = -1;
+std::atomic<std::int32_t> frameTimer{-1};
 
 // The texture a reference holds, when it is a texture.
 j4Texture* TextureOf(const j4NodeRef& ref)
@@ -66,13 +69,12 @@ j4SceneGraph::j4SceneGraph() : occlusionMap_(new j4OcclusionMap(this, kOcclusion
 
 j4SceneGraph::~j4SceneGraph()
 {
-    if (currentSceneGraph == this) {
-        currentSceneGraph = nullptr;
+    j4SceneGraph* self = this;
+    if (currentSceneGraph.compare_exchange_strong(self, nullptr)) {
         SetEvaluatedSceneGraph(nullptr);
     }
-    if (frameTimer == timer_) {
-        frameTimer = -1;
-    }
+    std::int32_t timer = timer_;
+    frameTimer.compare_exchange_strong(timer, -1);
     ReleaseTimer(timer_);
     FreeTimerSlots();
     // The PVS tree is not released here: the node lists of the graphs that
@@ -88,8 +90,9 @@ j4SceneGraph::~j4SceneGraph()
 
 void j4SceneGraph::Tick()
 {
-    sceneClock += LapTimer(frameTimer);
-    RestartTimer(frameTimer);
+    const std::int32_t timer = frameTimer.load();
+    sceneClock += LapTimer(timer);
+    RestartTimer(timer);
     SetTime(static_cast<float>(sceneClock));
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/GSystem.h"
+#include "game/shell/GJ4Scene.h"
 
 GDataPath::GDataPath(GSystem& system)
 {
@@ -37,4 +38,26 @@ std::string GDataPath::InFolder(const char* folder, const char* file) const
         path += file;
     }
     return path;
+}
+
+std::string GDataPath::GetCategoryPath(int category) const
+{
+    static constexpr const char* kFolders[8] = {nullptr,       "Misc\\",     "BullRings\\", "Trastos\\",
+                                                "Bulls\\",     "Toreros\\",  "Interface\\", "Videos\\"};
+    if (category < 1 || category > 7) {
+        return {};
+    }
+    return InFolder(kFolders[category], nullptr);
+}
+
+bool GDataPath::SetSceneFolder(GJ4Scene* scene, int category) const
+{
+    if (scene == nullptr) {
+        return false;
+    }
+    const std::string folder = GetCategoryPath(category);
+    if (!folder.empty()) {
+        scene->SetFolder(folder.c_str());
+    }
+    return true;
 }

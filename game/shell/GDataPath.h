@@ -5,6 +5,7 @@
 // keep the system's own form; plat::ResolvePath turns them into real ones.
 #include <string>
 
+class GJ4Scene;
 class GSystem;
 
 class GDataPath {
@@ -27,6 +28,15 @@ public:
     std::string GetInterfacePath(const char* file = nullptr) const { return InFolder("Interface\\", file); }
     std::string GetMiscPath(const char* file = nullptr) const { return InFolder("Misc\\", file); }
     std::string GetTrastosPath(const char* file = nullptr) const { return InFolder("Trastos\\", file); }
+
+    // The folder of a loader category (1 Misc, 2 BullRings, 3 Trastos, 4
+    // Bulls, 5 Toreros, 6 Interface, 7 Videos) with no file; empty for
+    // category 0, any other category and an empty base.
+    std::string GetCategoryPath(int category) const;
+    // Makes the category's folder the scene's (GJ4Scene::SetFolder). Category
+    // 0, a category above 7 and an empty base leave the folder as it was.
+    // False only for a null scene.
+    bool SetSceneFolder(GJ4Scene* scene, int category) const;
 
 private:
     std::string InFolder(const char* folder, const char* file) const;
