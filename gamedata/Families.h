@@ -15,5 +15,8 @@ bool BuildSounds(DataSink& sink);
 bool BuildLoadingScreens(DataSink& sink);
 // Misc\MO_Camera.GRF: the game scene's root with its cameras, light and fog.
 bool BuildCameraGraph(DataSink& sink);
+// Bulls\MO_Bull_01.grf and Misc\MO_Pisadas_Toro.GRF: the bull and the smoke
+// of its hooves.
+bool BuildBull(DataSink& sink);
 
 }  // namespace gamedata

@@ -23,6 +23,7 @@ constexpr std::array kFamilies = {
     Family{"sounds", 0x5106, &BuildSounds},
     Family{"loading", 0x5104, &BuildLoadingScreens},
     Family{"camera", 0x6102, &BuildCameraGraph},
+    Family{"bull", 0x8101, &BuildBull},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)

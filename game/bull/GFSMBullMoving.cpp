@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+
+
 #include "engine/core/j4Transform.h"
 #include "framework/GSubject.h"
 #include "game/bull/GBullEvent.h"
@@ -15,6 +17,8 @@
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// How near the boards ahead an exit run stops: room for the turn that follows.
+constexpr float kExitStop = 4.5f;
 
 bool IsTurnRow(const GBullClipEntry& row)
 {
@@ -251,6 +255,13 @@ void GFSMBullMoving::OnMove(const GEvent& e)
         const float d = Vector3D::Length(GroundPosition(event->bull) - exitStart_);
         nearEnd_ = d >= exitLength_ - 4.0f;
         ended = d > exitLength_;
+        // The run's length reaches 2 past the boards ahead: the bull stops
+        // at them rather than running through.
+        j4Transform* ring = event->obstacles.empty() ? nullptr : event->obstacles.front();
+        const float ahead = DistanceToObstacleAhead(ring, event->bull->WorldTransformMatrix, false);
+        const bool atBoards = ahead > 0.0f && ahead < kExitStop;
+        nearEnd_ = nearEnd_ || atBoards;
+        ended = ended || atBoards;
     }
     if (!ended) {
         return;
