@@ -124,6 +124,7 @@ public:
     GBullAI* Controller() { return ai_.get(); }
     GJ4AnimController* AnimController() { return anim_.get(); }
     std::uint32_t LastCode() const { return lastCode_; }
+    void SetLastCode(std::uint32_t code) { lastCode_ = code; }
     std::uint32_t FrameCount() const { return frames_; }
     bool IsActive() const { return active_ != 0; }
     bool IsMovementAllowed() const { return movementAllowed_ != 0; }
