@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/j4AnimationCurve.h"
 #include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4Transform.h"
 #include "engine/motion/j4Clip.h"
@@ -77,6 +78,22 @@ float ClipLength(const GBullClipEntry& row)
     return 2.0f;
 }
 
+// A looping swing: value a at the ends of the cycle, b half-way, eased.
+j4AnimationCurve* Swing(GraphKit& kit, const std::string& name, float length, float a, float b)
+{
+    auto* curve = kit.AddLoose<j4AnimationCurve>(name.c_str());
+    curve->SetKeyCount(3);
+    const float times[3] = {0.0f, length * 0.5f, length};
+    const float values[3] = {a, b, a};
+    for (int i = 0; i < 3; ++i) {
+        curve->Keys.Times()[i] = times[i];
+        curve->Keys.Values()[i] = values[i];
+        curve->Keys.InSlopes()[i] = 0.0f;
+        curve->Keys.OutSlopes()[i] = 0.0f;
+    }
+    return curve;
+}
+
 }  // namespace
 
 Ref<j4SceneGraph> MakeBullGraph()
@@ -100,12 +117,14 @@ Ref<j4SceneGraph> MakeBullGraph()
     auto* neck = At(kit, "Rotate_Cuello", shoulders, {0, 0.1f, 0.2f});
     auto* head = At(kit, "Bull_cabeza", neck, {0, -0.1f, 0.4f});  // 1.2 ahead of "Bull"
     At(kit, "Bull_hocico", head, {0, -0.15f, 0.3f});
-    At(kit, "Bull_cola", hips, {0, 0.1f, -0.3f});
+    auto* tail = At(kit, "Bull_cola", hips, {0, 0.1f, -0.3f});
     const char* legs[4] = {"Pata_BL", "Pata_BR", "Pata_FL", "Pata_FR"};
     const char* feet[4] = {"Footprint_BL", "Footprint_BR", "Footprint_FL", "Footprint_FR"};
+    j4Transform* legNodes[4];
     for (int i = 0; i < 4; ++i) {
         j4Transform* top = i < 2 ? hips : shoulders;
         auto* leg = At(kit, legs[i], top, {(i % 2 == 0) ? 0.25f : -0.25f, 0, 0});
+        legNodes[i] = leg;
         At(kit, feet[i], leg, {0, 0.02f - top->Translate.y, 0});
     }
     (void)back;
@@ -156,13 +175,37 @@ Ref<j4SceneGraph> MakeBullGraph()
     BuildBullClipTable(table);
     auto* manager = kit.AddLoose<j4AnimationManager>("Bull_Character");
     manager->NumberClips = static_cast<std::int32_t>(table.size());
-    manager->NumberOutputs = 1;
+    // Outputs: the four legs' swing, the neck's roll, the head's nod and the
+    // tail's swish.
+    j4Transform* driven[7] = {legNodes[0], legNodes[1], legNodes[2], legNodes[3], neck, head, tail};
+    const char* attributes[7] = {"RotateX", "RotateX", "RotateX", "RotateX", "RotateZ", "RotateX", "RotateY"};
+    manager->NumberOutputs = 7;
     manager->ResetArrays();
+    for (int o = 0; o < 7; ++o) {
+        manager->ConnectedNodeIDs[o] = driven[o]->NodeID;
+        manager->Clips->ConnectedAttrArray[o] = static_cast<std::uint32_t>(driven[o]->FindAttribute(attributes[o]));
+    }
     for (std::size_t i = 0; i < table.size(); ++i) {
+        const float length = ClipLength(table[i]);
+        const bool walks = table[i].motionRate.y != 0.0f || table[i].motionRate.z != 0.0f;
+        // A walking clip lifts each hoof once a step, diagonal pairs in turn;
+        // a clip that stays keeps the hooves down and only breathes.
+        const float lift = walks ? 0.35f : 0.0f;
+        const std::string base = table[i].name + "_";
+        j4AnimationCurve* curves[7] = {
+            Swing(kit, base + "BL", length, 0.0f, lift),  Swing(kit, base + "BR", length, lift, 0.0f),
+            Swing(kit, base + "FL", length, lift, 0.0f),  Swing(kit, base + "FR", length, 0.0f, lift),
+            Swing(kit, base + "Neck", length, 0.0f, 0.05f), Swing(kit, base + "Head", length, 0.0f, 0.12f),
+            Swing(kit, base + "Tail", length, -0.3f, 0.3f),
+        };
         auto* clip = kit.AddLoose<j4Clip>(table[i].name.c_str());
-        clip->AllocateCurves(0);
+        clip->AllocateCurves(7);
+        for (int o = 0; o < 7; ++o) {
+            clip->AnimationCurveArray[o].Assign(curves[o]);
+            clip->CharacterMapArray[o] = static_cast<std::uint32_t>(o);
+        }
         clip->StartTime = 0.0f;
-        clip->EndTime = ClipLength(table[i]);
+        clip->EndTime = length;
         clip->Loop = table[i].loop != 0;
         clip->Scale = 1.0f;
         manager->Clips->ClipArray[i].Assign(clip);

@@ -63,6 +63,9 @@ TEST(GBullRun, LeavesThePenWandersStandsAndAttacksTheTorero)
     GBull& bull = arena.Bull();
     bull.Activate();
 
+    auto* leg = static_cast<j4Transform*>(arena.Scene().FindNode("Pata_FL"));
+    ASSERT_NE(leg, nullptr);
+    float swing = 0.0f;
     std::vector<std::string> states;
     int exitFrame = -1;
     bool stood = false;
@@ -76,6 +79,7 @@ TEST(GBullRun, LeavesThePenWandersStandsAndAttacksTheTorero)
             exitFrame = frame;
         }
         stood = exitFrame >= 0 && state == "Standing";
+        swing = std::max(swing, std::fabs(leg->Rotate.x));
         const Matrix4D& m = bull.GetNode()->WorldTransformMatrix;
         ASSERT_TRUE(std::isfinite(m.m[12]) && std::isfinite(m.m[14])) << frame;
         ASSERT_LT(std::hypot(m.m[12], m.m[14]), testkit::BullArena::kRingRadius) << "frame " << frame;
@@ -88,6 +92,7 @@ TEST(GBullRun, LeavesThePenWandersStandsAndAttacksTheTorero)
     EXPECT_EQ(log.Count(BULL_FIGHT_EXIT), 1) << trail;
     EXPECT_TRUE(stood) << trail;
     ASSERT_TRUE(stood);
+    EXPECT_GT(swing, 0.1f) << "the walking clips swing the legs";
     EXPECT_EQ(bull.Stats()->out, 1);
     EXPECT_EQ(bull.Stats()->alert, 1);
 
