@@ -129,4 +129,45 @@ TEST(GFSMBullStates, ChargeKindFromTargetPhaseAndFlags)
     EXPECT_EQ(GBullChargeFactory::Instance().Create("GBullChargeNoSuchImp"), nullptr);
 }
 
+TEST(GFSMBullStates, DyingPlaysOneSideAndSendsDeadOnce)
+{
+    BullScene s;
+    ASSERT_TRUE(s.Complete());
+    GBull& b = *s.bull;
+    GBullContext& c = b.Context();
+    GBullEvent& event = *b.Blackboard();
+    event.timeStep = 0.1f;
+    bulltest::FightLog log;
+    ChangeBullState(c, c.dying.get());
+    std::vector<int> clips;
+    for (int i = 0; i < 2000 && std::string(b.Controller()->current->Name()) == "Dying"; ++i) {
+        event.SetCode(BULL_DYING);
+        b.Controller()->Notify(event);
+        if (clips.empty() || clips.back() != c.currentClip) {
+            clips.push_back(c.currentClip);
+        }
+    }
+    EXPECT_STREQ(b.Controller()->current->Name(), "Initial");
+    EXPECT_EQ(event.GetCode(), BULL_DEAD);
+    EXPECT_EQ(log.Count(BULL_FIGHT_DEAD), 1);
+    ASSERT_EQ(clips.size(), 3u);
+    EXPECT_EQ(clips[0], 5);
+    EXPECT_TRUE((clips[1] == 56 && clips[2] == 58) || (clips[1] == 57 && clips[2] == 59)) << clips[1] << clips[2];
+}
+
+TEST(GFSMBullStates, LeavingTheFirstChargeSendsExitOnce)
+{
+    BullScene s;
+    ASSERT_TRUE(s.Complete());
+    GBull& b = *s.bull;
+    GBullContext& c = b.Context();
+    bulltest::FightLog log;
+    for (int i = 0; i < 2; ++i) {
+        ChangeBullState(c, c.charge.get());
+        ChangeBullState(c, c.standing.get());
+    }
+    EXPECT_EQ(log.Count(BULL_FIGHT_EXIT), 1);
+    EXPECT_FALSE(s.torero.IsBullAttacking());
+}
+
 }  // namespace
