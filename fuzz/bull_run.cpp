@@ -4,7 +4,7 @@
 // movement is blocked or allowed, slow motion, freeze, reset) each followed
 // by some frames. Nothing may crash or hang, and after every frame: no
 // non-number on "Bull", "Bull" inside the ring (the hooves may brush the
-// boards), BULL_FIGHT_EXIT at most once per Reset, one current state.
+// boards, a galloping turn by up to kOverrun), BULL_FIGHT_EXIT at most once per Reset, one current state.
 //
 // Bytes: four seed bytes, then per command an op byte and two argument bytes.
 #include <cmath>
@@ -22,6 +22,11 @@
 #include "testkit/BullArena.h"
 
 namespace {
+
+// How far past the boards' line "Bull" may go: a gallop's avoiding turn
+// (radius 3) started at its look-ahead can carry the root over the line
+// before the heading comes round.
+constexpr float kOverrun = 2.5f;
 
 class ExitCount : public GObserver {
 public:
@@ -86,7 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             arena.Step();
             const Matrix4D& m = bull.GetNode()->WorldTransformMatrix;
             Check(std::isfinite(m.m[12]) && std::isfinite(m.m[13]) && std::isfinite(m.m[14]), "non-number on Bull");
-            Check(std::hypot(m.m[12], m.m[14]) < testkit::BullArena::kRingRadius + 1.0f, "Bull left the ring");
+            if (std::hypot(m.m[12], m.m[14]) >= testkit::BullArena::kRingRadius + kOverrun) {
+                std::fprintf(stderr, "bull_run: at (%g, %g) in %s, clip %d, command %d\n", m.m[12], m.m[14],
+                             bull.Controller()->current->Name(), bull.Context().currentClip, op % 11);
+                Check(false, "Bull left the ring");
+            }
             Check(exits.exits <= 1, "BULL_FIGHT_EXIT twice");
             Check(bull.Controller() != nullptr && bull.Controller()->current != nullptr, "no current state");
         }

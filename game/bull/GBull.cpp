@@ -751,7 +751,9 @@ bool GBull::Frame()
         return false;
     }
     GBullEvent& b = *blackboard_;
-    if (frames_ == 0) {
+    // Frame 0 starts the clocks, or the first frame after a Reset that came
+    // before any frame.
+    if (frames_ == 0 || decisionClock_ == nullptr) {
         if (statsInitialised_ == 0) {
             stats_->Init(weightFraction_, level_);
             statsInitialised_ = 1;
