@@ -578,5 +578,10 @@ int main(int argc, char** argv)
     Put(out / "mesh_tests", "huge-and-nan", Bytes{0x1F, 3, 254, 8, 8, 8, 250, 8, 8, 8, 255, 2, 0, 3, 3, 8, 8, 8, 16,
                                                   8, 8, 8, 16, 8, 3, 0, 1, 2, 1, 2, 3, 253, 8, 8, 1, 2, 3, 8, 8,
                                                   254, 8, 8, 8, 255, 8, 8, 64});
+    // bull_run: a seed, then the torero walking up, a target, a fixed move,
+    // a tercio, slow motion, a reset.
+    Put(out / "bull_run", "walk-up", Bytes{0, 0, 0, 7, 11, 0, 89, 0, 0, 40, 0, 0, 40, 1, 1, 60, 0, 0, 0});
+    Put(out / "bull_run", "fixed-move-tercio", Bytes{0, 0, 1, 3, 3, 0, 30, 2, 0, 60, 6, 1, 20, 9, 0, 40, 1, 4, 30});
+    Put(out / "bull_run", "frozen-and-blocked", Bytes{0, 0, 0, 9, 7, 0, 20, 4, 0, 30, 8, 0, 30, 5, 0, 89});
     return 0;
 }

@@ -36,5 +36,8 @@ bool BuildBullBlood(DataSink& sink);
 bool BuildTorero(DataSink& sink);
 // Trastos\: the capote and the muleta.
 bool BuildCloths(DataSink& sink);
+// Bulls\MO_Bull_01.grf and Misc\MO_Pisadas_Toro.GRF: the bull and the smoke
+// of its hooves.
+bool BuildBull(DataSink& sink);
 
 }  // namespace gamedata
