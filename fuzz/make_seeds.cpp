@@ -465,6 +465,18 @@ int main(int argc, char** argv)
         Put(out / "rirezi_values", "defaults", rows);
         Put(out / "rirezi_values", "odd", std::string("olivo=,,0.5\r\nKNEES=K,1e999,nan\r\nLIFE_DEC=-16.9\r\n"
                                                        "VERONICA_RIGHT=V,,,\r\nESTABILIZESPEED=0x10\r\n"));
+        // The torero's records from [RIREZI]: the defaults and rows that
+        // push the decoding (empty fields, extra commas, long values, numbers
+        // that are not finite, a negative loss per catch).
+        Put(out / "torero_params", "defaults", rows);
+        Put(out / "torero_params", "empty", std::string("OLIVO=\r\nCOGIDA_FRONT=,,\r\nKNEES=,\r\nLIFE_DEC=\r\n"));
+        Put(out / "torero_params", "commas", std::string("VERONICA_RIGHT=,,,,,\r\nNATURAL=N,0.1,0.2,0.3,x\r\n"
+                                                          "KNEES=,0.01f,0.04f\r\n"));
+        Put(out / "torero_params", "long", "DERECHAZO=" + std::string(300, 'D') + ",0.4,0.8\r\n");
+        Put(out / "torero_params", "not-finite",
+            std::string("ESTABILIZESPEED=nan\r\nLOCATOR_SPEED=inf\r\nTIRON=T,nan,-inf\r\n"
+                        "KNEES=K,1e999,-1e999\r\nTRAPO_DIST=1e39\r\n"));
+        Put(out / "torero_params", "negative-life", std::string("LIFE_DEC=-16\r\n"));
         Put(out / "general_values", "keys",
             std::string("CHEATCODELEVEL=4\r\nTIME_TERCIO1=0.05\r\nTIME_TERCIO2=2.5f\r\nTIME_TERCIO3=-7\r\n"
                         "TESTMODE=1\r\nDEF_BULLRING=mo_ter_ronda.grf\r\nDEF_BULLSKIN=t_sardo_s.tga\r\n"));
@@ -566,5 +578,10 @@ int main(int argc, char** argv)
     Put(out / "mesh_tests", "huge-and-nan", Bytes{0x1F, 3, 254, 8, 8, 8, 250, 8, 8, 8, 255, 2, 0, 3, 3, 8, 8, 8, 16,
                                                   8, 8, 8, 16, 8, 3, 0, 1, 2, 1, 2, 3, 253, 8, 8, 1, 2, 3, 8, 8,
                                                   254, 8, 8, 8, 255, 8, 8, 64});
+    // bull_run: a seed, then the torero walking up, a target, a fixed move,
+    // a tercio, slow motion, a reset.
+    Put(out / "bull_run", "walk-up", Bytes{0, 0, 0, 7, 11, 0, 89, 0, 0, 40, 0, 0, 40, 1, 1, 60, 0, 0, 0});
+    Put(out / "bull_run", "fixed-move-tercio", Bytes{0, 0, 1, 3, 3, 0, 30, 2, 0, 60, 6, 1, 20, 9, 0, 40, 1, 4, 30});
+    Put(out / "bull_run", "frozen-and-blocked", Bytes{0, 0, 0, 9, 7, 0, 20, 4, 0, 30, 8, 0, 30, 5, 0, 89});
     return 0;
 }

@@ -32,5 +32,12 @@ bool BuildLittleUI(DataSink& sink);
 bool BuildIconPases(DataSink& sink);
 // BitMaps\BullBlood.GRF: the blood frames.
 bool BuildBullBlood(DataSink& sink);
+// Toreros\MO_TORERO_01.GRF: the torero.
+bool BuildTorero(DataSink& sink);
+// Trastos\: the capote and the muleta.
+bool BuildCloths(DataSink& sink);
+// Bulls\MO_Bull_01.grf and Misc\MO_Pisadas_Toro.GRF: the bull and the smoke
+// of its hooves.
+bool BuildBull(DataSink& sink);
 
 }  // namespace gamedata

@@ -31,6 +31,9 @@ constexpr std::array kFamilies = {
     Family{"littleui", 0x6117, &BuildLittleUI},
     Family{"iconpases", 0x6171, &BuildIconPases},
     Family{"bullblood", 0x6118, &BuildBullBlood},
+    Family{"torero", 0x7101, &BuildTorero},
+    Family{"cloths", 0x7117, &BuildCloths},
+    Family{"bull", 0x8101, &BuildBull},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)
