@@ -38,6 +38,7 @@
 #include "testkit/MeshReference.h"
 #include "testkit/PixelMapBytes.h"
 #include "testkit/QuadScene.h"
+#include "testkit/RigidBodyScenes.h"
 #include "testkit/TempDir.h"
 #include "testkit/WalkerFixture.h"
 #include "testkit/WaveBuilder.h"
@@ -95,6 +96,24 @@ std::string Entry(const fs::path& archive, const std::string& name)
 
 // Seeds from the game's own data set: its graph archives whole and their
 // graph and pixel-map entries, its INI files and two of its sounds.
+// The corrida's: a generated ring's graph (whole and cut short) for the
+// ring's binding, and the ceremonies' words.
+void CorridaSeeds(const fs::path& out)
+{
+    const testkit::TempDir dir;
+    const fs::path data = dir.Path() / "Data";
+    if (!gamedata::BuildFamily(*gamedata::FindFamily("bullring"), data).ok) {
+        std::fprintf(stderr, "make_seeds: the bullring family could not be built\n");
+        return;
+    }
+    const fs::path ring = data / "BullRings" / "MO_TER_RONDA.GRF";
+    const std::string graph = Entry(ring, "MO_TER_RONDA.znb");
+    Put(out / "bullring_graph", "ronda", graph);
+    Put(out / "bullring_graph", "ronda-cut", graph.substr(0, graph.size() / 3));
+    Put(out / "ceremony_action", "words",
+        std::string("MOREAPPLAUSE\nwelcome\nReverence\nCAMPANILLAS\nMOREHISSING\n\n\xC7\xD1\nMOREAPPLAUSE "));
+}
+
 void GameDataSeeds(const fs::path& out)
 {
     const testkit::TempDir dir;
@@ -347,6 +366,19 @@ int main(int argc, char** argv)
         }
         events->Clear();  // the split's shape aims at itself
     }
+    {
+        // Rigid bodies: a stack of boxes on a floor under a solver.
+        testkit::TempDir dir;
+        testkit::Counted<j4Graph> stack = testkit::BuildBoxStack();
+        for (const char* extension : {".znb", ".zna"}) {
+            const std::string path = dir.File(std::string("box-stack") + extension);
+            if (testkit::SaveGraph(*stack, path)) {
+                const char form = extension[3] == 'a' ? 1 : 0;
+                Put(out / "scene_graph", std::string("box-stack") + extension,
+                    std::string(1, form) + testkit::ReadBytes(path));
+            }
+        }
+    }
 
     Put(out / "mel_script", "declarations", std::string("int $i = 3; float $f = 2.5; vector $v = <<1,2,3>>;\n"
                                                         "string $s = \"ab\"; $i = $f; $x=abc;"));
@@ -358,6 +390,7 @@ int main(int argc, char** argv)
         std::string("playbackOptions -animationStartTime 0 -animationEndTime 4.5; play -state on;\n"
                     "grid -toggle 1; columnLayout; showWindow a; j4Transform -ex a; nonsense 1 2;"));
     GameDataSeeds(out);
+    CorridaSeeds(out);
     Put(out / "mel_script", "quotes", std::string("setAttr tex.Format '\"x' \"y\\\";\" \\; j4Texture -WrapU on t"));
 
     // Numeric targets read their bytes as sizes, kinds and values.
@@ -375,6 +408,16 @@ int main(int argc, char** argv)
     Put(out / "rigid_world", "massless-hinge", Bytes{1, 9, 248, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11, 8, 8, 0,
                                                      8, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0,
                                                      0, 0, 0, 0, 0, 0, 0, 0});
+    // Colliding shapes: a box dropped on an elastic floor; two boxes and a
+    // spinning tetrahedron stacked over a floor; boxes of mass 0 and -1.
+    Put(out / "rigid_world", "box-on-floor",
+        Bytes{0, 9, 8, 2, 2, 2, 0, 16, 0, 0, 0, 0, 0, 0, 0, 10, 0, 1, 8, 0, 1, 0, 128});
+    Put(out / "rigid_world", "stack-and-tetrahedron",
+        Bytes{2, 9, 8, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 8, 2, 2, 2, 0, 20, 0, 0, 0, 0, 0, 0, 0,
+              9, 8, 2, 2, 2, 4, 40, 0, 0, 0, 0, 0, 16, 0, 10, 0, 53, 7, 0, 7, 0, 5, 1, 8, 0});
+    Put(out / "rigid_world", "massless-shapes",
+        Bytes{1, 9, 248, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 249, 2, 2, 2, 0, 16, 0, 0, 0, 0, 0, 0, 0, 10, 0,
+              5, 8, 0, 8, 0, 1, 0, 0});
     Put(out / "rigid_world", "odd-masses", Bytes{2, 11, 253, 8, 8, 8, 0, 0, 0, 4, 0, 0, 0, 0, 0, 9, 254, 248, 8,
                                                  249, 16, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 8, 248, 8, 0, 0, 0, 0, 0,
                                                  0, 0, 0, 0, 0, 1, 0});
@@ -422,6 +465,18 @@ int main(int argc, char** argv)
         Put(out / "rirezi_values", "defaults", rows);
         Put(out / "rirezi_values", "odd", std::string("olivo=,,0.5\r\nKNEES=K,1e999,nan\r\nLIFE_DEC=-16.9\r\n"
                                                        "VERONICA_RIGHT=V,,,\r\nESTABILIZESPEED=0x10\r\n"));
+        // The torero's records from [RIREZI]: the defaults and rows that
+        // push the decoding (empty fields, extra commas, long values, numbers
+        // that are not finite, a negative loss per catch).
+        Put(out / "torero_params", "defaults", rows);
+        Put(out / "torero_params", "empty", std::string("OLIVO=\r\nCOGIDA_FRONT=,,\r\nKNEES=,\r\nLIFE_DEC=\r\n"));
+        Put(out / "torero_params", "commas", std::string("VERONICA_RIGHT=,,,,,\r\nNATURAL=N,0.1,0.2,0.3,x\r\n"
+                                                          "KNEES=,0.01f,0.04f\r\n"));
+        Put(out / "torero_params", "long", "DERECHAZO=" + std::string(300, 'D') + ",0.4,0.8\r\n");
+        Put(out / "torero_params", "not-finite",
+            std::string("ESTABILIZESPEED=nan\r\nLOCATOR_SPEED=inf\r\nTIRON=T,nan,-inf\r\n"
+                        "KNEES=K,1e999,-1e999\r\nTRAPO_DIST=1e39\r\n"));
+        Put(out / "torero_params", "negative-life", std::string("LIFE_DEC=-16\r\n"));
         Put(out / "general_values", "keys",
             std::string("CHEATCODELEVEL=4\r\nTIME_TERCIO1=0.05\r\nTIME_TERCIO2=2.5f\r\nTIME_TERCIO3=-7\r\n"
                         "TESTMODE=1\r\nDEF_BULLRING=mo_ter_ronda.grf\r\nDEF_BULLSKIN=t_sardo_s.tga\r\n"));
@@ -523,5 +578,10 @@ int main(int argc, char** argv)
     Put(out / "mesh_tests", "huge-and-nan", Bytes{0x1F, 3, 254, 8, 8, 8, 250, 8, 8, 8, 255, 2, 0, 3, 3, 8, 8, 8, 16,
                                                   8, 8, 8, 16, 8, 3, 0, 1, 2, 1, 2, 3, 253, 8, 8, 1, 2, 3, 8, 8,
                                                   254, 8, 8, 8, 255, 8, 8, 64});
+    // bull_run: a seed, then the torero walking up, a target, a fixed move,
+    // a tercio, slow motion, a reset.
+    Put(out / "bull_run", "walk-up", Bytes{0, 0, 0, 7, 11, 0, 89, 0, 0, 40, 0, 0, 40, 1, 1, 60, 0, 0, 0});
+    Put(out / "bull_run", "fixed-move-tercio", Bytes{0, 0, 1, 3, 3, 0, 30, 2, 0, 60, 6, 1, 20, 9, 0, 40, 1, 4, 30});
+    Put(out / "bull_run", "frozen-and-blocked", Bytes{0, 0, 0, 9, 7, 0, 20, 4, 0, 30, 8, 0, 30, 5, 0, 89});
     return 0;
 }

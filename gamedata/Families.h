@@ -17,9 +17,27 @@ bool BuildLoadingScreens(DataSink& sink);
 bool BuildCameraGraph(DataSink& sink);
 // BitMaps\flare.grf: the lens flare's three shine and six flare sprites.
 bool BuildLensFlare(DataSink& sink);
-// BullRings\MO_PRI_BARCELONA.GRF: a placeholder ring, sand and barrier.
-bool BuildBullRingPlaceholder(DataSink& sink);
 // Help\index.html: the keys.
 bool BuildHelp(DataSink& sink);
+
+// BullRings\: the 22 ring graphs; BitMaps\SandCircles.GRF.
+bool BuildBullrings(DataSink& sink);
+// BitMaps\: the crowd, the president and the band.
+bool BuildPeople(DataSink& sink);
+// Scripts\: the ceremonies' scripts; Toreros\: their actors.
+bool BuildCeremonies(DataSink& sink);
+// Interface\MO_LittleUI.GRF: the in-fight display.
+bool BuildLittleUI(DataSink& sink);
+// BitMaps\IconPases.GRF: the pase icons.
+bool BuildIconPases(DataSink& sink);
+// BitMaps\BullBlood.GRF: the blood frames.
+bool BuildBullBlood(DataSink& sink);
+// Toreros\MO_TORERO_01.GRF: the torero.
+bool BuildTorero(DataSink& sink);
+// Trastos\: the capote and the muleta.
+bool BuildCloths(DataSink& sink);
+// Bulls\MO_Bull_01.grf and Misc\MO_Pisadas_Toro.GRF: the bull and the smoke
+// of its hooves.
+bool BuildBull(DataSink& sink);
 
 }  // namespace gamedata

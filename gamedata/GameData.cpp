@@ -24,8 +24,16 @@ constexpr std::array kFamilies = {
     Family{"loading", 0x5104, &BuildLoadingScreens},
     Family{"camera", 0x6102, &BuildCameraGraph},
     Family{"flare", 0x5117, &BuildLensFlare},
-    Family{"bullring", 0x6113, &BuildBullRingPlaceholder},
     Family{"help", 0x5102, &BuildHelp},
+    Family{"bullring", 0x6113, &BuildBullrings},
+    Family{"people", 0x6114, &BuildPeople},
+    Family{"ceremonies", 0x6116, &BuildCeremonies},
+    Family{"littleui", 0x6117, &BuildLittleUI},
+    Family{"iconpases", 0x6171, &BuildIconPases},
+    Family{"bullblood", 0x6118, &BuildBullBlood},
+    Family{"torero", 0x7101, &BuildTorero},
+    Family{"cloths", 0x7117, &BuildCloths},
+    Family{"bull", 0x8101, &BuildBull},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)

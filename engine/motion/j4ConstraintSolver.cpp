@@ -101,10 +101,19 @@ void j4ConstraintSolver::Run()
             }
         }
         if (d < 0) {
+            if (!Settled()) {
+                // Rounding in a dependent subsystem can leave a row given up
+                // or a force that is no number: relaxation settles them.
+                Relax();
+            }
             return;
         }
         if (!DriveToZero(d)) {
-            plat::DebugPrintf("j4ConstraintSolver: stopped after %d drives on %d rows\n", drives_, n);
+            // Degenerate contact sets (four corners of a box on a plane,
+            // stacked boxes) can make the pivoting swap rows in circles. The
+            // drives' forces are settled by relaxation instead.
+            plat::DebugPrintf("j4ConstraintSolver: stopped after %d drives on %d rows; relaxed\n", drives_, n);
+            Relax();
             return;
         }
     }
@@ -267,4 +276,60 @@ bool j4ConstraintSolver::DriveToZero(int d)
             return true;
         }
     }
+}
+
+bool j4ConstraintSolver::Responds(int i) const
+{
+    const int n = size_;
+    float largest = 0.0f;
+    for (int k = 0; k < n; ++k) {
+        largest = std::max(largest, matrix_[static_cast<std::size_t>(k) * n + k]);
+    }
+    const float diagonal = matrix_[static_cast<std::size_t>(i) * n + i];
+    return diagonal > 0.0f && diagonal > j4LinearSolver::kRelativeTolerance * largest && std::isfinite(diagonal);
+}
+
+bool j4ConstraintSolver::Settled() const
+{
+    const int n = size_;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(forces_[i]) || !std::isfinite(residual_[i])) {
+            return false;
+        }
+        if (!equality_[i] && Responds(i) && residual_[i] < -kSettledTolerance * (1.0f + std::fabs(rhs_[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void j4ConstraintSolver::Relax()
+{
+    const int n = size_;
+    for (int i = 0; i < n; ++i) {
+        if (!Responds(i) || !std::isfinite(forces_[i]) || (!equality_[i] && forces_[i] < 0.0f)) {
+            forces_[i] = 0.0f;
+        }
+    }
+    for (int sweep = 0; sweep < kRelaxSweeps; ++sweep) {
+        for (int i = 0; i < n; ++i) {
+            const float* row = matrix_ + static_cast<std::size_t>(i) * n;
+            const float diagonal = row[i];
+            if (!Responds(i)) {
+                continue;  // a row that barely answers a force gets none
+            }
+            float a = -rhs_[i];
+            for (int j = 0; j < n; ++j) {
+                a += row[j] * forces_[j];
+            }
+            float f = forces_[i] - a / diagonal;
+            if (!equality_[i]) {
+                f = std::max(f, 0.0f);  // contacts only push
+            }
+            if (std::fabs(f) < kNoLimit) {  // no force beyond any sense
+                forces_[i] = f;
+            }
+        }
+    }
+    ComputeResiduals();
 }

@@ -24,6 +24,11 @@ public:
     static constexpr float kResidualTolerance = 1e-5f;
     // Pivoting drives allowed per row of the problem.
     static constexpr int kDrivesPerRow = 10;
+    // Relaxation sweeps that settle the forces when the drives run out.
+    static constexpr int kRelaxSweeps = 100;
+    // A contact row accelerating into its contact by more than this share
+    // of its free acceleration is not settled.
+    static constexpr float kSettledTolerance = 1e-3f;
 
     // Rows of the next problem; the storage only grows.
     void SetSize(int n);
@@ -52,6 +57,13 @@ private:
     bool DriveToZero(int d);
     void FindDirection(int d);
     void ComputeResiduals();
+    // Projected Gauss-Seidel from the current forces: equality rows to zero,
+    // inequality rows to a >= 0 with f >= 0.
+    void Relax();
+    // Every force a number, no inequality row clearly violated.
+    bool Settled() const;
+    // Whether row i answers a force of its own noticeably.
+    bool Responds(int i) const;
 
     int size_ = 0;
     int capacity_ = 0;

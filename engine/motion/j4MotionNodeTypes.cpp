@@ -11,6 +11,9 @@
 #include "engine/motion/j4IKHandle.h"
 #include "engine/motion/j4Joint.h"
 #include "engine/motion/j4ParticleShape.h"
+#include "engine/motion/j4RBconstraint.h"
+#include "engine/motion/j4RBsolver.h"
+#include "engine/motion/j4RBtransform.h"
 #include "engine/motion/j4Trigger.h"
 
 void RegisterMotionNodeTypes()
@@ -26,4 +29,8 @@ void RegisterMotionNodeTypes()
     SetNodeFactory(j4TypeEmitter, &j4Emitter::CreateNode);
     SetNodeFactory(j4TypeField, &j4Field::CreateNode);
     SetNodeFactory(j4TypeParticleShape, &j4ParticleShape::CreateNode);
+    SetNodeFactory(j4TypeRBconstraint, &j4RBconstraint::CreateNode);
+    SetNodeFactory(j4TypeRBcustomConstraint, &j4RBcustomConstraint::CreateNode);
+    SetNodeFactory(j4TypeRBsolver, &j4RBsolver::CreateNode);
+    SetNodeFactory(j4TypeRBtransform, &j4RBtransform::CreateNode);
 }

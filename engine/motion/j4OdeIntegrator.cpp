@@ -61,6 +61,7 @@ bool j4OdeIntegrator::Integrate(float* y, float t, float h, float eps)
     if (end == t) {
         return true;
     }
+    left_ = budget_;
     return OdeInt(y, t, end, eps);
 }
 
@@ -83,6 +84,12 @@ bool j4OdeIntegrator::OdeInt(float* ystart, float t1, float t2, float eps)
     }
     const float span = t2 - t1;
     for (int step = 0; step < kMaxSteps; ++step) {
+        if (!Spend()) {
+            if (trace_) {
+                plat::DebugOutput("Derivative budget spent in odeint\n");
+            }
+            return false;
+        }
         owner_.Derivative(x, current_.data(), slope_.data());
         for (int i = 0; i < n; ++i) {
             const float magnitude = std::fabs(current_[i]);
@@ -130,6 +137,15 @@ bool j4OdeIntegrator::QualityStep(float& x, float& h, float eps, float& hnext)
             }
             return false;
         }
+        // The five further evaluations of a trial step.
+        for (int k = 0; k < 5; ++k) {
+            if (!Spend()) {
+                if (trace_) {
+                    plat::DebugOutput("Derivative budget spent in rkqs\n");
+                }
+                return false;
+            }
+        }
         CashKarp(x, h);
         errmax = 0.0f;
         bool finite = true;
@@ -159,6 +175,18 @@ bool j4OdeIntegrator::QualityStep(float& x, float& h, float eps, float& hnext)
     hnext = errmax > kErrorCondition ? kSafety * h * std::pow(errmax, kGrow) : 5.0f * h;
     x += h;
     std::copy(trial_.begin(), trial_.begin() + n, current_.begin());
+    return true;
+}
+
+bool j4OdeIntegrator::Spend()
+{
+    if (budget_ <= 0) {
+        return true;
+    }
+    if (left_ <= 0) {
+        return false;
+    }
+    --left_;
     return true;
 }
 

@@ -37,12 +37,15 @@ public:
 
     // Debugger lines of the run are written only while tracing.
     void SetTrace(bool on) { trace_ = on; }
+    // Derivative evaluations one Integrate may spend before it gives up
+    // (0, the default: only the step limit bounds it).
+    void SetDerivativeBudget(int calls) { budget_ = calls; }
 
     // Advances y (Count() values) from t over the interval h >= 0 to accuracy
     // eps. True when the interval was completed; y then holds the state at
     // its end. On false y is unchanged: too many steps, a step too small to
     // count, a derivative or error that is not a finite number, or an
-    // interval that is negative or not a number.
+    // interval that is negative or not a number, or a spent budget.
     bool Integrate(float* y, float t, float h, float eps);
 
     // One Cash-Karp step of size h from (t, y) without acceptance: fills
@@ -61,6 +64,11 @@ private:
     int capacity_ = 0;
     int count_ = 0;
     float stepGuess_ = 0.0f;
+    // Spends one derivative evaluation; false once the budget is spent.
+    bool Spend();
+
     bool trace_ = false;
+    int budget_ = 0;
+    int left_ = 0;
     std::vector<float> error_, trial_, stage2_, stage3_, stage4_, stage5_, stage6_, scale_, current_, slope_;
 };

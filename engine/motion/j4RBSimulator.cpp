@@ -81,6 +81,7 @@ void j4RBSimulator::RefreshSimulated()
 
 void j4RBSimulator::Derivative(float t, const float* state, float* derivative)
 {
+    ++derivativeCalls_;
     const std::size_t n = simulated_.size();
     for (std::size_t k = 0; k < n; ++k) {
         simulated_[k]->SetState(state + kStateSize * k);
@@ -240,6 +241,22 @@ void j4RBSimulator::Solve(Clear clear, Update update, Rows rows, Test test, Appl
                 column[static_cast<std::size_t>(m) * n + i] = value;
             }
             lambda_[i] = -rows0_[i];
+        }
+    }
+    // Contact rows are softened a little: the corners of a face resting on
+    // another are dependent rows, and on a matrix that is only semidefinite
+    // the pivoting can swap rows in circles.
+    float largest = 0.0f;
+    for (int k = 0; k < n; ++k) {
+        largest = std::max(largest, matrix_[static_cast<std::size_t>(k) * n + k]);
+    }
+    const float soft = largest * kContactSoftness;
+    int row = 0;
+    for (j4RBConstraintForce* element : list_) {
+        for (int k = 0; k < element->RowCount; ++k, ++row) {
+            if (!element->IsEquality(k)) {
+                matrix_[static_cast<std::size_t>(row) * n + row] += soft;
+            }
         }
     }
     solver_.SetSize(n);

@@ -13,6 +13,7 @@
 //
 // The trace switch (off by default) turns on the debugger lines of the
 // world's stages and its integrator.
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     static constexpr float kShortestTrial = 1e-4f;
     static constexpr int kMaxPushesPerSubStep = 100;
     static constexpr float kInitialStepGuess = 0.33f;
+    // Added to the diagonal of contact rows, relative to the largest entry.
+    static constexpr float kContactSoftness = 1e-4f;
 
     j4RBSimulator();
     j4RBSimulator(const j4RBSimulator&) = delete;
@@ -76,6 +79,8 @@ public:
     std::span<j4RBForceProvider* const> Springs() const { return springs_; }
     std::span<j4RBConstraintForce* const> ConstraintList() const { return list_; }
     int RowCount() const { return rowCount_; }
+    // Derivative evaluations since the world was made.
+    std::int64_t DerivativeCalls() const { return derivativeCalls_; }
     // The multipliers of the last solve (RowCount() floats).
     std::span<const float> Multipliers() const { return {lambda_.data(), static_cast<std::size_t>(rowCount_)}; }
     j4OdeIntegrator& Integrator() { return integrator_; }
@@ -101,5 +106,6 @@ private:
     int rowCount_ = 0;
     int rowCapacity_ = 0;
     std::vector<float> rows0_, rows1_, lambda_, matrix_;
+    std::int64_t derivativeCalls_ = 0;
     bool trace_ = false;
 };

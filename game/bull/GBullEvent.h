@@ -11,6 +11,7 @@
 #include "game/bull/GBullRecords.h"
 
 class GBullBullFightEvent;
+class GBullContext;
 class GBullPicadorEvent;
 class GBullStats;
 class GInterfaceTorero;
@@ -75,10 +76,11 @@ public:
     std::vector<j4Transform*> banderillasTargets;
     std::vector<j4Transform*> banderillas;
     std::vector<j4Transform*> obstacles;  // the first is the ring
-    std::vector<j4Transform*> complexion;
+    std::vector<j4Base*> complexion;  // the blend nodes the breathing weighs
     std::vector<j4Transform*> secondChanceBoxes;
     j4Transform* sword = nullptr;  // "Espada"
     std::uint8_t brake = 0;
     std::uint8_t killRequest = 0;
     std::uint8_t fixedMoveRequest = 0;
+    GBullContext* context = nullptr;  // the bull's state machine and clip table
 };

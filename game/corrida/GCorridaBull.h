@@ -14,6 +14,7 @@ class GJ4ObjBase;
 class GJ4Texture;
 class GTimer;
 class GTrasto;
+class j4Base;
 class j4Transform;
 
 class GCorridaBull : public GInterfaceBull {
@@ -54,7 +55,7 @@ public:
     virtual void RequestFixedMove() = 0;
     // Whether the gate is already within the segment ahead; otherwise the
     // bull sends BULL_FIGHT_AT_GATE (0x40000B) when it gets there.
-    virtual bool SetGate(j4Transform* gate) = 0;
+    virtual bool SetGate(j4Base* gate) = 0;
 
     // The body's collision object, an obstacle of the torero and the picador.
     virtual GJ4ObjBase* GetCollisionObject() = 0;
@@ -63,7 +64,7 @@ public:
     // The object whose node the camera follower takes as second actor.
     virtual GJ4ObjBase* GetFollowerObject() = 0;
     // "Bull_Shape1132_Orig", the skin shape whose first texture takes the blood.
-    virtual j4Transform* GetSkinShapeNode() = 0;
+    virtual j4Base* GetSkinShapeNode() = 0;
     // Hoof 0-3: "Footprint_BL", "_BR", "_FL", "_FR"; only while the set-up
     // is pending.
     virtual j4Transform* GetFootprintNode(int index) = 0;

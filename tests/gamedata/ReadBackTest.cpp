@@ -126,7 +126,9 @@ testing::AssertionResult ReadsAsGif(const std::string& archive, const std::strin
     }
     std::unique_ptr<GFileCompress> file(zip.OpenFile(entry.c_str()));
     GImageList frames;
-    if (!file || !frames.LoadGif(file.get())) {
+    const bool read = file && file->OpenForReading() && frames.LoadGif(file.get());
+    frames.DeleteAll();  // the list does not own its frames
+    if (!read) {
         return testing::AssertionFailure() << entry << " is no GIF";
     }
     return testing::AssertionSuccess();

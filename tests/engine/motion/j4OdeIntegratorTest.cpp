@@ -169,4 +169,29 @@ TEST(j4OdeIntegrator, ShortIntervalsEndAtTheirEnd)
     EXPECT_NEAR(y, 0.1f, 1e-6f);
 }
 
+TEST(j4OdeIntegrator, ABudgetOfEvaluationsEndsAStiffIntegrationEarly)
+{
+    // Stiff decay: thousands of evaluations without a budget.
+    FunctionSystem stiff([](float, const float* y, float* d) { d[0] = -1e5f * y[0]; });
+    j4OdeIntegrator integrator(stiff);
+    integrator.Resize(1, 0.33f);
+    integrator.SetDerivativeBudget(60);
+    for (int run = 0; run < 2; ++run) {  // the budget is per interval
+        stiff.calls.clear();
+        float y = 1.0f;
+        EXPECT_FALSE(integrator.Integrate(&y, 0.0f, 1.0f, 0.01f));
+        EXPECT_EQ(y, 1.0f);
+        EXPECT_LE(stiff.calls.size(), 60u);
+        EXPECT_GE(stiff.calls.size(), 54u);
+    }
+    // A smooth interval within the budget completes.
+    FunctionSystem line([](float, const float*, float* d) { d[0] = 2.0f; });
+    j4OdeIntegrator fine(line);
+    fine.Resize(1, 0.33f);
+    fine.SetDerivativeBudget(12);
+    float y = 0.0f;
+    EXPECT_TRUE(fine.Integrate(&y, 0.0f, 0.25f, 0.01f));
+    EXPECT_FLOAT_EQ(y, 0.5f);
+}
+
 }  // namespace

@@ -247,7 +247,7 @@ TEST_F(RendererTest, TwoViewportsOnOneSceneDrawItTwiceWithTheirOwnRectanglesFlag
     // The inset's last pass runs without the depth test.
     std::vector<std::vector<double>> lastPass;
     for (const testkit::RenderCall& call : engine_.CallsOf("SetDepthTest")) {
-        if (call.args[2] == 0 && (call.args[1] == CompareAlways || call.args[1] == CompareLequal)) {
+        if (call.args[2] == 0 && (call.args[1] == static_cast<double>(CompareAlways) || call.args[1] == static_cast<double>(CompareLequal))) {
             lastPass.push_back(call.args);
         }
     }

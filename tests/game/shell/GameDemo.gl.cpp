@@ -101,7 +101,7 @@ TEST(GameDemonstration, FromStartThroughOneCorridaToQuitHeadless)
                 loadedJobs += loader.GetJob(i)->GetGraph() != nullptr;
             loader.ClearJobs();
             game->SetVisible(loaded);
-            ringShown = loaded && game->scene->FindNode("ARENAShape") != nullptr;
+            ringShown = loaded && game->scene->FindNode("SandShape") != nullptr;
             return loaded;
         };
         // A few frames of fighting, then the corrida is over.

@@ -56,7 +56,7 @@ TEST(SkeletonSmoke, ReturnAndEscapeTakeTheGameThroughOneCorridaAndOut)
     EXPECT_EQ(game.GetModeIndex(), GM_INTERNATIONAL);
     GJ4Viewport* ring = game.GetViewport(kViewportGame);
     EXPECT_TRUE(ring->IsVisible());
-    EXPECT_NE(ring->scene->FindNode("ARENAShape"), nullptr) << "the placeholder ring loaded";
+    EXPECT_NE(ring->scene->FindNode("SandShape"), nullptr) << "the player's ring loaded";
     EXPECT_TRUE(system.boxes.empty());
 
     press("ESCAPE");

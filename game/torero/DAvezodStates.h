@@ -1,0 +1,103 @@
+#pragma once
+// The torero's eighteen states, one object each, owned by the torero (a
+// controller made for a tercio change switches among the states of its own
+// torero, never of another).
+#include <memory>
+
+#include "game/torero/DAvezodGenericState.h"
+
+class DAvezodStates;
+
+// A state whose catch switches to the cogida state.
+class DAvezodCatchableState : public DAvezodGenericState {
+public:
+    explicit DAvezodCatchableState(DAvezodStates& states) : states_(states) {}
+    void OnCogida(DAvezodStateRecord& record) override;
+
+protected:
+    DAvezodStates& states_;
+};
+
+class DAvezodStateMove : public DAvezodCatchableState {
+public:
+    using DAvezodCatchableState::DAvezodCatchableState;
+    std::string GetName() const override { return "Rirezi State Move"; }
+};
+
+class DAvezodStateNoMove : public DAvezodCatchableState {
+public:
+    using DAvezodCatchableState::DAvezodCatchableState;
+    std::string GetName() const override { return "Rirezi State No Move"; }
+};
+
+#define DAVEZOD_STATE(Name, Base) \
+    class Name : public Base {    \
+    public:                       \
+        using Base::Base;         \
+    };
+DAVEZOD_STATE(DAvezodStateMove1, DAvezodStateMove)
+DAVEZOD_STATE(DAvezodStateMove2, DAvezodStateMove)
+DAVEZOD_STATE(DAvezodStateMove3, DAvezodStateMove)
+DAVEZOD_STATE(DAvezodStatePaseBanderillas, DAvezodStateMove)
+DAVEZOD_STATE(DAvezodStateNoMove1, DAvezodStateNoMove)
+DAVEZOD_STATE(DAvezodStateNoMove2, DAvezodStateNoMove)
+DAVEZOD_STATE(DAvezodStateNoMove3, DAvezodStateNoMove)
+DAVEZOD_STATE(DAvezodStateExecClip, DAvezodCatchableState)
+DAVEZOD_STATE(DAvezodStateMuerte, DAvezodCatchableState)
+DAVEZOD_STATE(DAvezodStatePaseMuleta, DAvezodCatchableState)
+#undef DAVEZOD_STATE
+
+class DAvezodStateKnees : public DAvezodStateMove {
+public:
+    explicit DAvezodStateKnees(DAvezodStates& states) : DAvezodStateMove(states) { flag_ = 0; }
+};
+
+class DAvezodStateCite : public DAvezodCatchableState {
+public:
+    using DAvezodCatchableState::DAvezodCatchableState;
+    std::string GetName() const override { return "Rirezi State Cite"; }
+};
+
+class DAvezodStatePaseCapote : public DAvezodCatchableState {
+public:
+    using DAvezodCatchableState::DAvezodCatchableState;
+    std::string GetName() const override { return "Rirezi State Pase"; }
+};
+
+// States that a catch does not interrupt.
+class DAvezodStateOlivo : public DAvezodGenericState {};
+class DAvezodStateBurladero : public DAvezodGenericState {};
+class DAvezodStateCogida : public DAvezodGenericState {};
+class DAvezodStateBehindBurladero : public DAvezodGenericState {};
+class DAvezodStateAuto : public DAvezodGenericState {};
+
+class DAvezodStates {
+public:
+    DAvezodStates();
+    ~DAvezodStates();
+    DAvezodStates(const DAvezodStates&) = delete;
+    DAvezodStates& operator=(const DAvezodStates&) = delete;
+
+    DAvezodStateMove1 move1{*this};
+    DAvezodStateMove2 move2{*this};
+    DAvezodStateMove3 move3{*this};
+    DAvezodStateNoMove1 noMove1{*this};
+    DAvezodStateNoMove2 noMove2{*this};
+    DAvezodStateNoMove3 noMove3{*this};
+    DAvezodStatePaseBanderillas paseBanderillas{*this};
+    DAvezodStateKnees knees{*this};
+    DAvezodStateCite cite{*this};
+    DAvezodStateExecClip execClip{*this};
+    DAvezodStateMuerte muerte{*this};
+    DAvezodStatePaseCapote paseCapote{*this};
+    DAvezodStatePaseMuleta paseMuleta{*this};
+    DAvezodStateOlivo olivo;
+    DAvezodStateBurladero burladero;
+    DAvezodStateCogida cogida;
+    DAvezodStateBehindBurladero behindBurladero;
+    DAvezodStateAuto autoState;
+
+    // The phase's move and idle states, set by the torero's tercio change.
+    DAvezodGenericState* currentMove = nullptr;
+    DAvezodGenericState* currentIdle = nullptr;
+};

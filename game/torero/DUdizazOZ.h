@@ -1,0 +1,68 @@
+#pragma once
+// The base of the torero's per-tercio controllers. A controller observes
+// the input actions and the bull events of its tercio, hands them to the
+// current state of its own torero's state set, switches states and runs the
+// per-frame part the three share.
+#include <cstdint>
+
+#include "framework/GObserver.h"
+#include "game/corrida/GBurladero.h"
+#include "game/torero/DAvezodGenericState.h"
+
+class DAvezodStates;
+
+class DUdizazOZ : public GObserver, public GBurladeroNotifier {
+public:
+    // Starts in the phase's idle state of states.
+    DUdizazOZ(DAvezodStates& states, DAvezodData* data);
+    ~DUdizazOZ() override;
+
+    void Notify(const GEvent& event) override = 0;
+    virtual bool ObserveInput();
+    virtual bool StopObservingInput();
+    virtual bool ObserveBullEvents() { return true; }
+    virtual bool StopObservingBullEvents() { return true; }
+    virtual bool Update() = 0;
+
+    void OnBurladeroNotice(std::int32_t argument, std::int32_t value) override;
+
+    // The old state's OnExit, then the new state is current, then its
+    // OnEnter (whose result is returned). Nothing of the old state is touched
+    // after its OnExit.
+    bool ChangeState(DAvezodGenericState* state);
+    DAvezodData* GetToreroData() const { return record_.data; }
+    DAvezodGenericState* GetState() const { return state_; }
+    DAvezodStates& GetStates() const { return states_; }
+    DAvezodStateRecord& GetRecord() { return record_; }
+    void SendCogida();
+    // The current state's OnExit, run before the controller goes.
+    bool ExitState();
+
+protected:
+    bool UpdateCommon();
+
+    DAvezodStates& states_;
+    DAvezodGenericState* state_ = nullptr;
+    DAvezodStateRecord record_;
+    std::uint8_t neckMoving_ = 0;
+};
+
+// The capote, banderillas and muleta tercios.
+class DUdizazOZ1 : public DUdizazOZ {
+public:
+    using DUdizazOZ::DUdizazOZ;
+    void Notify(const GEvent&) override {}
+    bool Update() override { return UpdateCommon(); }
+};
+class DUdizazOZ2 : public DUdizazOZ {
+public:
+    using DUdizazOZ::DUdizazOZ;
+    void Notify(const GEvent&) override {}
+    bool Update() override { return UpdateCommon(); }
+};
+class DUdizazOZ3 : public DUdizazOZ {
+public:
+    using DUdizazOZ::DUdizazOZ;
+    void Notify(const GEvent&) override {}
+    bool Update() override { return UpdateCommon(); }
+};

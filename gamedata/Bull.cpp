@@ -1,0 +1,250 @@
+// The bull family: "Bulls\MO_Bull_01.grf", a low-polygon bull of every node
+// the bull's model binds, and "Misc\MO_Pisadas_Toro.GRF", the smoke under its
+// hooves. Distances in metres; the bull faces +z with its hooves on y = 0.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/j4AnimationCurve.h"
+#include "engine/core/j4AnimationManager.h"
+#include "engine/core/j4Transform.h"
+#include "engine/motion/j4Clip.h"
+#include "engine/motion/j4Emitter.h"
+#include "engine/motion/j4ParticleShape.h"
+#include "engine/render/j4BlendMesh.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4Shader.h"
+#include "gamedata/BullGraph.h"
+#include "gamedata/Families.h"
+#include "gamedata/GraphArchive.h"
+#include "game/bull/GBullClipTable.h"
+
+namespace gamedata {
+
+namespace {
+
+// An axis-aligned box of twelve triangles around centre.
+j4Mesh* Box(GraphKit& kit, const char* name, j4HierarchyBase* parent, Vector3D centre, Vector3D half,
+            j4Shader* shader)
+{
+    auto* mesh = kit.Add<j4Mesh>(name, parent);
+    mesh->Allocate(8, 1);
+    Vector3D corners[8];
+    for (int i = 0; i < 8; ++i) {
+        corners[i] = {centre.x + ((i & 1) ? half.x : -half.x), centre.y + ((i & 2) ? half.y : -half.y),
+                      centre.z + ((i & 4) ? half.z : -half.z)};
+    }
+    mesh->SetVertexPositions(corners, 8);
+    for (int i = 0; i < 8; ++i) {
+        const float l = std::sqrt(3.0f);
+        mesh->Normals[i] = {((i & 1) ? 1.0f : -1.0f) / l, ((i & 2) ? 1.0f : -1.0f) / l, ((i & 4) ? 1.0f : -1.0f) / l};
+        mesh->Colors[i] = {0.18f, 0.12f, 0.1f, 1.0f};
+    }
+    mesh->ComputeBounds();
+    mesh->SetIndexListCount(1);
+    const std::uint32_t t[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    mesh->AllocateIndexList(36, 0);
+    mesh->SetIndexList(t, 0, 36);
+    if (shader != nullptr) {
+        mesh->Shaders[0].Assign(shader);
+    }
+    return mesh;
+}
+
+j4Transform* At(GraphKit& kit, const char* name, j4HierarchyBase* parent, Vector3D where)
+{
+    auto* node = kit.Add<j4Transform>(name, parent);
+    node->Translate = where;
+    return node;
+}
+
+j4BlendMesh* Blend(GraphKit& kit, const char* name, int weights)
+{
+    auto* blend = kit.AddLoose<j4BlendMesh>(name);
+    blend->SetNumberTargets(weights);
+    return blend;
+}
+
+// A clip lasts one cycle of its row's motion, 2 s for a clip that stays.
+float ClipLength(const GBullClipEntry& row)
+{
+    if (row.motionRate.y != 0.0f && row.cycleMotion.y != 0.0f) {
+        return std::fabs(row.cycleMotion.y / row.motionRate.y);
+    }
+    if (row.motionRate.z != 0.0f && row.cycleMotion.z != 0.0f) {
+        return std::fabs(row.cycleMotion.z / row.motionRate.z);
+    }
+    return 2.0f;
+}
+
+// A looping swing: value a at the ends of the cycle, b half-way, eased.
+j4AnimationCurve* Swing(GraphKit& kit, const std::string& name, float length, float a, float b)
+{
+    auto* curve = kit.AddLoose<j4AnimationCurve>(name.c_str());
+    curve->SetKeyCount(3);
+    const float times[3] = {0.0f, length * 0.5f, length};
+    const float values[3] = {a, b, a};
+    for (int i = 0; i < 3; ++i) {
+        curve->Keys.Times()[i] = times[i];
+        curve->Keys.Values()[i] = values[i];
+        curve->Keys.InSlopes()[i] = 0.0f;
+        curve->Keys.OutSlopes()[i] = 0.0f;
+    }
+    return curve;
+}
+
+}  // namespace
+
+Ref<j4SceneGraph> MakeBullGraph()
+{
+    Ref<j4SceneGraph> scene(new j4SceneGraph);
+    scene->BindAttributeTable();
+    GraphKit kit(*scene);
+    std::vector<std::uint8_t> coat(4 * 4 * 4);
+    for (std::size_t i = 0; i < coat.size(); i += 4) {
+        coat[i] = 20;
+        coat[i + 1] = 24;
+        coat[i + 2] = 30;
+        coat[i + 3] = 255;
+    }
+    j4Shader* skin = kit.UnlitShader("Bull_Skin_Shader", kit.Texture("Bull_Skin", 4, 4, coat));
+
+    auto* bull = At(kit, "Bull", nullptr, {0, 0, 0});
+    auto* hips = At(kit, "Bull_cadera", bull, {0, 1.0f, -0.6f});
+    auto* back = At(kit, "Bull_espalda01", bull, {0, 1.15f, 0});
+    auto* shoulders = At(kit, "Bull_hombros", bull, {0, 1.1f, 0.6f});
+    auto* neck = At(kit, "Rotate_Cuello", shoulders, {0, 0.1f, 0.2f});
+    auto* head = At(kit, "Bull_cabeza", neck, {0, -0.1f, 0.4f});  // 1.2 ahead of "Bull"
+    At(kit, "Bull_hocico", head, {0, -0.15f, 0.3f});
+    auto* tail = At(kit, "Bull_cola", hips, {0, 0.1f, -0.3f});
+    const char* legs[4] = {"Pata_BL", "Pata_BR", "Pata_FL", "Pata_FR"};
+    const char* feet[4] = {"Footprint_BL", "Footprint_BR", "Footprint_FL", "Footprint_FR"};
+    j4Transform* legNodes[4];
+    for (int i = 0; i < 4; ++i) {
+        j4Transform* top = i < 2 ? hips : shoulders;
+        auto* leg = At(kit, legs[i], top, {(i % 2 == 0) ? 0.25f : -0.25f, 0, 0});
+        legNodes[i] = leg;
+        At(kit, feet[i], leg, {0, 0.02f - top->Translate.y, 0});
+    }
+    (void)back;
+
+    auto* surface = At(kit, "Bull_Surface", bull, {0, 0, 0});
+    Box(kit, "Bull_Shape1132_Orig", surface, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, skin);
+    auto* shadow = At(kit, "Bull_370", bull, {0, 0, 0});
+    Box(kit, "Bull_370Shape", shadow, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, skin);
+    auto* horns = At(kit, "Cuernos", head, {0, 0, 0});
+    Box(kit, "CuernosShape", horns, {0, 0.2f, 0.05f}, {0.45f, 0.08f, 0.08f}, nullptr);
+    auto* box = At(kit, "Collision_Box", bull, {0, 0, 0});
+    Box(kit, "Collision_BoxShape", box, {0, 1.0f, 0}, {0.4f, 0.5f, 1.1f}, nullptr);
+    At(kit, "Camera_Bull", bull, {0, 2.0f, -4.0f});
+    auto* bandGroup = At(kit, "Banderillas_Target", shoulders, {0, 0.3f, 0});
+    auto* bandShape = At(kit, "Banderillas_TargetShape", bandGroup, {0, 0, 0});
+    Box(kit, "Banderillas_TargetMesh", bandShape, {0, 0, 0}, {0.3f, 0.1f, 0.3f}, nullptr);
+    for (int i = 1; i <= 10; ++i) {
+        const std::string name = "Banderilla_" + std::to_string(i);
+        At(kit, name.c_str(), shoulders, {0.03f * static_cast<float>(i - 5), 0.35f, 0});
+    }
+    At(kit, "Espada", shoulders, {0, 0.4f, 0});
+    auto* invalid = At(kit, "NoCollisionShapes", bull, {0, 0, 0});
+    for (int i = 1; i <= 3; ++i) {
+        const std::string name = "NoCollisionShape" + std::to_string(i);
+        auto* shape = At(kit, name.c_str(), invalid, {0, 0, -0.8f + 0.4f * static_cast<float>(i)});
+        Box(kit, (name + "Mesh").c_str(), shape, {0, 1.0f, 0}, {0.3f, 0.3f, 0.2f}, nullptr);
+    }
+    // Second chances 1-4 on the flanks, where a cloth passes; 5 and 6 over
+    // the horns.
+    auto* chances = At(kit, "PorsinocollisionShapes", bull, {0, 0, 0});
+    const Vector3D spots[6] = {{0.6f, 1.0f, 0.6f}, {-0.6f, 1.0f, 0.6f}, {0.6f, 1.0f, -0.2f},
+                               {-0.6f, 1.0f, -0.2f}, {0.3f, 1.4f, 1.3f}, {-0.3f, 1.4f, 1.3f}};
+    for (int i = 1; i <= 6; ++i) {
+        const std::string name = "PorsinocollisionShape" + std::to_string(i);
+        auto* shape = At(kit, name.c_str(), chances, spots[i - 1]);
+        Box(kit, (name + "Mesh").c_str(), shape, {0, 0, 0}, {0.2f, 0.3f, 0.3f}, nullptr);
+    }
+
+    Blend(kit, "Cuernos_Config_206", 11);
+    for (const char* name :
+         {"Complexion_610", "Complexion_912", "Complexion_1160", "Complexion_1436", "Complexion_1718", "Complexion_16"}) {
+        Blend(kit, name, 2);
+    }
+
+    // The animation manager and the clip table's clips. Root motion is the
+    // clip table's: no clip moves "Bull" itself.
+    GBullClipTable table;
+    BuildBullClipTable(table);
+    auto* manager = kit.AddLoose<j4AnimationManager>("Bull_Character");
+    manager->NumberClips = static_cast<std::int32_t>(table.size());
+    // Outputs: the four legs' swing, the neck's roll, the head's nod and the
+    // tail's swish.
+    j4Transform* driven[7] = {legNodes[0], legNodes[1], legNodes[2], legNodes[3], neck, head, tail};
+    const char* attributes[7] = {"RotateX", "RotateX", "RotateX", "RotateX", "RotateZ", "RotateX", "RotateY"};
+    manager->NumberOutputs = 7;
+    manager->ResetArrays();
+    for (int o = 0; o < 7; ++o) {
+        manager->ConnectedNodeIDs[o] = driven[o]->NodeID;
+        manager->Clips->ConnectedAttrArray[o] = static_cast<std::uint32_t>(driven[o]->FindAttribute(attributes[o]));
+    }
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const float length = ClipLength(table[i]);
+        const bool walks = table[i].motionRate.y != 0.0f || table[i].motionRate.z != 0.0f;
+        // A walking clip lifts each hoof once a step, diagonal pairs in turn;
+        // a clip that stays keeps the hooves down and only breathes.
+        const float lift = walks ? 0.35f : 0.0f;
+        const std::string base = table[i].name + "_";
+        j4AnimationCurve* curves[7] = {
+            Swing(kit, base + "BL", length, 0.0f, lift),  Swing(kit, base + "BR", length, lift, 0.0f),
+            Swing(kit, base + "FL", length, lift, 0.0f),  Swing(kit, base + "FR", length, 0.0f, lift),
+            Swing(kit, base + "Neck", length, 0.0f, 0.05f), Swing(kit, base + "Head", length, 0.0f, 0.12f),
+            Swing(kit, base + "Tail", length, -0.3f, 0.3f),
+        };
+        auto* clip = kit.AddLoose<j4Clip>(table[i].name.c_str());
+        clip->AllocateCurves(7);
+        for (int o = 0; o < 7; ++o) {
+            clip->AnimationCurveArray[o].Assign(curves[o]);
+            clip->CharacterMapArray[o] = static_cast<std::uint32_t>(o);
+        }
+        clip->StartTime = 0.0f;
+        clip->EndTime = length;
+        clip->Loop = table[i].loop != 0;
+        clip->Scale = 1.0f;
+        manager->Clips->ClipArray[i].Assign(clip);
+    }
+    scene->RebuildLists();
+    return scene;
+}
+
+Ref<j4SceneGraph> MakeBullStepsGraph()
+{
+    Ref<j4SceneGraph> scene(new j4SceneGraph);
+    scene->BindAttributeTable();
+    GraphKit kit(*scene);
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "SmokeEmitter" + std::to_string(i);
+        auto* group = kit.Add<j4Transform>(name.c_str());
+        kit.Add<j4Transform>((name + "_Pivot").c_str(), group);
+        auto* emitter = kit.Add<j4Emitter>((name + "_Emitter").c_str(), group);
+        emitter->Rate = 40.0f;
+        emitter->Speed = 0.6f;
+        auto* particles = kit.Add<j4ParticleShape>((name + "_Particles").c_str(), group);
+        emitter->pParticleShape.Assign(particles);
+    }
+    scene->RebuildLists();
+    return scene;
+}
+
+bool BuildBull(DataSink& sink)
+{
+    for (const char* file : {kBullFile, kBullStepsFile}) {
+        Ref<j4SceneGraph> scene = file == kBullFile ? MakeBullGraph() : MakeBullStepsGraph();
+        const std::string path = sink.Prepare(file);
+        const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
+        scene->Clear();
+        if (!ok) {
+            return sink.Fail(file, "cannot write the graph archive");
+        }
+    }
+    return true;
+}
+
+}  // namespace gamedata

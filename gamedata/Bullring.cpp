@@ -1,0 +1,319 @@
+// "BullRings\": the 22 ring graphs, each read as the group "BULLRING" of the
+// game scene, and "BitMaps\SandCircles.GRF" (built by its own function).
+// A ring holds the stands with their people, the president's box and the
+// band, the sand, the barrier with its collision copies, five burladeros and
+// their marks, the gates with the gatekeeper and their clips, the camera
+// places, the origins of the actors, the picador's way out and the clip the
+// ceremonies play. The rings differ in colour, in size and in category.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <string>
+#include <vector>
+
+#include "engine/core/j4AnimationCurve.h"
+#include "engine/core/j4AnimationManager.h"
+#include "engine/core/j4Graph.h"
+#include "engine/core/j4Texture.h"
+#include "engine/core/j4Transform.h"
+#include "engine/motion/j4Clip.h"
+#include "engine/render/j4BlendMesh.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4Shader.h"
+#include "game/records/GBullRingNames.h"
+#include "gamedata/CorridaLayout.h"
+#include "gamedata/Families.h"
+#include "gamedata/GraphArchive.h"
+#include "gamedata/SceneKit.h"
+
+namespace gamedata {
+
+bool BuildSandCircles(DataSink& sink);
+
+namespace {
+
+using namespace corrida;
+
+constexpr float kHalfPi = 1.5707963f;
+
+struct Colour {
+    std::uint8_t r, g, b;
+};
+
+std::vector<std::uint8_t> Flat(int width, int height, Colour c, int shadeRows = 0)
+{
+    std::vector<std::uint8_t> bgra;
+    bgra.reserve(static_cast<std::size_t>(width * height * 4));
+    for (int y = 0; y < height; ++y) {
+        const int shade = y < shadeRows ? 30 : 0;
+        for (int x = 0; x < width; ++x) {
+            bgra.push_back(static_cast<std::uint8_t>(std::max(0, c.b - shade)));
+            bgra.push_back(static_cast<std::uint8_t>(std::max(0, c.g - shade)));
+            bgra.push_back(static_cast<std::uint8_t>(std::max(0, c.r - shade)));
+            bgra.push_back(255);
+        }
+    }
+    return bgra;
+}
+
+std::uint32_t Attribute(j4Base& node, const char* name, std::uint32_t fallback)
+{
+    const std::int32_t index = node.FindAttribute(name);
+    return index >= 0 ? static_cast<std::uint32_t>(index) : fallback;
+}
+
+// Builds one ring graph.
+class RingBuilder {
+public:
+    RingBuilder(j4Graph& graph, int index) : kit_(graph), index_(index) {}
+
+    void Build();
+
+private:
+    j4Transform* Place(const char* name, j4HierarchyBase* parent, Vector3D at, Vector3D rotate = {0, 0, 0})
+    {
+        auto* node = kit_.Add<j4Transform>(name, parent);
+        node->Translate = at;
+        node->Rotate = rotate;
+        return node;
+    }
+    j4Shader* Shader(const std::string& name, Colour colour, int shadeRows = 2)
+    {
+        j4Texture* texture = kit_.Texture((name + "_tex").c_str(), 8, 8, Flat(8, 8, colour, shadeRows));
+        return kit_.UnlitShader((name + "_sh").c_str(), texture);
+    }
+    // A box-like panel: an upright quad of width w and height h.
+    j4Mesh* Panel(const std::string& name, j4HierarchyBase* parent, float w, float h, Colour colour)
+    {
+        return kit_.Quad(name.c_str(), parent, -w / 2, 0, w / 2, h, 0, {0, 0}, {1, 1}, Shader(name, colour));
+    }
+    // A manager driving attribute of target by clips {name, from, to}, each
+    // kGateClipSeconds long.
+    struct ClipRow {
+        const char* name;
+        float from;
+        float to;
+    };
+    void Manager(const char* name, j4Transform* target, const char* attribute, std::uint32_t fallback,
+                 const std::vector<ClipRow>& clips, float seconds);
+
+    GraphKit kit_;
+    int index_;
+};
+
+void RingBuilder::Manager(const char* name, j4Transform* target, const char* attribute, std::uint32_t fallback,
+                          const std::vector<ClipRow>& clips, float seconds)
+{
+    auto* manager = kit_.AddLoose<j4AnimationManager>(name);
+    manager->NumberClips = static_cast<std::int32_t>(clips.size());
+    manager->NumberOutputs = 1;
+    manager->ResetArrays();
+    manager->ConnectedNodeIDs[0] = target->NodeID;
+    manager->Clips->ConnectedAttrArray[0] = Attribute(*target, attribute, fallback);
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const ClipRow& row = clips[i];
+        const float slope = (row.to - row.from) / seconds;
+        auto* curve = kit_.AddLoose<j4AnimationCurve>((std::string(row.name) + "_crv").c_str());
+        curve->SetKeyCount(2);
+        curve->Keys.Times()[0] = 0.0f;
+        curve->Keys.Values()[0] = row.from;
+        curve->Keys.Times()[1] = seconds;
+        curve->Keys.Values()[1] = row.to;
+        for (int k = 0; k < 2; ++k) {
+            curve->Keys.InSlopes()[k] = slope;
+            curve->Keys.OutSlopes()[k] = slope;
+        }
+        auto* clip = kit_.AddLoose<j4Clip>(row.name);
+        clip->AllocateCurves(1);
+        clip->AnimationCurveArray[0].Assign(curve);
+        clip->CharacterMapArray[0] = 0;
+        clip->StartTime = 0.0f;
+        clip->EndTime = seconds;
+        clip->Scale = 1.0f;
+        manager->Clips->ClipArray[i].Assign(clip);
+    }
+}
+
+void RingBuilder::Build()
+{
+    // Sizes and colours vary from ring to ring.
+    const float radius = kSandHalfSize - 2.0f + static_cast<float>(index_ % 4);
+    const Colour walls[4] = {{200, 170, 120}, {190, 60, 50}, {220, 210, 190}, {150, 110, 80}};
+    const Colour wall = walls[index_ % 4];
+    const Colour barrier{150, 40, 30};
+
+    // The sand: a flat quad on the ground.
+    auto* sand = Place("Sand", nullptr, {0, 0, 0}, {-kHalfPi, 0, 0});
+    kit_.Quad("SandShape", sand, -kSandHalfSize, -kSandHalfSize, kSandHalfSize, kSandHalfSize, 0, {0, 0}, {1, 1},
+              Shader("Sand", {196, 150, 96}, 0));
+
+    // The stands: the people on four textures of ten columns each.
+    auto* stands = Place("People_1", nullptr, {0, 2.5f, -radius - 4.0f});
+    {
+        auto* shader = kit_.AddLoose<j4Shader>("People_sh");
+        shader->RefractionIndex = 0.0f;
+        shader->Color = {1, 1, 1, 1};
+        for (int t = 0; t < 4; ++t) {
+            const Colour stone{static_cast<std::uint8_t>(140 + 5 * t), 130, 110};
+            char name[32];
+            std::snprintf(name, sizeof name, "People_tex%d", t);
+            j4Texture* texture = kit_.Texture(name, kPeopleTextureWidth, kPeopleTextureHeight,
+                                              Flat(kPeopleTextureWidth, kPeopleTextureHeight, stone));
+            // The first is the surface; the others ride along as further maps.
+            shader->TextureMaps[t == 0 ? j4Shader::BaseMap : 10 + t].Texture.Assign(texture);
+        }
+        kit_.Quad("People_1Shape", stands, -radius, 0, radius, 4.0f, 0, {0, 0}, {4, 1}, shader);
+    }
+
+    auto* box = Place("Presidente", nullptr, {6.0f, 5.0f, -radius - 3.5f});
+    kit_.Quad("PresidenteShape", box, -1, 0, 1, 2, 0, {0, 0}, {1, 1}, Shader("Presidente", {200, 190, 160}, 0));
+    auto* band = Place("Orchestra", nullptr, {-6.0f, 5.0f, -radius - 3.5f});
+    kit_.Quad("OrchestraShape", band, -1.5f, 0, 1.5f, 2, 0, {0, 0}, {1, 1}, Shader("Orchestra", {120, 30, 30}, 0));
+
+    // The stands' shadow volume over the ring.
+    auto* volume = Place("Volume_Shadow", nullptr, {0, 6.0f, -radius - 2.0f});
+    Panel("Volume_ShadowShape", volume, 2 * radius, 6.0f, {40, 40, 40});
+
+    // The category marks of the bigger rings.
+    if (index_ % 3 != 0) {
+        char name[32];
+        // Some rings carry two marks: the first of 1, 2, 3 counts.
+        std::snprintf(name, sizeof name, "Category_%d", index_ % 3);
+        Place(name, nullptr, {0, 0, 0});
+        if (index_ % 3 == 2) {
+            Place("Category_3", nullptr, {0, 0, 0});
+        }
+    }
+
+    Place("Torero_Origen", nullptr, {0, 0, 4.0f});
+    Place("Bull_Origen", nullptr, {0, 0, -radius + 2.0f}, {0, 3.1415927f, 0});
+    // The picador's way out of the horses' gate and to his place.
+    auto* exit = Place("Salida_Picador", nullptr, {radius - 1.0f, 0, 0});
+    auto* out = Place("Salida_Picador_Puerta", exit, {0, 0, 0});
+    auto* to = Place("Salida_Picador_Sitio", exit, {0, 0, 0});
+    for (int i = 0; i < 3; ++i) {
+        char name[48];
+        std::snprintf(name, sizeof name, "Salida_Picador_Puerta_%d", i + 1);
+        Place(name, out, {static_cast<float>(-2 * i), 0, 0});
+        std::snprintf(name, sizeof name, "Salida_Picador_Sitio_%d", i + 1);
+        Place(name, to, {static_cast<float>(-4 - 2 * i), 0, static_cast<float>(2 * i)});
+    }
+
+    for (int n = 1; n <= 4; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Camera_Tv%d", n);
+        const float a = static_cast<float>(n) * kHalfPi;
+        Place(name, nullptr, {(radius + 3) * std::cos(a), 6.0f, (radius + 3) * std::sin(a)});
+    }
+    Place("Camera_Orchestra_Pos", nullptr, {-6.0f, 5.5f, -radius + 2.0f});
+    Place("Camera_President_Pos", nullptr, {6.0f, 5.5f, -radius + 2.0f});
+    Place("Camera_Torero_Pos", nullptr, {0, 1.8f, 10.0f});
+
+    // The barrier, its collision copies and the burladeros in front of it.
+    auto* barriers = Place("Barreras", nullptr, {0, 0, 0});
+    auto* collision = Place("Barreras_Collision", nullptr, {0, 0, 0});
+    auto* bullCollision = Place("Barreras_Collision_Bull", nullptr, {0, 0, 0});
+    auto* burladeros = Place("Burladeros", nullptr, {0, 0, 0});
+    auto* marks = Place("Burladeros_Marcas", nullptr, {0, 0, 0});
+    for (int side = 0; side < 4; ++side) {
+        const float a = static_cast<float>(side) * kHalfPi;
+        const Vector3D at{radius * std::sin(a), 0, radius * std::cos(a)};
+        char name[48];
+        std::snprintf(name, sizeof name, "Barrera_%d", side + 1);
+        auto* piece = Place(name, barriers, at, {0, a, 0});
+        Panel(std::string(name) + "Shape", piece, 2 * radius * 0.75f, 1.4f, barrier);
+        std::snprintf(name, sizeof name, "Barrera_Collision_%d", side + 1);
+        auto* hit = Place(name, collision, at, {0, a, 0});
+        Panel(std::string(name) + "Shape", hit, 2 * radius * 0.75f, 1.4f, barrier);
+        std::snprintf(name, sizeof name, "Barrera_Collision_Bull_%d", side + 1);
+        auto* bullHit = Place(name, bullCollision, Vector3D{at.x * 0.97f, 0, at.z * 0.97f}, {0, a, 0});
+        Panel(std::string(name) + "Shape", bullHit, 2 * radius * 0.75f, 1.4f, barrier);
+    }
+    for (int b = 0; b < 5; ++b) {
+        const float a = 0.6f + static_cast<float>(b) * 1.25f;
+        const float r = radius - 1.0f;
+        const Vector3D at{r * std::sin(a), 0, r * std::cos(a)};
+        char name[48];
+        std::snprintf(name, sizeof name, "Burladero_%d", b + 1);
+        auto* shelter = Place(name, burladeros, at, {0, a, 0});
+        Panel(std::string(name) + "Shape", shelter, 1.8f, 1.6f, wall);
+        std::snprintf(name, sizeof name, "Burladero_Marcas_%d", b + 1);
+        auto* group = Place(name, marks, {0, 0, 0});
+        const int count = b % 2 == 0 ? 3 : 2;
+        for (int m = 0; m < count; ++m) {
+            // The ends lie a metre to each side behind the shelter.
+            const float along = count == 2 ? (m == 0 ? -1.0f : 1.0f) : static_cast<float>(m - 1);
+            const Vector3D mark{at.x + along * std::cos(a) + 0.5f * std::sin(a), 0,
+                                at.z - along * std::sin(a) + 0.5f * std::cos(a)};
+            std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d", b + 1, m + 1);
+            auto* node = Place(name, group, mark);
+            std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d_Dir", b + 1, m + 1);
+            Place(name, node, {0, 0, 1.0f});
+        }
+    }
+
+    // The picador waiting outside: a blend mesh the first tercio drives.
+    {
+        auto* mesh = kit_.AddLoose<j4BlendMesh>("Picador_Fuera_01");
+        (void)mesh;
+    }
+
+    // The gates, the gatekeeper and their clips.
+    auto* pen = Place("Toriles_Puerta", nullptr, {0, 0, -radius});
+    Panel("Toriles_PuertaShape", pen, 2.0f, 2.0f, {120, 80, 40});
+    auto* horses = Place("Caballos_Puerta", nullptr, {radius, 0, 0}, {0, kHalfPi, 0});
+    Panel("Caballos_PuertaShape", horses, 2.5f, 2.2f, {120, 80, 40});
+    auto* keeper = Place("Torilero_Main", nullptr, {1.5f, 0, -radius + 0.5f});
+    Panel("Torilero_MainShape", keeper, 0.5f, 1.75f, {30, 30, 60});
+    Place("Torilero_Toriles", nullptr, {1.5f, 0, -radius + 0.5f});
+    Place("Torilero_Caballos", nullptr, {radius - 0.5f, 0, 1.5f}, {0, -kHalfPi, 0});
+    auto* surface = Place("Torilero_Surface", nullptr, {0, 0, 0});
+    Panel("Torilero_SurfaceShape", surface, 4.0f, 0.1f, {196, 150, 96});
+    const float seconds = kGateClipSeconds;
+    Manager("Torilero", keeper, "RotateY", 20, {{"Torilero_Abriendo", 0.0f, 1.2f}, {"Torilero_Cerrando", 1.2f, 0.0f}},
+            seconds);
+    Manager("Toriles", pen, "RotateY", 20, {{"Toriles_Abriendo", 0.0f, 1.5f}, {"Toriles_Cerrando", 1.5f, 0.0f}},
+            seconds);
+    Manager("Caballos", horses, "RotateY", 20,
+            {{"Caballos_Abriendo", kHalfPi, kHalfPi + 1.5f}, {"Caballos_Cerrando", kHalfPi + 1.5f, kHalfPi}},
+            seconds);
+
+    // The ceremonies' clips move a marker across the ring.
+    auto* parade = Place("Ceremonias_Marca", nullptr, {0, 0, -radius});
+    Manager(kCeremonyManager, parade, "TranslateZ", 17,
+            {{"Paseillo", -radius, radius},
+             {"VueltaRuedo", -radius, radius},
+             {"EntregaPremios", 0.0f, 1.0f},
+             {"SalidaMulillas", 0.0f, -radius},
+             {"SalidaHombros", 0.0f, -radius}},
+            kCeremonySeconds);
+    kit_.Graph().RebuildLists();
+}
+
+}  // namespace
+
+bool BuildBullrings(DataSink& sink)
+{
+    int index = 0;
+    for (std::string_view ring : kBullRingNames) {
+        const std::string file = "BullRings\\" + std::string(ring);
+        Ref<j4Graph> graph(new j4Graph);
+        graph->BindAttributeTable();
+        {
+            RingBuilder builder(*graph, index++);
+            builder.Build();
+        }
+        const std::string path = sink.Prepare(file);
+        std::error_code error;
+        std::filesystem::remove(path, error);  // the archive is added to
+        const bool ok = !path.empty() && SaveGraph(*graph, path);
+        graph->Clear();
+        if (!ok) {
+            return sink.Fail(file, "cannot write the graph archive");
+        }
+    }
+    return BuildSandCircles(sink);
+}
+
+}  // namespace gamedata

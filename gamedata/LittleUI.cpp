@@ -1,0 +1,106 @@
+// "Interface\MO_LittleUI.GRF": the in-fight display, a small scene of flat
+// textured shapes seen by an orthographic camera: the life, tercio, trophy
+// and power bars (each texture's left half empty, right half full, so the
+// texture's U offset shows the value), the bull's name and weight, the pase
+// icon and name and the player's name (textures the display writes into).
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/j4Camera.h"
+#include "engine/core/j4Texture.h"
+#include "engine/core/j4Transform.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4SceneGraph.h"
+#include "gamedata/CorridaLayout.h"
+#include "gamedata/Families.h"
+#include "gamedata/GraphArchive.h"
+#include "gamedata/SceneKit.h"
+
+namespace gamedata {
+
+namespace {
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+std::vector<std::uint8_t> Bar(Rgb full)
+{
+    std::vector<std::uint8_t> bgra;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const Rgb c = x < 16 ? Rgb{40, 40, 40} : full;
+            bgra.insert(bgra.end(), {c.b, c.g, c.r, 255});
+        }
+    }
+    return bgra;
+}
+
+std::vector<std::uint8_t> Clear(int w, int h)
+{
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 4), 0);
+}
+
+}  // namespace
+
+bool BuildLittleUI(DataSink& sink)
+{
+    const char* file = "Interface\\MO_LittleUI.GRF";
+    Ref<j4SceneGraph> scene(new j4SceneGraph);
+    scene->BindAttributeTable();
+    scene->ActiveCameraName.Assign("LittleUI_CameraShape");
+    {
+        GraphKit kit(*scene);
+        auto* rig = kit.Add<j4Transform>("LittleUI_Camera");
+        rig->Translate = {0, 0, 10};
+        auto* camera = kit.Add<j4Camera>("LittleUI_CameraShape", rig);
+        camera->SetAspectRatio(4.0f / 3.0f);
+        camera->SetHorizontalFOV(30.0f);
+        camera->ZNear = 0.1f;
+        camera->ZFar = 100.0f;
+        camera->Active = true;
+
+        auto bar = [&](const char* holder, const char* shape, float y, Rgb colour) {
+            auto* node = kit.Add<j4Transform>(holder);
+            node->Translate = {-2.5f, y, 0};
+            j4Texture* texture = kit.Texture((std::string(shape) + "_tex").c_str(), 32, 4, Bar(colour));
+            texture->WrapU = true;
+            texture->UseOffsetScale = true;
+            kit.Quad(shape, node, 0, 0, 1.5f, 0.1f, 0, {0.5f, 0}, {1, 1},
+                     kit.UnlitShader((std::string(shape) + "_sh").c_str(), texture));
+            return node;
+        };
+        auto text = [&](const char* holder, const char* shape, float x, float y, int w, int h) {
+            auto* node = kit.Add<j4Transform>(holder);
+            node->Translate = {x, y, 0};
+            j4Texture* texture = kit.Texture((std::string(shape) + "_tex").c_str(), w, h, Clear(w, h));
+            kit.Quad(shape, node, 0, 0, static_cast<float>(w) / 128.0f, static_cast<float>(h) / 128.0f, 0, {0, 0},
+                     {1, 1}, kit.UnlitShader((std::string(shape) + "_sh").c_str(), texture));
+            return node;
+        };
+        bar("LIFETORERO", "LIFETOREROShape", 1.8f, {200, 30, 30});
+        bar("TERCIO1", "TERCIOShape1", 1.6f, {220, 200, 60});
+        bar("TERCIO2", "TERCIOShape2", 1.6f, {220, 200, 60});
+        bar("TERCIO3", "TERCIOShape3", 1.6f, {220, 200, 60});
+        bar("HEAR_R", "HEAR_RShape", 1.4f, {230, 230, 230});
+        bar("HEAR_L", "HEAR_LShape", 1.3f, {230, 230, 230});
+        bar("TAIL", "TAILShape", 1.2f, {230, 230, 230});
+        bar("POWER", "POWERShape", -1.6f, {60, 160, 230});
+        text("NAME", "NAMEShape", 1.0f, 1.7f, 256, 64);
+        text("HEIGHT", "HEIGHTShape", 1.0f, 1.3f, 128, 32);
+        text("ICONPASE", "ICONPASEShape", -0.5f, -1.4f, corrida::kIconSize, corrida::kIconSize);
+        text("ICONNAMEPASE", "ICONNAMEPASEShape", -0.3f, -1.4f, 256, 64);
+        text("PLAYERNAME", "PLAYERNAMEShape", -2.5f, -1.8f, 256, 64);
+        scene->RebuildLists();
+    }
+    const std::string path = sink.Prepare(file);
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    const bool ok = !path.empty() && SaveGraph(*scene, path);
+    scene->Clear();
+    return ok || sink.Fail(file, "cannot write the graph archive");
+}
+
+}  // namespace gamedata

@@ -1,0 +1,200 @@
+// The torero's figure: the root "Matador" with the body, collision boxes,
+// neck and hat, arms holding the banderillas and the sword, footprints, the
+// cape collar, the alternative body and three blend meshes of 14 targets;
+// the clip manager "Rirezi" holds every clip the torero plays, each swinging
+// his right arm.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/j4AnimationCurve.h"
+#include "engine/core/j4AnimationManager.h"
+#include "engine/core/j4Transform.h"
+#include "engine/motion/j4Clip.h"
+#include "engine/motion/j4FullTransform.h"
+#include "engine/render/j4BlendMesh.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4SceneGraph.h"
+#include "gamedata/Families.h"
+#include "gamedata/GraphArchive.h"
+#include "gamedata/SceneKit.h"
+#include "gamedata/Torero.h"
+
+namespace gamedata {
+
+namespace {
+
+constexpr const char* kClips[] = {
+    "Capote_Right", "Capote_Left", "Capote_Back", "Banderillas_Neutro", "Neutro_Front_Right", "Neutro_Side_Right",
+    "Neutro_Pecho_Right", "Neutro_Front_Left", "Neutro_Side_Left", "Neutro_Pecho_Left", "Walk_Capote_Forward",
+    "Walk_Capote_Backward", "Walk_Capote_Right", "Walk_Capote_Left", "Walk_Capote_Back_Forward",
+    "Walk_Capote_Back_Backward", "Walk_Capote_Back_Right", "Walk_Capote_Back_Left", "Run_Capote_Forward",
+    "Run_Capote_Backward", "Run_Capote_Right", "Run_Capote_Left", "Veronica_Right", "Veronica_Left",
+    "Belmontina_Right", "Belmontina_Left", "Navarra_Right", "Navarra_Left", "Chicuelina_Right",
+    "Chicuelina_Left", "Gaonera_Right", "Gaonera_Left", "Delantal_Right", "Delantal_Left",
+    "Larga_Cordobesa_Right", "Larga_Cordobesa_Left", "Larga_Right", "Larga_Left", "Farol_Right", "Farol_Left",
+    "Portagayola_Right", "Portagayola_Left", "Capotazo_Right", "Capotazo_Left", "Cite_Capote_Right",
+    "Cite_Capote_Left", "Cite_Capote_Back", "Mariposa_Right", "Mariposa_Left", "Quite_Right", "Quite_Left",
+    "Desarme_Right", "Desarme_Left", "Olivo", "Cogida_Front", "Cogida_Back", "Cogida_Right", "Cogida_Left",
+    "Cogida_Atras_Front", "Cogida_Atras_Back", "Cogida_Atras_Right", "Cogida_Atras_Left", "Cogida_Front_Right",
+    "Cogida_Front_Left", "Cogida_Back_Right", "Cogida_Back_Left", "Cogida_Right_Right", "Cogida_Right_Left",
+    "Cogida_Left_Right", "Cogida_Left_Left", "Knees_Walk_Right", "Knees_Walk_Left", "Knees_Walk_Forward",
+    "Knees_Walk_Backward", "Knees_Rotate_Right", "Knees_Rotate_Left", "Arrodillarse",
+    "Walk_Banderillas_Forward_Alone", "Walk_Banderillas_Backward", "Walk_Banderillas_Right",
+    "Walk_Banderillas_Left", "Run_Banderillas_Forward_Alone", "Run_Banderillas_Backward",
+    "Run_Banderillas_Right", "Run_Banderillas_Left", "Walk_Banderillas_Forward", "Run_Banderillas_Forward",
+    "Banderillas_Right_Low", "Banderillas_Right_Medium", "Banderillas_Right_High", "Banderillas_Left_Low",
+    "Banderillas_Left_Medium", "Banderillas_Left_High", "Cite_Banderillas_Right", "Cite_Banderillas_Pie_Right",
+    "Cite_Banderillas_Salto_Right", "Cite_Banderillas_Left", "Cite_Banderillas_Pie_Left",
+    "Cite_Banderillas_Salto_Left", "Walk_Muleta_Right_Forward", "Walk_Muleta_Left_Forward",
+    "Walk_Muleta_Right_Backward", "Walk_Muleta_Left_Backward", "Walk_Muleta_Right_Right",
+    "Walk_Muleta_Left_Right", "Walk_Muleta_Right_Left", "Walk_Muleta_Left_Left", "Run_Muleta_Right_Forward",
+    "Run_Muleta_Left_Forward", "Run_Muleta_Right_Backward", "Run_Muleta_Left_Backward",
+    "Run_Muleta_Right_Right", "Run_Muleta_Left_Right", "Run_Muleta_Right_Left", "Run_Muleta_Left_Left",
+    "Cite_Front_Right", "Cite_Side_Right", "Cite_Pecho_Right", "Cite_Front_Left", "Cite_Side_Left",
+    "Cite_Pecho_Left", "Cruzar_Cite_Right", "Cruzar_Cite_Left", "Vuelta_Right", "Vuelta_Left",
+    "Telefono_Right", "Telefono_Left", "Derechazo", "Natural", "Testud_Left", "Desprecio", "Tiron_Right",
+    "Tiron_Left", "Pedresina", "Doblon_Right", "Doblon_Left", "Abanico_Right", "Abanico_Left",
+    "Doblon_Pecho_Right", "Doblon_Pecho_Left", "Pecho_Right", "Pecho_Left", "Molinete_Right", "Molinete_Left",
+    "Trincherazo", "Kikiriki", "Matar"};
+
+class ToreroBuilder {
+public:
+    ToreroBuilder(j4SceneGraph& scene, const ToreroOptions& options) : kit_(scene), options_(options) {}
+
+    void Build()
+    {
+        std::vector<std::uint8_t> skin(256 * 256 * 4);
+        for (std::size_t i = 0; i < 256 * 256; ++i) {
+            const std::uint8_t shade = static_cast<std::uint8_t>(150 + (i / 256) % 40);
+            skin[i * 4 + 0] = static_cast<std::uint8_t>(shade / 3);
+            skin[i * 4 + 1] = static_cast<std::uint8_t>(shade / 2);
+            skin[i * 4 + 2] = shade;
+            skin[i * 4 + 3] = 255;
+        }
+        bodyShader_ = kit_.UnlitShader("Torero_sh", kit_.Texture("Torero_tex", 256, 256, skin));
+
+        auto* root = Node("Matador", nullptr, {0, 0, 0});
+        auto* surface = Node("Matador_Surface", root, {0, 0, 0});
+        if (auto* body = Node("Torero389", surface, {0, 0, 0})) Mesh("ToreroShape389_Orig", body, 0.25f, 1.6f);
+        for (const char* blend : {"Matador1_778", "Matador1_1450", "Matador1_1158"}) {
+            if (!Keep(blend)) continue;
+            auto* mesh = kit_.AddLoose<j4BlendMesh>(blend);
+            mesh->SetNumberTargets(14);
+        }
+        CollisionBox("Torero_Collision_Wide", root, 0.6f);
+        for (int i = 1; i <= 6; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Robocollision%d", i);
+            CollisionBox(name, root, 0.15f);
+        }
+        auto* neck = Full("Rotate_Neck", root, {0, 1.55f, 0});
+        auto* hat = Full("Montera1", neck, {0, 0.2f, 0});
+        Node("montera", hat != nullptr ? static_cast<j4HierarchyBase*>(hat) : root, {0, 0, 0});
+        auto* right = Full("Brazo_Der", root, {0.25f, 1.35f, 0});
+        auto* left = Full("Brazo_Izq", root, {-0.25f, 1.35f, 0});
+        j4HierarchyBase* rightParent = right != nullptr ? static_cast<j4HierarchyBase*>(right) : root;
+        j4HierarchyBase* leftParent = left != nullptr ? static_cast<j4HierarchyBase*>(left) : root;
+        Node("Banderilla_Right", rightParent, {0, -0.5f, 0.2f});
+        Node("Banderilla_Left", leftParent, {0, -0.5f, 0.2f});
+        auto* sword = Node("Espada", rightParent, {0, -0.5f, 0.3f});
+        Node("Espada_Aim", sword != nullptr ? static_cast<j4HierarchyBase*>(sword) : root, {0, 0, 0.8f});
+        Node("Footprint_Right", root, {0.12f, 0, 0});
+        Node("Footprint_Left", root, {-0.12f, 0, 0});
+        Node("Esclavina", root, {0, 1.4f, 0});
+        if (auto* alt = Node("Matojo", root, {0, 0, 0})) Mesh("polySurfaceShape6_Orig", alt, 0.3f, 1.5f);
+        if (Keep("Rirezi") && right != nullptr) Manager(right);
+    }
+
+private:
+    bool Keep(const char* name) const { return options_.drop != name; }
+
+    j4Transform* Node(const char* name, j4HierarchyBase* parent, Vector3D at)
+    {
+        if (!Keep(name)) return nullptr;
+        j4Transform* node = options_.retype == name ? kit_.Add<j4FullTransform>(name, parent)
+                                                    : kit_.Add<j4Transform>(name, parent);
+        node->Translate = at;
+        return node;
+    }
+    // A full transform, or a plain one when retyped.
+    j4Transform* Full(const char* name, j4HierarchyBase* parent, Vector3D at)
+    {
+        if (!Keep(name)) return nullptr;
+        j4Transform* node = options_.retype == name ? kit_.Add<j4Transform>(name, parent)
+                                                    : kit_.Add<j4FullTransform>(name, parent);
+        node->Translate = at;
+        return node;
+    }
+    void Mesh(const char* name, j4HierarchyBase* parent, float halfWidth, float height)
+    {
+        if (!Keep(name)) return;
+        kit_.Quad(name, parent, -halfWidth, 0.0f, halfWidth, height, 0.0f, {0, 0}, {1, 1}, bodyShader_);
+    }
+    void CollisionBox(const char* name, j4HierarchyBase* parent, float half)
+    {
+        if (auto* node = Node(name, parent, {0, 0.9f, 0})) {
+            kit_.Quad((std::string(name) + "Shape").c_str(), node, -half, -0.9f, half, 0.9f, 0.0f, {0, 0}, {1, 1},
+                      nullptr);
+        }
+    }
+    void Manager(j4Transform* arm)
+    {
+        std::vector<std::string> names(std::begin(kClips), std::end(kClips));
+        auto* manager = kit_.AddLoose<j4AnimationManager>("Rirezi");
+        manager->NumberClips = static_cast<std::int32_t>(names.size());
+        manager->NumberOutputs = 1;
+        manager->ResetArrays();
+        manager->ConnectedNodeIDs[0] = arm->NodeID;
+        manager->Clips->ConnectedAttrArray[0] = static_cast<std::uint32_t>(arm->FindAttribute("RotateX"));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            auto* clip = kit_.AddLoose<j4Clip>(names[i].c_str());
+            clip->AllocateCurves(1);
+            auto* curve = kit_.AddLoose<j4AnimationCurve>((names[i] + "_crv").c_str());
+            curve->SetKeyCount(3);
+            const float seconds = 1.0f + 0.1f * static_cast<float>(i % 5);
+            const float times[3] = {0.0f, seconds / 2, seconds};
+            const float values[3] = {0.0f, -0.4f - 0.05f * static_cast<float>(i % 7), 0.0f};
+            for (int k = 0; k < 3; ++k) {
+                curve->Keys.Times()[k] = times[k];
+                curve->Keys.Values()[k] = values[k];
+                curve->Keys.InSlopes()[k] = 0.0f;
+                curve->Keys.OutSlopes()[k] = 0.0f;
+            }
+            clip->AnimationCurveArray[0].Assign(curve);
+            clip->CharacterMapArray[0] = 0;
+            clip->StartTime = 0.0f;
+            clip->EndTime = seconds;
+            clip->Scale = 1.0f;
+            manager->Clips->ClipArray[i].Assign(clip);
+        }
+    }
+
+    GraphKit kit_;
+    const ToreroOptions& options_;
+    j4Shader* bodyShader_ = nullptr;
+};
+
+}  // namespace
+
+bool WriteTorero(DataSink& sink, const char* file, const ToreroOptions& options)
+{
+    Ref<j4SceneGraph> scene(new j4SceneGraph);
+    scene->BindAttributeTable();
+    {
+        ToreroBuilder builder(*scene, options);
+        builder.Build();
+        scene->RebuildLists();
+    }
+    const std::string path = sink.Prepare(file);
+    const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
+    scene->Clear();
+    return ok || sink.Fail(file, "cannot write the graph archive");
+}
+
+bool BuildTorero(DataSink& sink)
+{
+    return WriteTorero(sink, kToreroFile);
+}
+
+}  // namespace gamedata

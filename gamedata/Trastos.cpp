@@ -1,0 +1,173 @@
+// The cloths. Each holds "Trapo_Main" (set on the torero's root every frame)
+// with the hand locators and two side meshes under it, the cloth locator
+// "Trapo_Locator" (a ground marker as its one child) under an untransformed
+// parent, and the clip manager "Trapo_Anim" with the cloth's copy of every
+// clip the torero plays with it, stored as "C_"/"M_" and the clip's name.
+#include <string>
+#include <vector>
+
+#include "engine/core/j4AnimationCurve.h"
+#include "engine/core/j4AnimationManager.h"
+#include "engine/motion/j4FullTransform.h"
+#include "engine/core/j4Transform.h"
+#include "engine/motion/j4Clip.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4SceneGraph.h"
+#include "gamedata/Families.h"
+#include "gamedata/GraphArchive.h"
+#include "gamedata/SceneKit.h"
+#include "gamedata/Trastos.h"
+
+namespace gamedata {
+
+namespace {
+
+constexpr const char* kCapoteClips[] = {
+    "Capote_Right", "Capote_Left", "Capote_Back", "Walk_Capote_Forward", "Walk_Capote_Backward",
+    "Walk_Capote_Right", "Walk_Capote_Left", "Walk_Capote_Back_Forward", "Walk_Capote_Back_Backward",
+    "Walk_Capote_Back_Right", "Walk_Capote_Back_Left", "Run_Capote_Forward", "Run_Capote_Backward",
+    "Run_Capote_Right", "Run_Capote_Left", "Cite_Capote_Right", "Cite_Capote_Left", "Cite_Capote_Back",
+    "Veronica_Right", "Veronica_Left", "Belmontina_Right", "Belmontina_Left", "Navarra_Right", "Navarra_Left",
+    "Chicuelina_Right", "Chicuelina_Left", "Gaonera_Right", "Gaonera_Left", "Delantal_Right", "Delantal_Left",
+    "Larga_Cordobesa_Right", "Larga_Cordobesa_Left", "Larga_Right", "Larga_Left", "Farol_Right", "Farol_Left",
+    "Portagayola_Right", "Portagayola_Left", "Capotazo_Right", "Capotazo_Left", "Mariposa_Right",
+    "Mariposa_Left", "Quite_Right", "Quite_Left", "Desarme_Right", "Desarme_Left", "Arrodillarse",
+    "Cogida_Front", "Cogida_Back", "Cogida_Right", "Cogida_Left", "Cogida_Front_Right", "Cogida_Front_Left",
+    "Cogida_Back_Right", "Cogida_Back_Left", "Cogida_Right_Right", "Cogida_Right_Left", "Cogida_Left_Right",
+    "Cogida_Left_Left", "Banderillas_Left_Low", "Banderillas_Left_Medium", "Banderillas_Left_High",
+    "Banderillas_Right_Low", "Banderillas_Right_Medium", "Banderillas_Right_High", "Cite_Banderillas_Right",
+    "Cite_Banderillas_Left"};
+
+constexpr const char* kMuletaClips[] = {
+    "Banderillas_Neutro", "Neutro_Front_Right", "Neutro_Side_Right", "Neutro_Pecho_Right", "Neutro_Front_Left",
+    "Neutro_Side_Left", "Neutro_Pecho_Left", "Walk_Muleta_Right_Forward", "Walk_Muleta_Left_Forward",
+    "Walk_Muleta_Right_Backward", "Walk_Muleta_Left_Backward", "Walk_Muleta_Right_Right",
+    "Walk_Muleta_Left_Right", "Walk_Muleta_Right_Left", "Walk_Muleta_Left_Left", "Run_Muleta_Right_Forward",
+    "Run_Muleta_Left_Forward", "Run_Muleta_Right_Backward", "Run_Muleta_Left_Backward",
+    "Run_Muleta_Right_Right", "Run_Muleta_Left_Right", "Run_Muleta_Right_Left", "Run_Muleta_Left_Left",
+    "Cite_Front_Right", "Cite_Side_Right", "Cite_Pecho_Right", "Cite_Front_Left", "Cite_Side_Left",
+    "Cite_Pecho_Left", "Cruzar_Cite_Right", "Cruzar_Cite_Left", "Vuelta_Right", "Vuelta_Left",
+    "Telefono_Right", "Telefono_Left", "Derechazo", "Natural", "Testud_Left", "Desprecio", "Tiron_Right",
+    "Tiron_Left", "Pedresina", "Doblon_Right", "Doblon_Left", "Abanico_Right", "Abanico_Left",
+    "Doblon_Pecho_Right", "Doblon_Pecho_Left", "Pecho_Right", "Pecho_Left", "Molinete_Right", "Molinete_Left",
+    "Trincherazo", "Kikiriki", "Matar", "Arrodillarse"};
+
+constexpr float kClipSeconds = 1.0f;
+
+class ClothBuilder {
+public:
+    ClothBuilder(j4SceneGraph& scene, bool muleta, const ClothOptions& options)
+        : kit_(scene), muleta_(muleta), options_(options)
+    {
+    }
+
+    void Build()
+    {
+        auto* main = Transform("Trapo_Main", nullptr, {0, 0, 0});
+        auto* left = Transform("Trapo_Locator_Left", main, {-0.5f, 1.1f, 0.35f});
+        auto* right = Transform("Trapo_Locator_Right", main, {0.5f, 1.1f, 0.35f});
+        const Vector2D uv0{0, 0}, uv1{1, 1};
+        // The cloth swings about the line of the hands.
+        auto* cloth = kit_.Add<j4Transform>("Trapo_Cloth", main);
+        cloth->Translate = {0.0f, 1.1f, 0.35f};
+        if (Keep("Trapo_Side1")) {
+            kit_.Quad("Trapo_Side1", cloth, -0.55f, -0.8f, 0.55f, 0.0f, 0.01f, uv0, uv1, nullptr);
+        }
+        if (Keep("Trapo_Side2")) {
+            kit_.Quad("Trapo_Side2", cloth, -0.55f, -0.8f, 0.55f, 0.0f, -0.01f, uv0, uv1, nullptr);
+        }
+        auto* parent = kit_.Add<j4Transform>("Trapo_Locator_Parent");
+        if (auto* locator = Transform("Trapo_Locator", parent, {0, 0, 0})) {
+            kit_.Quad("Trapo_Locator_Mark", locator, -0.1f, -0.1f, 0.1f, 0.1f, 0.0f, uv0, uv1, nullptr);
+        }
+        (void)left;
+        (void)right;
+        if (Keep("Trapo_Anim")) {
+            Manager(cloth);
+        }
+    }
+
+private:
+    bool Keep(const char* name) const { return options_.drop != name; }
+
+    j4Transform* Transform(const char* name, j4HierarchyBase* parent, Vector3D at)
+    {
+        if (!Keep(name)) return nullptr;
+        j4Transform* node = options_.retype == name ? kit_.Add<j4FullTransform>(name, parent)
+                                                    : kit_.Add<j4Transform>(name, parent);
+        node->Translate = at;
+        return node;
+    }
+
+    // Every clip swings the cloth forward and back about x, each by its
+    // own angle.
+    void Manager(j4Transform* cloth)
+    {
+        const char* prefix = muleta_ ? "M_" : "C_";
+        std::vector<std::string> names;
+        if (muleta_) {
+            for (const char* n : kMuletaClips) names.push_back(prefix + std::string(n));
+        } else {
+            for (const char* n : kCapoteClips) names.push_back(prefix + std::string(n));
+        }
+        auto* manager = kit_.AddLoose<j4AnimationManager>("Trapo_Anim");
+        manager->NumberClips = static_cast<std::int32_t>(names.size());
+        manager->NumberOutputs = 1;
+        manager->ResetArrays();
+        manager->ConnectedNodeIDs[0] = cloth->NodeID;
+        manager->Clips->ConnectedAttrArray[0] = static_cast<std::uint32_t>(cloth->FindAttribute("RotateX"));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            auto* clip = kit_.AddLoose<j4Clip>(names[i].c_str());
+            clip->AllocateCurves(1);
+            const float swing = 0.2f + 0.05f * static_cast<float>(i % 10);
+            for (int h = 0; h < 1; ++h) {
+                const float base = 0.0f;
+                const float out = swing;
+                auto* curve = kit_.AddLoose<j4AnimationCurve>((names[i] + "_crv").c_str());
+                curve->SetKeyCount(3);
+                const float times[3] = {0.0f, kClipSeconds / 2, kClipSeconds};
+                const float values[3] = {base, out, base};
+                for (int k = 0; k < 3; ++k) {
+                    curve->Keys.Times()[k] = times[k];
+                    curve->Keys.Values()[k] = values[k];
+                    curve->Keys.InSlopes()[k] = 0.0f;
+                    curve->Keys.OutSlopes()[k] = 0.0f;
+                }
+                clip->AnimationCurveArray[h].Assign(curve);
+                clip->CharacterMapArray[h] = h;
+            }
+            clip->StartTime = 0.0f;
+            clip->EndTime = kClipSeconds;
+            clip->Scale = 1.0f;
+            manager->Clips->ClipArray[i].Assign(clip);
+        }
+    }
+
+    GraphKit kit_;
+    bool muleta_;
+    const ClothOptions& options_;
+};
+
+}  // namespace
+
+bool WriteCloth(DataSink& sink, bool muleta, const char* file, const ClothOptions& options)
+{
+    Ref<j4SceneGraph> scene(new j4SceneGraph);
+    scene->BindAttributeTable();
+    {
+        ClothBuilder builder(*scene, muleta, options);
+        builder.Build();
+        scene->RebuildLists();
+    }
+    const std::string path = sink.Prepare(file);
+    const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
+    scene->Clear();
+    return ok || sink.Fail(file, "cannot write the graph archive");
+}
+
+bool BuildCloths(DataSink& sink)
+{
+    return WriteCloth(sink, false, kCapoteFile) && WriteCloth(sink, true, kMuletaFile);
+}
+
+}  // namespace gamedata
