@@ -127,11 +127,11 @@ public:
     void SetVisible(bool) override {}
     float GetWeight() const override { return 580.0f; }
     void RequestFixedMove() override {}
-    bool SetGate(j4Transform*) override { return false; }
+    bool SetGate(j4Base*) override { return false; }
     GJ4ObjBase* GetCollisionObject() override { return nullptr; }
     j4Transform* GetCameraNode() override { return nullptr; }
     GJ4ObjBase* GetFollowerObject() override { return nullptr; }
-    j4Transform* GetSkinShapeNode() override { return skin; }
+    j4Base* GetSkinShapeNode() override { return skin; }
     // Hoof 0-3: "Footprint_BL", "_BR", "_FL", "_FR".
     j4Transform* GetFootprintNode(int index) override { return hooves.At(index); }
 
