@@ -32,5 +32,7 @@ bool BuildLittleUI(DataSink& sink);
 bool BuildIconPases(DataSink& sink);
 // BitMaps\BullBlood.GRF: the blood frames.
 bool BuildBullBlood(DataSink& sink);
+// BitMaps\AvisoTercios.GRF: the tercios' notices.
+bool BuildTercioNotices(DataSink& sink);
 
 }  // namespace gamedata

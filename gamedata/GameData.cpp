@@ -31,6 +31,7 @@ constexpr std::array kFamilies = {
     Family{"littleui", 0x6117, &BuildLittleUI},
     Family{"iconpases", 0x6171, &BuildIconPases},
     Family{"bullblood", 0x6118, &BuildBullBlood},
+    Family{"tercionotices", 0x6106, &BuildTercioNotices},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)

@@ -13,6 +13,10 @@
 #include "game/shell/GGameConfig.h"
 #include "game/shell/GJ4Viewport.h"
 #include "testkit/FakePlatform.h"
+#include "testkit/TempDir.h"
+#include "gamedata/GameData.h"
+#include "game/shell/GDataPath.h"
+#include "CorridaFixture.h"
 
 namespace {
 
@@ -250,6 +254,39 @@ TEST(TercioNotice, InitFailsWithoutTheNoticeNodes)
     EXPECT_FALSE(tercio.Init(1, 0));
     ScriptedTercio noOverlay({}, nullptr);
     EXPECT_FALSE(noOverlay.Init(1, 0));
+}
+
+// The notices come from the generated archive; a tercio without an entry,
+// or a data folder without the archive, runs with an empty notice.
+TEST(TercioNotice, LoadsEachTerciosPictureAndToleratesAMissingOne)
+{
+    testkit::TempDir dir;
+    ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily("tercionotices"), dir.Path() / "Data").ok);
+    corridatest::DirectorySystem system(dir.Path().string());
+    GDataPath paths(system);
+    GJ4Viewport overlay;
+    class Plain : public ScriptedTercio {
+    public:
+        Plain(std::vector<GJ4Viewport*> viewports, GDataPath* paths) : ScriptedTercio(std::move(viewports), nullptr)
+        {
+            dataPath_ = paths;
+            noticeImage_ = std::make_unique<GImage>();
+        }
+    } tercio(Viewports(overlay), &paths);
+    for (std::uint32_t n : {1u, 3u}) {
+        EXPECT_TRUE(tercio.LoadNotice(n)) << n;
+        ASSERT_NE(tercio.GetNoticeImage()->GetPixels(), nullptr) << n;
+        EXPECT_EQ(tercio.GetNoticeImage()->GetWidth(), 256) << n;
+    }
+    EXPECT_TRUE(tercio.LoadNotice(4));
+    EXPECT_NE(tercio.GetNoticeImage()->GetPixels(), nullptr);  // the last picture stays
+
+    testkit::TempDir empty;
+    corridatest::DirectorySystem nowhere(empty.Path().string());
+    GDataPath noData(nowhere);
+    Plain bare(Viewports(overlay), &noData);
+    EXPECT_TRUE(bare.LoadNotice(1));
+    EXPECT_EQ(bare.GetNoticeImage()->GetPixels(), nullptr);
 }
 
 // --- Combos ---
