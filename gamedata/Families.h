@@ -39,5 +39,7 @@ bool BuildCloths(DataSink& sink);
 // Bulls\MO_Bull_01.grf and Misc\MO_Pisadas_Toro.GRF: the bull and the smoke
 // of its hooves.
 bool BuildBull(DataSink& sink);
+// BitMaps\AvisoTercios.GRF: the tercios' notices.
+bool BuildTercioNotices(DataSink& sink);
 
 }  // namespace gamedata

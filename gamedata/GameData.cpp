@@ -34,6 +34,7 @@ constexpr std::array kFamilies = {
     Family{"torero", 0x7101, &BuildTorero},
     Family{"cloths", 0x7117, &BuildCloths},
     Family{"bull", 0x8101, &BuildBull},
+    Family{"tercionotices", 0x6106, &BuildTercioNotices},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)

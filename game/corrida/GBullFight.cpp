@@ -1,6 +1,7 @@
 #include "game/corrida/GBullFight.h"
 
 #include "framework/GApplication.h"
+#include "framework/GSoundManager.h"
 #include "game/records/GPlayerSetup.h"
 #include "game/records/GScoreCard.h"
 #include "game/shell/GGameLoader.h"
@@ -127,6 +128,18 @@ bool GBullFight::Release(bool)
 
 bool GBullFight::AbortCorrida()
 {
+    // Once per corrida: the checks that abort run every frame.
+    if (aborted_) {
+        return true;
+    }
+    if (application_ && application_->GetSoundManager()) {
+        application_->GetSoundManager()->StopAll();
+    }
+    for (int index : {3, kViewportGame}) {
+        if (GJ4Viewport* viewport = Viewport(index)) {
+            viewport->SetVisible(false);
+        }
+    }
     aborted_ = true;
     GBullFightEvent aborted(this, BFE_ABORTED);
     SendEvent(aborted);
