@@ -106,3 +106,14 @@ inline constexpr int kViewportCount = 8;
 inline constexpr int kViewportGame = 2;
 inline constexpr int kViewportInset = 4;
 inline constexpr int kViewportGUI = 7;
+
+// The school's pass categories (the lesson table's first column).
+enum GSchoolCategory : std::int32_t {
+    SC_BANDERILLAS = 0,
+    SC_CAPOTE = 1,
+    SC_KILL = 2,
+    SC_MULETA = 3,
+    SC_PICADOR = 4,
+    SC_NONE = 5,
+};
+inline constexpr std::int32_t kSchoolCategoryCount = 5;
