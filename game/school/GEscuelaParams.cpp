@@ -3,6 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/core/j4HierarchyBase.h"
+#include "framework/GSoundManager.h"
 #include "game/records/GScoreCard.h"
 #include "platform/debug.h"
 
@@ -10,6 +12,9 @@ namespace {
 
 constexpr std::uint32_t kEventEscuelaSecond = kEventEscuela + 1;
 constexpr std::uint32_t kSchoolRing = 23;
+constexpr std::int32_t kIntroSound = 0x400000;
+constexpr std::uint32_t kIntroControlMask = 6;
+constexpr float kBlinkDelay = 0.1f;
 
 // Compared in this order, so "Larga Cordobesa" is found before "Larga".
 struct NamedBanner {
@@ -96,6 +101,11 @@ void GEscuelaParams::Reset()
     attemptScore = 0;
     frameTime = 0.0f;
     introsLoaded = 0;
+    sound = nullptr;
+    bannerNode = nullptr;
+    meterNode = nullptr;
+    meterBlinking = false;
+    blinkTime = 0.0f;
     helpOn = true;
     toreroShadowsOn = true;
 }
@@ -179,4 +189,80 @@ std::unique_ptr<GScoreCard> GEscuelaParams::BuildScoreCard() const
         }
     }
     return card;
+}
+
+bool GEscuelaParams::PlayIntro(std::int32_t category)
+{
+    if (!sound || category < 0 || category >= kSchoolCategoryCount) {
+        return false;
+    }
+    const std::int32_t id = kIntroSound + category;
+    const std::uint32_t bit = 1u << category;
+    if (!(introsLoaded & bit)) {
+        if (!sound->LoadSound(id, true, false, kIntroControlMask)) {
+            plat::DebugOutput("GEscuelaParams::PlayIntro: the introduction voice does not load\n");
+            return false;
+        }
+        introsLoaded |= bit;
+    }
+    for (std::int32_t other = 0; other < kSchoolCategoryCount; ++other) {
+        if (sound->IsPlaying(kIntroSound + other)) {
+            sound->StopSound(kIntroSound + other);
+        }
+    }
+    return sound->PlaySound(id, 0, 0);
+}
+
+void GEscuelaParams::UnloadIntros()
+{
+    for (std::int32_t category = 0; category < kSchoolCategoryCount; ++category) {
+        if (sound && (introsLoaded & (1u << category))) {
+            sound->UnloadSound(kIntroSound + category);
+        }
+    }
+    introsLoaded = 0;
+}
+
+bool GEscuelaParams::SetBannerVisible(bool visible)
+{
+    if (bannerNode && visible == helpOn) {
+        bannerNode->Visible = visible ? 1 : 0;
+    }
+    return true;
+}
+
+bool GEscuelaParams::IsBannerShown() const
+{
+    return bannerNode && bannerNode->Visible != 0;
+}
+
+void GEscuelaParams::ToggleHelp()
+{
+    helpOn = !helpOn;
+    if (bannerNode) {
+        bannerNode->Visible = helpOn ? 1 : 0;
+    }
+}
+
+void GEscuelaParams::UpdateScoreBlink()
+{
+    if (!meterBlinking) {
+        return;
+    }
+    if (blinkTime >= kBlinkDelay) {
+        if (meterNode) {
+            meterNode->Visible = meterNode->Visible ? 0 : 1;
+        }
+    } else {
+        blinkTime += frameTime;
+    }
+}
+
+void GEscuelaParams::HideScore()
+{
+    if (meterNode) {
+        meterNode->Visible = 0;
+    }
+    meterBlinking = false;
+    blinkTime = 0.0f;
 }

@@ -11,6 +11,8 @@
 #include "game/shell/GGameNumbers.h"
 
 class GScoreCard;
+class GSoundManager;
+class j4HierarchyBase;
 
 // Banner numbers: 0 to 30 name a pase; 31 is none.
 inline constexpr std::int32_t kBannerCount = 31;
@@ -60,6 +62,29 @@ public:
     // A new card (ring item 23, no date) with the school's 17 records; null
     // when the card cannot be made.
     std::unique_ptr<GScoreCard> BuildScoreCard() const;
+
+    // Plays the introduction voice of a pass category (sound id 0x400000 +
+    // category), loading it streamed on first use and stopping any other
+    // introduction still playing. False without a sound manager, for a
+    // category without a voice, or when the voice cannot load.
+    bool PlayIntro(std::int32_t category);
+    // Unloads every introduction that was loaded.
+    void UnloadIntros();
+
+    // The pase banner's visibility follows the help flag: showing or hiding
+    // it only takes when the flag agrees.
+    bool SetBannerVisible(bool visible);
+    bool IsBannerShown() const;
+    void ToggleHelp();
+    // The score meter's blinking: after 0.1 s shown, every call flips it.
+    void UpdateScoreBlink();
+    void HideScore();
+
+    GSoundManager* sound = nullptr;          // not owned
+    j4HierarchyBase* bannerNode = nullptr;   // "Banner_Pase"
+    j4HierarchyBase* meterNode = nullptr;    // "POWER"
+    bool meterBlinking = false;
+    float blinkTime = 0.0f;
 
     std::int32_t passCategory = SC_NONE;
     std::int32_t bannerIndex = kBannerNone;

@@ -177,3 +177,65 @@ TEST(SchoolEvents, RegisterAndWithdraw)
 }
 
 } // namespace
+
+#include "engine/core/j4NodeTypes.h"
+#include "engine/core/j4Transform.h"
+#include "framework/GSoundManager.h"
+#include "testkit/GraphFixture.h"
+
+namespace {
+
+TEST(SchoolPresentation, MeterBlinksEveryCallAfterATenthOfASecondUntilHidden)
+{
+    RegisterAllNodeTypes();
+    testkit::Ref<j4Transform> meter = testkit::MakeNode<j4Transform>("POWER");
+    GEscuelaParams params;
+    params.meterNode = meter.get();
+    params.frameTime = 0.04f;
+    params.meterBlinking = true;
+    std::vector<int> seen;
+    for (int i = 0; i < 6; ++i) {
+        params.UpdateScoreBlink();
+        seen.push_back(meter->Visible);
+    }
+    // 0.04, 0.08, 0.12 accumulate; from then on every call flips.
+    EXPECT_EQ(seen, (std::vector<int>{1, 1, 1, 0, 1, 0}));
+    params.HideScore();
+    params.UpdateScoreBlink();
+    EXPECT_EQ(meter->Visible, 0);
+    EXPECT_FALSE(params.meterBlinking);
+}
+
+TEST(SchoolPresentation, BannerFollowsTheHelpFlag)
+{
+    RegisterAllNodeTypes();
+    testkit::Ref<j4Transform> banner = testkit::MakeNode<j4Transform>("Banner_Pase");
+    GEscuelaParams params;
+    params.bannerNode = banner.get();
+    params.SetBannerVisible(false);   // help is on: hiding does not take
+    EXPECT_TRUE(params.IsBannerShown());
+    params.ToggleHelp();
+    EXPECT_FALSE(params.IsBannerShown());
+    params.SetBannerVisible(true);    // help is off: showing does not take
+    EXPECT_FALSE(params.IsBannerShown());
+    params.ToggleHelp();
+    EXPECT_TRUE(params.IsBannerShown());
+
+    GEscuelaParams bare;   // no banner node: nothing to show, no crash
+    bare.ToggleHelp();
+    EXPECT_FALSE(bare.IsBannerShown());
+}
+
+TEST(SchoolPresentation, VoicesRefuseWithoutAManagerOrAVoice)
+{
+    GEscuelaParams params;
+    EXPECT_FALSE(params.PlayIntro(SC_CAPOTE));
+    GSoundManager manager;   // nothing registered: the voice cannot load
+    params.sound = &manager;
+    for (const std::int32_t category : {-1, 5, 1}) {
+        EXPECT_FALSE(params.PlayIntro(category)) << category;
+    }
+    EXPECT_EQ(params.introsLoaded, 0u);
+}
+
+} // namespace
