@@ -228,3 +228,31 @@ TEST_F(Cart, KneelingPasesDragTheTargetOutOneUnit)
 }
 
 } // namespace
+
+#include "game/school/GCarreton.h"
+#include "testkit/FakePlatform.h"
+
+namespace {
+
+TEST(CartModel, AnUnloadedCartIgnoresEveryCall)
+{
+    testkit::Log log;
+    GCarreton cart;
+    cart.SetClock(std::make_unique<testkit::FakeBaseTime>(&log, "cart"));
+    EXPECT_FALSE(cart.Load(nullptr, "CARRETON", nullptr));
+    EXPECT_FALSE(cart.IsLoaded());
+    cart.Update();
+    cart.SelectTarget(1);
+    cart.OnKillFailed();
+    cart.OnAdornoDone();
+    cart.FaceTarget();
+    EXPECT_TRUE(cart.Reset());
+    EXPECT_TRUE(cart.Freeze());
+    EXPECT_FALSE(cart.IsLaunched());
+    EXPECT_TRUE(cart.IsClean());
+    EXPECT_EQ(cart.GetNode(), nullptr);
+    cart.Unload();
+    EXPECT_EQ(log, (testkit::Log{"~cart"}));   // the cart owned its clock
+}
+
+} // namespace
