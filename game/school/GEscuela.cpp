@@ -16,5 +16,5 @@ GEscuela::~GEscuela() = default;
 
 std::unique_ptr<GScoreCard> GEscuela::GetScoreCard()
 {
-    return nullptr;
+    return params_.BuildScoreCard();
 }

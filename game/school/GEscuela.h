@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/GSubject.h"
+#include "game/school/GEscuelaParams.h"
 #include "game/shell/GInterfaceEscuela.h"
 
 class GEscuela : public GSubject, public GInterfaceEscuela {
@@ -29,10 +30,15 @@ public:
     }
     bool IsFinished() override { return false; }
     std::int32_t GetLearnCategory() override { return 0; }
+    // A new card of the school's records; the caller (the career's score
+    // book) owns it.
     std::unique_ptr<GScoreCard> GetScoreCard() override;
+
+    GEscuelaParams& Params() { return params_; }
 
 private:
     bool careerMode_ = false;
+    GEscuelaParams params_;
 };
 
 // The maker the program entry hands to the application.

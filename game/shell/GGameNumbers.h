@@ -129,3 +129,14 @@ inline constexpr std::int32_t SchoolPassOfRow(std::int32_t row)
     constexpr std::int32_t kPasses[] = {1, 4, 0, 3, 2};
     return row >= 0 && row < 5 ? kPasses[row] : 0;
 }
+
+// The school's pass categories (the lesson table's first column).
+enum GSchoolCategory : std::int32_t {
+    SC_BANDERILLAS = 0,
+    SC_CAPOTE = 1,
+    SC_KILL = 2,
+    SC_MULETA = 3,
+    SC_PICADOR = 4,
+    SC_NONE = 5,
+};
+inline constexpr std::int32_t kSchoolCategoryCount = 5;
