@@ -28,11 +28,6 @@ constexpr const char* kWindowShapeNames[GTercio1::kWindowParts] = {"WND_BASEShap
                                                                    "WND_LINEShape1", "WND_LINEShape2"};
 constexpr const char* kWindowNodeNames[GTercio1::kWindowParts] = {"WND_BASE", "WND_HEAD", "WND_LINE1", "WND_LINE2"};
 
-j4Transform* AsTransform(j4Base* node)
-{
-    return node && node->IsA(j4TypeTransform) ? static_cast<j4Transform*>(node) : nullptr;
-}
-
 }  // namespace
 
 const GComboRow GTercio1::kCombos[kComboCount] = {
@@ -442,8 +437,7 @@ bool GTercio1::ExecuteStep(GTercioStep* step, float)
         GCorridaBull* bull = corrida_->GetBull();
         // The bull watches the gate; it reports BULL_FIGHT_AT_GATE when the
         // gate comes ahead of it later.
-        j4Base* mesh = ring ? ring->GetPicadorOutsideMesh() : nullptr;
-        j4Transform* gate = AsTransform(mesh);
+        j4Base* gate = ring ? ring->GetPicadorOutsideMesh() : nullptr;
         if (bull && bull->SetGate(gate)) {
             OpenPicadorGate();
         }

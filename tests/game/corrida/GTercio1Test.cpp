@@ -41,7 +41,7 @@ public:
 
 class GateBull : public testkit::FakeCorridaBull {
 public:
-    bool SetGate(j4Transform*) override
+    bool SetGate(j4Base*) override
     {
         ++gateRequests;
         return gateAhead;
