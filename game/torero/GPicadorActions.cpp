@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "framework/GSoundManager.h"
 #include "framework/GSubject.h"
@@ -13,6 +14,8 @@
 #include "engine/core/j4Graph.h"
 #include "engine/core/j4HierarchyBase.h"
 #include "game/shell/GJ4ObjBase.h"
+#include "game/shell/GJ4ShadowSceneGraph.h"
+#include "engine/core/j4Camera.h"
 #include "game/torero/GPicadorAI.h"
 #include "game/torero/GPicadorData.h"
 
@@ -257,4 +260,64 @@ void GPicadorActions::SetPartsVisible(GPicadorData& data, bool visible) {
     }
     for (j4HierarchyBase* mesh : {data.horseMesh, data.riderMesh})
         if (mesh != nullptr) mesh->Visible = visible ? 1 : 0;
+}
+
+void GPicadorActions::ReturnHome(GPicadorData& data) {
+    j4Transform* main = data.mainNode;
+    if (main == nullptr) return;
+    j4HierarchyBase* home = data.homeNode;
+    if (home == nullptr && data.exitNode != nullptr) {
+        j4HierarchyBase* way = data.exitNode->GetChild(0);
+        home = way != nullptr ? way->GetChild(0) : nullptr;
+    }
+    if (home == nullptr || !home->IsA(j4TypeTransform)) return;
+    auto* homeNode = static_cast<j4Transform*>(home);
+    const Vector3D ph = GetNodePosition(homeNode);
+    Vector3D zh = GetNodeAxisZ(homeNode);
+    Vector3D zp = GetNodeAxisZ(main);
+    zh.y = zp.y = 0.0f;
+    float angle = AngleBetweenVectors(zp, zh);
+    if (!std::isfinite(angle)) angle = 0.0f;
+    const float crossY = zp.z * zh.x - zp.x * zh.z;
+    if (crossY < 0.0f) angle = -angle;
+    Vector3D r = main->Rotate;
+    r.y += angle;
+    main->SetRotate(r);
+    main->SetTranslate(Vector3D{ph.x, main->Translate.y, ph.z});
+}
+
+void GPicadorActions::WidenCamera(GPicadorData& data) {
+    if (data.cameraWidened != 0 || data.cameraNode == nullptr) return;
+    data.cameraNode->SetHorizontalFOV(data.cameraNode->HorizontalFOV * 1.5f);
+    data.cameraWidened = 1;
+}
+
+void GPicadorActions::NarrowCamera(GPicadorData& data) {
+    if (data.cameraWidened == 0 || data.cameraNode == nullptr) return;
+    data.cameraNode->SetHorizontalFOV(data.cameraNode->HorizontalFOV * 0.6666667f);
+    data.cameraWidened = 0;
+}
+
+namespace {
+std::vector<std::pair<j4HierarchyBase*, j4HierarchyBase*>> ShadowPairs(GPicadorData& data) {
+    std::vector<std::pair<j4HierarchyBase*, j4HierarchyBase*>> pairs;
+    for (j4HierarchyBase* mesh : {data.horseMesh, data.riderMesh})
+        if (mesh != nullptr) pairs.emplace_back(mesh, mesh);
+    for (GJ4ObjBase* object : {data.hat, data.lanceTip})
+        if (object != nullptr && object->GetNode() != nullptr) pairs.emplace_back(object->GetNode(), object->GetNode());
+    return pairs;
+}
+}  // namespace
+
+void GPicadorActions::AddShadows(GPicadorData& data) {
+    if (data.shadowGraph == nullptr) return;
+    for (const auto& [caster, anchor] : ShadowPairs(data)) {
+        data.shadowGraph->casters.push_back(caster);
+        data.shadowGraph->anchors.push_back(anchor);
+    }
+}
+
+void GPicadorActions::RemoveShadows(GPicadorData& data) {
+    if (data.shadowGraph == nullptr) return;
+    for (const auto& [caster, anchor] : ShadowPairs(data)) data.shadowGraph->RemoveShadow(caster, anchor);
 }

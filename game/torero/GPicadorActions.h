@@ -50,5 +50,12 @@ public:
     static void FreezeGraph(GPicadorData& data, bool frozen);
     // Surfaces, lance tip, hat, stirrups and both meshes, each when present.
     static void SetPartsVisible(GPicadorData& data, bool visible);
+    // Puts the main node on the home (the home node, else the first mark of
+    // the way out), facing as it does, keeping its own height.
+    static void ReturnHome(GPicadorData& data);
+    static void WidenCamera(GPicadorData& data);
+    static void NarrowCamera(GPicadorData& data);
+    static void AddShadows(GPicadorData& data);
+    static void RemoveShadows(GPicadorData& data);
     static void ChangeState(GPicadorData& data, GPicadorState* state);
 };
