@@ -12,6 +12,8 @@
 #include "game/corrida/GBullRing.h"
 #include "game/corrida/GInterfaceBull.h"
 #include "game/shell/GJ4AnimController.h"
+#include "game/shell/GJ4NodeHelpers.h"
+#include "engine/core/j4HierarchyBase.h"
 #include "game/torero/GPicadorAI.h"
 #include "game/torero/GPicadorData.h"
 #include "platform/rand15.h"
@@ -423,33 +425,123 @@ bool GPicadorStatePicking::OnExit() {
 
 // Salida and Entrada ---------------------------------------------------------
 
+namespace {
+j4Transform* TransformChild(j4HierarchyBase* node, int index) {
+    j4HierarchyBase* child = node != nullptr ? node->GetChild(index) : nullptr;
+    return child != nullptr && child->IsA(j4TypeTransform) ? static_cast<j4Transform*>(child) : nullptr;
+}
+}  // namespace
+
+GPicadorStateSalida::GPicadorStateSalida(GPicadorData* data) : GPicadorState(data) {}
+GPicadorStateSalida::~GPicadorStateSalida() = default;
+
+void GPicadorStateSalida::StartPath(int child, const char* clip, GJ4CollisionSet* set) {
+    ClearPoints();
+    if (j4HierarchyBase* way = data_->exitNode != nullptr ? data_->exitNode->GetChild(child) : nullptr)
+        BuildFromNode(way, clip, false);
+    PlayPicadorClip(*data_, clip, true, true);
+    if (!clock_ && data_->clock != nullptr) clock_.reset(data_->clock->CreateClock());
+    ActorNode = data_->mainNode;
+    Start(clock_.get(), data_->horseClips, data_->riderClips, this, set, nullptr);
+    if (clock_) clock_->GetElapsed();
+}
+
 bool GPicadorStateSalida::OnEnter() {
+    stage_ = 0;
     PlayPicadorClip(*data_, data_->idleClip, true, true);
     if (data_->bullRing != nullptr) data_->bullRing->AnimateGate(2, true);
+    ClearPoints();
+    if (data_->homeNode != nullptr) {
+        ReturnHome(*data_);
+        return true;
+    }
+    StartPath(0, "Walk_Forward", nullptr);
+    if (data_->horseClip != "Giro_Left") PlayPicadorClip(*data_, "Giro_Left", true, true);
     return true;
 }
 
 bool GPicadorStateSalida::Update() {
-    if (data_->bullRing != nullptr) data_->bullRing->AnimateGate(2, false);
+    if (IsRunning() && GJ4PathFollower::Update()) return true;
+    if (stage_ == 0) {
+        if (data_->bullRing != nullptr) data_->bullRing->AnimateGate(2, false);
+        StartPath(1, "Giro_Left", &data_->movementSet);
+        stage_ = 1;
+        return true;
+    }
     SendPicadorEvent(*data_, PICADOR_SALIDA_DONE, 0);
     if (data_->bull != nullptr) data_->bull->DisableMovement();
+    WidenCamera(*data_);
     ChangeState(*data_, &AI(data_).noMove);
     return true;
 }
 
-bool GPicadorStateEntrada::OnEnter() {
-    elapsed_ = 4.0f;
-    if (data_->bull != nullptr) data_->bull->EnableMovement();
-    if (data_->bullRing != nullptr) data_->bullRing->AnimateGate(2, true);
+bool GPicadorStateSalida::OnExit() {
+    stage_ = 0;
+    ClearPoints();
+    clock_.reset();
     return true;
+}
+
+GPicadorStateEntrada::GPicadorStateEntrada(GPicadorData* data) : GPicadorState(data) {}
+GPicadorStateEntrada::~GPicadorStateEntrada() = default;
+
+bool GPicadorStateEntrada::OnEnter() {
+    turning_ = 1;
+    timer_ = 4.0f;
+    if (data_->bull != nullptr) data_->bull->EnableMovement();
+    j4Transform* way = TransformChild(data_->exitNode, 0);
+    thirdPoint_ = TransformChild(way, 2);
+    firstPoint_ = TransformChild(way, 0);
+    NarrowCamera(*data_);
+    if (data_->bullRing != nullptr) data_->bullRing->AnimateGate(2, true);
+    ClearPoints();
+    return true;
+}
+
+bool GPicadorStateEntrada::TurnToward(j4Transform* point) {
+    if (point == nullptr || data_->mainNode == nullptr) return true;
+    const Vector3D z = GetNodeAxisZ(data_->mainNode);
+    const Vector3D p = GetNodePosition(point);
+    const Vector3D t = data_->mainNode->Translate;
+    const Vector3D d{p.x - t.x, p.y - t.y, p.z - t.z};
+    const float angle = AngleBetweenVectors(z, d);
+    if (!std::isfinite(angle) || angle <= 0.2f) return true;
+    if (z.z * d.x - z.x * d.z >= 0.0f) {
+        PlayPicadorClip(*data_, data_->turns[GPicadorData::kTurnLeft].name, true, true);
+        TurnLeft(*data_);
+    } else {
+        PlayPicadorClip(*data_, data_->turns[GPicadorData::kTurnRight].name, true, true);
+        TurnRight(*data_);
+    }
+    return false;
 }
 
 bool GPicadorStateEntrada::Update() {
-    ChangeState(*data_, &AI(data_).noMove);
+    if (turning_ != 0 && TurnToward(firstPoint_)) {
+        turning_ = 0;
+        ClearPoints();
+        // Both marks or none: a half path would walk somewhere else.
+        if (thirdPoint_ != nullptr && firstPoint_ != nullptr) {
+            AddPointWithClip(thirdPoint_, "Walk_Forward", "Walk_Forward", 1, 1, 0.7f, 0.4f, 0.0f, false);
+            AddPointWithClip(firstPoint_, "Walk_Forward", "Walk_Forward", 1, 1, 0.7f, 0.4f, 0.0f, false);
+        }
+        if (data_->clock != nullptr) clock_.reset(data_->clock->CreateClock());
+        ActorNode = data_->mainNode;
+        Start(clock_.get(), data_->horseClips, data_->riderClips, this, &data_->movementSet, nullptr);
+        if (clock_) clock_->GetElapsed();
+    }
+    if (turning_ == 0 && !(IsRunning() && GJ4PathFollower::Update())) {
+        ChangeState(*data_, &AI(data_).noMove);
+        return true;
+    }
+    if (timer_ >= 0.0f) timer_ -= data_->frameStep;
+    if (timer_ < 0.0f) SendPicadorEvent(*data_, PICADOR_ENTRADA, 0);
     return true;
 }
 
 bool GPicadorStateEntrada::OnExit() {
+    ClearPoints();
+    clock_.reset();
     if (data_->bullRing != nullptr) data_->bullRing->AnimateGate(2, false);
     PlayPicadorClip(*data_, data_->idleClip, true, true);
     data_->enterRingRequest = 0;

@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include <memory>
+
 #include "engine/core/Vector.h"
+#include "framework/GBaseTime.h"
+#include "game/shell/GAnimNameCreator.h"
+#include "game/shell/GJ4PathFollower.h"
 #include "game/torero/GPicadorState.h"
 
 class GPicadorStateNoMove : public GPicadorState {
@@ -111,25 +116,42 @@ private:
     float yawStep_ = 0.0f, yawOffset_ = 0.0f, pitchStep_ = 0.0f, pitchOffset_ = 0.0f;
 };
 
-// The way in through the horses' gate to his place (SALIDA_DONE there).
-class GPicadorStateSalida : public GPicadorState {
+// The way in through the horses' gate and on to his place (SALIDA_DONE
+// there). Missing path nodes give an empty path, which ends at once.
+class GPicadorStateSalida : public GPicadorState, public GAnimNameCreator, public GJ4PathFollower {
 public:
-    using GPicadorState::GPicadorState;
+    explicit GPicadorStateSalida(GPicadorData* data);
+    ~GPicadorStateSalida() override;
     bool OnEnter() override;
     bool Update() override;
+    bool OnExit() override;
     const char* GetName() const override { return "Salida"; }
+    std::string MakeName(const std::string& name) override { return "P_" + name; }
+
+private:
+    void StartPath(int child, const char* clip, GJ4CollisionSet* set);
+    std::uint8_t stage_ = 0;
+    std::unique_ptr<GBaseTime> clock_;
 };
 
-// The way back out (ENTRADA every frame from 4 s in); hidden and frozen at
-// the end, however it ends.
-class GPicadorStateEntrada : public GPicadorState {
+// The way back out (ENTRADA every frame from 4 s in until the path ends);
+// hidden and frozen when it ends, however it ends.
+class GPicadorStateEntrada : public GPicadorState, public GAnimNameCreator, public GJ4PathFollower {
 public:
-    using GPicadorState::GPicadorState;
+    explicit GPicadorStateEntrada(GPicadorData* data);
+    ~GPicadorStateEntrada() override;
     bool OnEnter() override;
     bool Update() override;
     bool OnExit() override;
     const char* GetName() const override { return "Entrada"; }
+    std::string MakeName(const std::string& name) override { return "P_" + name; }
 
 private:
-    float elapsed_ = 0.0f;
+    // True when he faces the point (or there is none); else one turn step.
+    bool TurnToward(j4Transform* point);
+    j4Transform* firstPoint_ = nullptr;
+    j4Transform* thirdPoint_ = nullptr;
+    std::uint8_t turning_ = 0;
+    float timer_ = 0.0f;
+    std::unique_ptr<GBaseTime> clock_;
 };

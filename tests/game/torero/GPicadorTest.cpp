@@ -179,11 +179,86 @@ TEST(GPicador, SalidaFromHomeReportsDoneAndUnloadSilencesHim) {
     EXPECT_FLOAT_EQ(main->Translate.x, 3.0f);
     EXPECT_FLOAT_EQ(main->Translate.y, 0.0f);
     EXPECT_FLOAT_EQ(main->Translate.z, -2.0f);
+    // From home no first path runs: the first frame starts the second (empty
+    // here), the next one arrives.
+    rig.picador.GetController()->Update();
+    EXPECT_TRUE(recorder.ids.empty());
     rig.picador.GetController()->Update();
     EXPECT_EQ(recorder.ids, std::vector<std::uint32_t>{PICADOR_SALIDA_DONE});
     EXPECT_STREQ(rig.picador.GetController()->GetCurrentState()->GetName(), "NoMove");
     rig.picador.Unload();
     EXPECT_FALSE(recorder.Observe(PICADOR_SALIDA_DONE + 0));  // the source is gone
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GPicador, EntradaWalksAtOnceWhenFacingAndReportsEveryFrameFromFourSeconds) {
+    Rig rig;
+    rig.group = PicadorGroup();
+    ASSERT_TRUE(rig.picador.Load(&rig.scene, "PICADOR", rig.group.get()));
+    auto exit = NewNode<j4Transform>("Salida_Picador");
+    auto way = NewNode<j4Transform>("Way");
+    exit->AppendChild(way.get());
+    std::vector<Counted<j4Transform>> marks;
+    for (float z : {20.0f, 15.0f, 10.0f}) {
+        marks.push_back(NewNode<j4Transform>("Mark"));
+        marks.back()->SetTranslate(Vector3D{0.0f, 0.0f, z});
+        way->AppendChild(marks.back().get());
+    }
+    rig.picador.SetExitNode(exit.get());
+    rig.picador.Unfreeze();
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Observe(PICADOR_ENTRADA));
+    rig.picador.RequestEntrada();
+    GPicadorAI& ai = *rig.picador.GetController();
+    auto* main = static_cast<j4Transform*>(rig.scene.FindNode("Picador_Main", rig.group.get()));
+
+    int first = -1;
+    for (int frame = 1; frame <= 150; ++frame) {
+        rig.fake.Advance(40);
+        rig.picador.Data().frameStep = 0.04f;
+        ai.Update();
+        if (frame == 1) {
+            EXPECT_STREQ(ai.GetCurrentState()->GetName(), "Entrada");
+            EXPECT_TRUE(ai.entrada.IsRunning());  // facing the mark: no turn first
+        }
+        if (first < 0 && !recorder.ids.empty()) first = frame;
+    }
+    EXPECT_GE(first, 100);
+    EXPECT_LE(first, 102);
+    EXPECT_EQ(recorder.ids.size(), static_cast<std::size_t>(150 - first + 1));
+    EXPECT_GT(main->Translate.z, 1.0f);
+    EXPECT_STREQ(ai.GetCurrentState()->GetName(), "Entrada");
+
+    // Leaving early still hides and freezes him.
+    ai.ChangeState(&ai.noMove);
+    EXPECT_EQ(rig.picador.Data().enterRingRequest, 0);
+    EXPECT_TRUE(rig.group->Frozen);
+    EXPECT_EQ(rig.picador.GetPuya()->GetNode()->Visible, 0);
+    rig.picador.Unload();
+    exit->RemoveChild(way.get());
+}
+
+TEST(GPicador, MissingPathNodesEndTheWaysAtOnce) {
+    Rig rig;
+    rig.group = PicadorGroup();
+    ASSERT_TRUE(rig.picador.Load(&rig.scene, "PICADOR", rig.group.get()));
+    auto exit = NewNode<j4Transform>("Salida_Picador");  // no children
+    rig.picador.SetExitNode(exit.get());
+    Recorder recorder;
+    for (std::uint32_t id : {PICADOR_SALIDA_DONE, PICADOR_ENTRADA}) ASSERT_TRUE(recorder.Observe(id));
+    rig.picador.StartSalida();
+    GPicadorAI& ai = *rig.picador.GetController();
+    for (int i = 0; i < 3 && recorder.ids.empty(); ++i) ai.Update();
+    EXPECT_EQ(recorder.ids, std::vector<std::uint32_t>{PICADOR_SALIDA_DONE});
+    rig.picador.RequestEntrada();
+    ai.Update();  // NoMove hands over to Entrada
+    ai.Update();  // nothing to walk: over, hidden and frozen
+    EXPECT_STREQ(ai.GetCurrentState()->GetName(), "NoMove");
+    EXPECT_EQ(rig.picador.Data().enterRingRequest, 0);
+    EXPECT_TRUE(rig.group->Frozen);
 }
 
 }  // namespace
