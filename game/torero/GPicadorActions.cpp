@@ -321,3 +321,32 @@ void GPicadorActions::RemoveShadows(GPicadorData& data) {
     if (data.shadowGraph == nullptr) return;
     for (const auto& [caster, anchor] : ShadowPairs(data)) data.shadowGraph->RemoveShadow(caster, anchor);
 }
+
+void GPicadorActions::PlaceLanceTarget(GPicadorData& data) {
+    if (data.lanceNode == nullptr || data.lanceTargetNode == nullptr) return;
+    const Vector3D p = GetNodePosition(data.lanceNode);
+    const Vector3D z = GetNodeAxisZ(data.lanceNode);
+    const Vector3D e{p.x + z.x * data.lanceReach, p.y + z.y * data.lanceReach, p.z + z.z * data.lanceReach};
+    GJ4HitList hits;
+    Vector3D n{-z.x, -z.y, -z.z};
+    Vector3D q = e;
+    if (data.lanceSet.IntersectSegment(p, e, hits) && !hits.Empty()) {
+        n = hits[0].Normal;
+        q = Vector3D{hits[0].HitPoint.x + n.x * 0.001f, hits[0].HitPoint.y + n.y * 0.001f,
+                     hits[0].HitPoint.z + n.z * 0.001f};
+    }
+    data.lanceTargetNode->SetTranslate(q);
+    const Vector3D facing{q.x + 2.0f * n.x, q.y + 2.0f * n.y, q.z + 2.0f * n.z};
+    data.lanceTargetNode->SetRotate(GetAnglesToPoint(data.lanceTargetNode, facing));
+}
+
+void GPicadorActions::SetLanceTipMode(GPicadorData& data, int mode) {
+    if (mode == data.lanceTipMode) return;
+    data.lanceTipMode = mode;
+    j4Transform* tip = data.lanceTip != nullptr ? data.lanceTip->GetNode() : nullptr;
+    if (tip == nullptr) return;
+    const float* m = tip->TransformMatrix.m;
+    if (mode == 0) tip->SetTranslate(Vector3D{m[4] * 0.75f, m[5] * 0.75f, m[6] * 0.75f});
+    else if (mode == 1) tip->SetTranslate(Vector3D{0.0f, 0.0f, 0.0f});
+    else tip->SetTranslate(Vector3D{m[12], m[13], m[14]});
+}

@@ -57,5 +57,11 @@ public:
     static void NarrowCamera(GPicadorData& data);
     static void AddShadows(GPicadorData& data);
     static void RemoveShadows(GPicadorData& data);
+    // Puts the lance target where the lance meets an obstacle (or at its
+    // reach), turned along the surface.
+    static void PlaceLanceTarget(GPicadorData& data);
+    // 0 aiming (tip forward along its Y row), 1 the origin; nothing when
+    // unchanged.
+    static void SetLanceTipMode(GPicadorData& data, int mode);
     static void ChangeState(GPicadorData& data, GPicadorState* state);
 };

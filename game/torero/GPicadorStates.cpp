@@ -160,6 +160,7 @@ bool GPicadorStateAim::OnEnter() {
     chargeRunning_ = 0;
     data_->aimPitchTotal = data_->aimYawTotal = 0.0f;
     enterRing_ = 0;
+    SetLanceTipMode(*data_, 0);
     PlayPicadorClip(*data_, "Aim_Ini", true, true);
     SetNodeShown(data_->lanceTargetNode, true);
     SaveAimRotations(*data_);
@@ -203,6 +204,7 @@ bool GPicadorStateAim::Update() {
             return true;
         }
         AimStep();
+        PlaceLanceTarget(*data_);
         if (data_->horseClip != aimClip_) {
             if (playBoth_ != 0) {
                 PlayPicadorClip(*data_, aimClip_, true, true);
@@ -327,6 +329,7 @@ void GPicadorStateAim::OnEnterRing() {
 
 bool GPicadorStateAim::OnExit() {
     SetNodeShown(data_->lanceTargetNode, false);
+    SetLanceTipMode(*data_, 1);
     return true;
 }
 
