@@ -127,7 +127,7 @@ public:
     void SetVisible(bool) override {}
     float GetWeight() const override { return 580.0f; }
     void RequestFixedMove() override {}
-    bool SetGate(j4Transform*) override { return false; }
+    bool SetGate(j4Base*) override { return false; }
     GJ4ObjBase* GetCollisionObject() override { return nullptr; }
     j4Transform* GetCameraNode() override { return nullptr; }
     GJ4ObjBase* GetFollowerObject() override { return nullptr; }

@@ -1,0 +1,80 @@
+#pragma once
+// The charge strategies: the capote pass (plain and braking), the charge
+// into the boards, the muleta pass and the kill. Each is a GBullChargeImp
+// the Charge state makes by class name; RegisterBullCharges puts all seven
+// kinds into the factory.
+#include <cstdint>
+
+#include "game/bull/GBullChargeImp.h"
+
+class GBullChargeCapoteImp : public GBullChargeImp {
+public:
+    void Start(GBullEvent& event, GFSMBullActions& actions) override;
+    bool Update(GBullEvent& event, GFSMBullActions& actions) override;
+    bool OnHornHit(GFSMBullActions& actions, j4Transform* bull) override;
+
+    std::uint8_t approach = 0, repeat = 0, secondTurn = 0, hornsHit = 0, clothTouched = 0;
+    std::uint8_t queuedCloth = 0, queuedBody = 0;
+    float approachDistance = 0.5f;
+
+private:
+    GBullEvent* event_ = nullptr;
+};
+
+class GBullChargeCapoteStrongImp : public GBullChargeImp {
+public:
+    void Start(GBullEvent& event, GFSMBullActions& actions) override;
+    bool Update(GBullEvent& event, GFSMBullActions& actions) override;
+    bool OnHornHit(GFSMBullActions& actions, j4Transform* bull) override;
+
+    std::uint8_t repeat = 0, secondTurn = 0, hornsHit = 0;
+
+private:
+    GBullEvent* event_ = nullptr;
+};
+
+class GBullChargeBoardsImp : public GBullChargeImp {
+public:
+    void Start(GBullEvent& event, GFSMBullActions& actions) override;
+    bool Update(GBullEvent& event, GFSMBullActions& actions) override;
+    bool OnHornHit(GFSMBullActions& actions, j4Transform* bull) override;
+
+    std::uint8_t gallopAway = 0;
+
+private:
+    GBullEvent* event_ = nullptr;
+};
+
+class GBullChargeMuletaImp : public GBullChargeImp {
+public:
+    void Start(GBullEvent& event, GFSMBullActions& actions) override;
+    bool Update(GBullEvent& event, GFSMBullActions& actions) override;
+    bool OnHornHit(GFSMBullActions& actions, j4Transform* bull) override;
+
+    std::uint8_t approach = 0, fromRest = 0, hornsHit = 0;
+    std::size_t lastSteeringStep = 0;
+    float approachDistance = 0.1f;
+
+private:
+    bool PassTest(GBullEvent& event);
+    GBullEvent* event_ = nullptr;
+};
+
+class GBullChargeDeathImp : public GBullChargeImp {
+public:
+    void Start(GBullEvent& event, GFSMBullActions& actions) override;
+    bool Update(GBullEvent& event, GFSMBullActions& actions) override;
+    bool OnHornHit(GFSMBullActions& actions, j4Transform* bull) override;
+
+    float waitTimer = 0.0f;
+    std::uint8_t redo = 0, swordNear = 0, swordIn = 0, alignmentCheck = 0;
+    std::uint32_t pendingCode = 0;
+
+private:
+    void SwordTest(GBullEvent& event);
+};
+
+// The seven kinds, in the registry's order: picador, banderillas, boards,
+// capote, braking capote, muleta, death. A kind whose strategy is not built
+// here is left out.
+void RegisterBullCharges();
