@@ -1,0 +1,242 @@
+// The charge strategies, each run from a bull placed at the start of its
+// charge: the steps it plays, the events it sends and the code it ends with.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/bull/GBullCharges.h"
+#include "game/bull/GBullContext.h"
+#include "game/bull/GBullEvent.h"
+#include "game/bull/GBullStats.h"
+#include "game/bull/GFSMBullStates.h"
+#include "game/shell/GJ4AnimController.h"
+#include "engine/core/j4AnimationManager.h"
+#include "tests/game/bull/BullScene.h"
+
+namespace {
+
+using bulltest::BullScene;
+using bulltest::FightLog;
+using bulltest::kPi;
+
+// A complete bull at (x, z) heading yaw, its torero (body and lure) at
+// (tx, tz), the blackboard aimed at him.
+struct Charge {
+    Charge(float x, float z, float yaw, float tx, float tz)
+    {
+        ok = s.Complete(x, z, yaw);
+        s.Place(s.body, tx, tz);
+        s.Place(s.lure, tx, tz);
+        s.Refresh();
+        s.bull->Frame();
+        GBullEvent& e = event();
+        e.timeStep = 1.0f / 60.0f;
+        e.targetBody = s.body;
+        e.targetLure = s.lure;
+        e.toreroNode = s.body;
+        e.targetKind = 1;
+    }
+    GBullEvent& event() { return *s.bull->Blackboard(); }
+    GBullContext& context() { return s.bull->Context(); }
+    GFSMBullActions& actions() { return *context().charge; }
+
+    void Begin(GBullChargeImp& imp, int clip = 7)
+    {
+        imp.currentClip = imp.clipAtEntry = imp.previousClip = clip;
+        imp.Begin(event(), actions());
+        s.Refresh();
+    }
+    // Runs frames until the charge is over (true) or the frame limit.
+    bool RunFor(GBullChargeImp& imp, int frames, const std::function<void(int)>& each = {})
+    {
+        for (int f = 0; f < frames; ++f) {
+            if (each) {
+                each(f);
+            }
+            const bool over = imp.Run(event(), actions());
+            // The manager's evaluation, as the scene runs it every frame.
+            time += event().timeStep;
+            event().animController->GetManager()->SetTime(time);
+            s.Refresh();
+            if (over) {
+                return true;
+            }
+        }
+        return false;
+    }
+    BullScene s;
+    bool ok = false;
+    float time = 0.0f;
+};
+
+TEST(GBullCharges, TheChargeStateRegistersTheStrategiesByClassName)
+{
+    Charge c(0.0f, 0.0f, 0.0f, 0.0f, 8.0f);
+    ASSERT_TRUE(c.ok);
+    for (const char* name : {"GBullChargeCapoteImp", "GBullChargeCapoteStrongImp", "GBullChargeBoardsImp",
+                             "GBullChargeMuletaImp", "GBullChargeDeathImp"}) {
+        EXPECT_NE(GBullChargeFactory::Instance().Create(name), nullptr) << name;
+    }
+    EXPECT_EQ(GBullChargeFactory::Instance().Create("GBullChargeNone"), nullptr);
+}
+
+TEST(GBullCharges, CapoteLureSwungPastSeventyDegreesEndsTheApproachAndJumpsOut)
+{
+    // The bull heads +z toward the torero 8 ahead; the lure is swung to its
+    // side at once, so the approach ends on the first frame.
+    Charge c(0.0f, 0.0f, 0.0f, 0.0f, 8.0f);
+    ASSERT_TRUE(c.ok);
+    GBullChargeCapoteImp imp;
+    c.Begin(imp);
+    EXPECT_EQ(imp.steps.size(), 3u);
+    EXPECT_TRUE(imp.steps[0] == 36 || imp.steps[0] == 37);
+    EXPECT_EQ(imp.bodyCheck, 1);
+    EXPECT_FLOAT_EQ(imp.hornLookAhead, 4.5f);
+    c.s.Place(c.s.lure, 6.0f, 0.5f);
+    c.s.Refresh();
+    EXPECT_FALSE(c.RunFor(imp, 1));
+    EXPECT_EQ(imp.approach, 0);
+    EXPECT_EQ(imp.stepIndex, 1u);
+    EXPECT_TRUE(imp.steps[1] == 31 || imp.steps[1] == 32);
+    // A lure kept ahead leaves the approach on.
+    Charge d(0.0f, 0.0f, 0.0f, 0.0f, 8.0f);
+    GBullChargeCapoteImp ahead;
+    d.Begin(ahead);
+    EXPECT_FALSE(d.RunFor(ahead, 1));
+    EXPECT_EQ(ahead.approach, 1);
+    EXPECT_EQ(ahead.stepIndex, 0u);
+}
+
+TEST(GBullCharges, CapoteEndsByTheRepeatRollInTheFirstTercio)
+{
+    // An eager bull of top quality always rolls another pass: a sharp turn
+    // and Attack; a dull one moves on.
+    struct Case {
+        float trait;
+        std::uint32_t code;
+        bool turned;
+    };
+    for (const Case& k : {Case{1.0f, BULL_ATTACK, true}, Case{0.0f, BULL_MOVE, false}}) {
+        Charge c(0.0f, 0.0f, 0.0f, 0.0f, 8.0f);
+        ASSERT_TRUE(c.ok);
+        c.s.bull->Stats()->aggression = k.trait;
+        c.s.bull->Stats()->quality = k.trait;
+        c.s.bull->Stats()->phase = 0;
+        GBullChargeCapoteImp imp;
+        c.Begin(imp);
+        ASSERT_TRUE(c.RunFor(imp, 60 * 30)) << k.trait << " stuck at step " << imp.stepIndex << ", clip " << imp.currentClip;
+        EXPECT_EQ(c.event().GetCode(), k.code) << k.trait;
+        EXPECT_EQ(imp.secondTurn != 0, k.turned) << k.trait;
+        if (k.turned) {
+            EXPECT_TRUE(imp.steps.back() == 21 || imp.steps.back() == 22);
+        }
+    }
+}
+
+TEST(GBullCharges, BrakingCapoteZeroesTheJumpFadeForLaterUses)
+{
+    Charge c(0.0f, 0.0f, 0.0f, 0.0f, 8.0f);
+    ASSERT_TRUE(c.ok);
+    GBullChargeCapoteStrongImp imp;
+    c.Begin(imp);
+    EXPECT_EQ(imp.steps[0], 33);
+    ASSERT_TRUE(c.RunFor(imp, 60 * 30));
+    const int jump = imp.steps[1];
+    ASSERT_TRUE(jump == 29 || jump == 30);
+    EXPECT_FLOAT_EQ(c.context().clipTable[static_cast<std::size_t>(jump)].fadeTime, 0.0f);
+}
+
+TEST(GBullCharges, BoardsChargeNeverTestsTheBodyAndSwitchesCategoryTenBackOn)
+{
+    struct Case {
+        std::uint8_t brake;
+        int phase;
+        std::size_t steps;
+        std::uint32_t code;
+    };
+    for (const Case& k : {Case{0, 0, 3, BULL_MOVE}, Case{1, 1, 2, BULL_STAND}}) {
+        Charge c(0.0f, 0.0f, 0.0f, 0.0f, 8.0f);
+        ASSERT_TRUE(c.ok);
+        c.event().brake = k.brake;
+        c.s.bull->Stats()->phase = k.phase;
+        FightLog log;
+        GBullChargeBoardsImp imp;
+        c.Begin(imp);
+        EXPECT_EQ(imp.steps.size(), k.steps);
+        EXPECT_EQ(imp.bodyCheck, 0);
+        // The torero stands on the bull's horns: still no contact.
+        c.s.Place(c.s.body, 0.0f, 1.0f);
+        c.s.Refresh();
+        ASSERT_TRUE(c.RunFor(imp, 60 * 30));
+        EXPECT_EQ(c.event().GetCode(), k.code);
+        EXPECT_EQ(log.Count(BULL_FIGHT_CONTACT), 0);
+        for (const GBullCollisionRecord& record : *c.event().collisionRecords) {
+            for (const auto& object : record.objects) {
+                EXPECT_EQ(object.enabled, record.category == 10 ? 1 : 0) << record.category;
+            }
+        }
+    }
+}
+
+TEST(GBullCharges, MuletaFromRestPlaysFourStepsWithTheCycleFadedInAtOnce)
+{
+    struct Case {
+        int entryClip;
+        std::size_t steps;
+        int first;
+        float fade;
+    };
+    for (const Case& k : {Case{0, 4, 45, 0.0f}, Case{7, 3, 46, 0.5f}}) {
+        Charge c(0.0f, 0.0f, 0.0f, 0.0f, 8.0f);
+        ASSERT_TRUE(c.ok);
+        GBullChargeMuletaImp imp;
+        c.Begin(imp, k.entryClip);
+        EXPECT_EQ(imp.steps.size(), k.steps) << k.entryClip;
+        EXPECT_EQ(imp.steps[0], k.first) << k.entryClip;
+        EXPECT_FLOAT_EQ(c.context().clipTable[46].fadeTime, k.fade) << k.entryClip;
+        EXPECT_EQ(imp.secondChance, 0);
+        ASSERT_TRUE(c.RunFor(imp, 60 * 30)) << k.entryClip << " stuck at step " << imp.stepIndex << ", clip " << imp.currentClip;
+        EXPECT_EQ(c.event().GetCode(), BULL_STAND) << k.entryClip;
+        EXPECT_EQ(imp.stepIndex, k.steps) << k.entryClip;
+    }
+}
+
+TEST(GBullCharges, DeathFromTheSideOrAfterThreeSecondsAttacksAgainWithTheBodyAsLure)
+{
+    struct Case {
+        const char* what;
+        float torYaw;  // the torero's heading
+        float tx, tz;
+        int frames;  // at most, to the end
+    };
+    // Facing: the torero 3 ahead looking back at the bull, the lure kept
+    // out of reach, so the wait runs out after 3 s.
+    for (const Case& k : {Case{"side", 0.0f, 0.0f, 3.0f, 2}, Case{"timeout", kPi, 0.0f, 3.0f, 60 * 4}}) {
+        Charge c(0.0f, 0.0f, 0.0f, k.tx, k.tz);
+        ASSERT_TRUE(c.ok);
+        c.s.bull->Stats()->speedFactor = 1.0f;
+        c.s.Place(c.s.body, k.tx, k.tz, k.torYaw);
+        c.s.Place(c.s.lure, 10.0f, 10.0f);
+        c.s.Refresh();
+        c.event().killRequest = 1;
+        FightLog log;
+        GBullChargeDeathImp imp;
+        c.Begin(imp);
+        EXPECT_EQ(c.event().killRequest, 0);
+        int frames = 0;
+        const bool over = c.RunFor(imp, k.frames, [&](int) { ++frames; });
+        ASSERT_TRUE(over) << k.what;
+        EXPECT_EQ(c.event().GetCode(), BULL_ATTACK) << k.what;
+        EXPECT_EQ(c.event().targetLure, c.s.body) << k.what;
+        EXPECT_EQ(imp.redo, 1) << k.what;
+        EXPECT_EQ(log.Count(BULL_FIGHT_SWORD_IN) + log.Count(BULL_FIGHT_SWORD_MISSED), 0) << k.what;
+        if (std::string(k.what) == "timeout") {
+            EXPECT_GE(frames, 180);
+        }
+    }
+}
+
+}  // namespace
