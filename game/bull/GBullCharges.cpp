@@ -1,5 +1,6 @@
 #include "game/bull/GBullCharges.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -608,11 +609,233 @@ bool GBullChargeDeathImp::OnHornHit(GFSMBullActions&, j4Transform*)
     return true;
 }
 
+// ------------------------------------------------------------- banderillas
+
+void GBullChargeBanderillasImp::Start(GBullEvent& event, GFSMBullActions&)
+{
+    event_ = &event;
+    steps.assign(3, 0);
+    steps[0] = side != 0 ? kGalopeIzquierda : kGalopeDerecha;
+    repetitions = 0;
+    bodyCheck = 1;
+    approach = 1;
+    placementCheck = 1;
+    forceEnd = hornsHit = 0;
+    placed = 0;
+    pendingCode = 0;
+    for (Stick& stick : sticks) {
+        stick = Stick{};
+    }
+    hornLookAhead = 4.0f;
+    SetCategories(event, true, false, false, false, false);
+}
+
+namespace {
+
+// The stick's 0.4-unit segment along its Y axis.
+void StickSegment(const j4Transform* stick, Vector3D& start, Vector3D& end)
+{
+    const Matrix4D& m = stick->WorldTransformMatrix;
+    start = {m.m[12], m.m[13], m.m[14]};
+    end = {m.m[12] + 0.4f * m.m[4], m.m[13] + 0.4f * m.m[5], m.m[14] + 0.4f * m.m[6]};
+}
+
+bool StickHits(j4Mesh* mesh, const j4Transform* stick, float margin, Vector3D* hit)
+{
+    Vector3D start, end;
+    StickSegment(stick, start, end);
+    return mesh != nullptr && SegmentHitsMesh(mesh, start, end, hit, margin);
+}
+
+}  // namespace
+
+void GBullChargeBanderillasImp::PlacementTest(GBullEvent& event)
+{
+    // Both sticks are needed: with fewer nothing is placed or reported.
+    if (event.banderillasTargets.size() < 2 || event.banderillasTargets[0] == nullptr ||
+        event.banderillasTargets[1] == nullptr) {
+        return;
+    }
+    j4Transform* a = event.banderillasTargets[0];
+    j4Transform* b = event.banderillasTargets[1];
+    j4Mesh* shape = MeshChild(event.banderillasTargetShape);
+    Vector3D hitA{0.0f, 0.0f, 0.0f}, hitB{0.0f, 0.0f, 0.0f};
+    bool inA = false, inB = false;
+    placed = 0;
+    if (StickHits(shape, a, 0.0f, &hitA)) {
+        inA = true;
+        placed = 1;
+        if (StickHits(shape, b, 0.1f, &hitB)) {
+            inB = true;
+            placed = 2;
+        }
+    } else if (StickHits(shape, b, 0.0f, &hitB)) {
+        inB = true;
+        placed = 1;
+        if (StickHits(shape, a, 0.1f, &hitA)) {
+            inA = true;
+            placed = 2;
+        }
+    } else {
+        for (j4Transform* stick : {b, a}) {
+            for (j4Transform* invalid : event.invalidCollisionShapes) {
+                if (StickHits(MeshChild(invalid), stick, 0.05f, nullptr)) {
+                    placementCheck = 0;
+                    pendingCode = BULL_FIGHT_BANDERILLAS_FAILED;
+                    return;
+                }
+            }
+        }
+        return;  // nothing near yet: again next frame
+    }
+    pendingCode = BULL_FIGHT_BANDERILLAS_PLACED;
+    const bool in[2] = {inA, inB};
+    const Vector3D hits[2] = {hitA, hitB};
+    j4Transform* nodes[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        sticks[i] = Stick{};
+        if (in[i]) {
+            sticks[i].hit = hits[i];
+            sticks[i].rotation = j4Quaternion::FromMatrix4D(nodes[i]->WorldTransformMatrix);
+            sticks[i].easing = 1;
+        }
+    }
+    if (event.stats != nullptr && placed + event.stats->banderillasCount < 6) {
+        if (inB) {
+            Attach(event, sticks[1]);
+        }
+        if (inA) {
+            Attach(event, sticks[0]);
+        }
+        GBullStats& stats = *event.stats;
+        stats.banderillasCount = std::min(placed + stats.banderillasCount, 5);
+        stats.baseFatigue = 0.1f + 0.15f * static_cast<float>(stats.picaCount) +
+                            0.12f * static_cast<float>(stats.banderillasCount);
+    }
+    placementCheck = 0;
+    forceEnd = 1;
+}
+
+void GBullChargeBanderillasImp::Attach(GBullEvent& event, Stick& stick)
+{
+    j4Transform* nearest = nullptr;
+    float best = 100.0f;
+    for (j4Transform* node : event.banderillas) {
+        if (node == nullptr || node->Visible != 0) {
+            continue;
+        }
+        const Matrix4D& m = node->WorldTransformMatrix;
+        const float dx = m.m[12] - stick.hit.x, dy = m.m[13] - stick.hit.y, dz = m.m[14] - stick.hit.z;
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (d < best) {
+            best = d;
+            nearest = node;
+        }
+    }
+    if (nearest == nullptr) {
+        return;
+    }
+    nearest->Visible = 1;
+    const Matrix4D parent = nearest->GetParentWorldMatrix();
+    const Matrix4D inverse = Matrix4D::Inverse(parent);
+    const Matrix4D hitWorld = j4Quaternion::ToTransformMatrix(stick.rotation, stick.hit, Vector3D{1.0f, 1.0f, 1.0f});
+    const Matrix4D local = Matrix4D::Multiply(inverse, hitWorld);
+    // The stored Euler rotation is the pose it eases toward; read it before
+    // the quaternion takes over.
+    stick.target = j4Quaternion::FromEulerAngles(nearest->Rotate, RotateXYZ);
+    nearest->SetTranslate(Vector3D{local.m[12], local.m[13], local.m[14]});
+    nearest->SetQuaternion(j4Quaternion::FromMatrix4D(local));
+    stick.node = nearest;
+}
+
+bool GBullChargeBanderillasImp::Update(GBullEvent& event, GFSMBullActions&)
+{
+    event_ = &event;
+    if (stepIndex >= steps.size()) {
+        return true;
+    }
+    const float steering =
+        stepIndex == 0 ? GFSMBullActions::TurnStep(event.bull, event.targetBody, 1.0f, event.headOffset) : 0.0f;
+    bool ended = AdvanceStep(event, steering);
+    if (forceEnd != 0) {
+        ended = true;
+        approach = 0;
+        forceEnd = 0;
+    }
+    if (placementCheck != 0 && bodyCheck != 0) {
+        PlacementTest(event);
+    }
+    if (approach != 0) {
+        ended = !GFSMBullActions::IsTargetWithinAngle(event.bull, event.targetBody, kSeventyDegrees);
+        if (ended) {
+            approach = 0;
+        }
+    }
+    if (stepIndex > 0 && placed > 0) {
+        for (Stick& stick : sticks) {
+            if (stick.easing != 0 && stick.node != nullptr) {
+                j4Quaternion q;
+                GFSMBullActions::Slerp(q, stick.node->GetQuaternion(), stick.target, 2.0f * event.timeStep);
+                stick.node->SetQuaternion(q);
+            }
+        }
+    }
+    bool over = false;
+    if (ended) {
+        hornHitHandled = 0;
+        ++stepIndex;
+        if (stepIndex < steps.size()) {
+            if (stepIndex == 1) {
+                side = Side(event) ? 1 : 0;
+                if (placed > 0) {
+                    steps[1] = side != 0 ? kSaltoIzquierda : kSaltoDerecha;
+                    SetFade(event, steps[1], 0.5f);
+                } else {
+                    steps[1] = side != 0 ? kSaltoIzquierda2 : kSaltoDerecha2;
+                }
+            }
+            const float a = AngleToCentre(event);
+            side = a > 0.0f ? 1 : 0;
+            steps[2] = a > 0.0f ? kGiroBruscoLeft : kGiroBruscoRight;
+            repetitions = 1;
+            approach = 0;
+            stepStart = 1;
+        } else {
+            over = true;
+            if (bodyContact != 0) {
+                event.SetCode(BULL_FIXED_MOVE);
+            } else if (hornsHit == 0) {
+                event.SetCode(RepeatRoll(event) ? BULL_ATTACK : BULL_STAND);
+            } else {
+                event.SetCode(BULL_STAND);
+            }
+            bodyCheck = 0;
+        }
+    }
+    if (pendingCode != 0) {
+        SendFight(event, pendingCode, placed);
+        pendingCode = 0;
+    }
+    return over;
+}
+
+bool GBullChargeBanderillasImp::OnHornHit(GFSMBullActions&, j4Transform*)
+{
+    if (currentClip == kGiroBruscoRight || currentClip == kGiroBruscoLeft || event_ == nullptr) {
+        return true;
+    }
+    ReplacePlan(kFrenazoGalope, TurnRepetitions(*event_, kFrenazoGalope));
+    hornsHit = 1;
+    approach = 0;
+    return true;
+}
+
 // ---------------------------------------------------------------- registry
 
 void RegisterBullCharges()
 {
     GBullChargeFactory& factory = GBullChargeFactory::Instance();
+    factory.Register("GBullChargeBanderillasImp", [] { return std::make_unique<GBullChargeBanderillasImp>(); });
     factory.Register("GBullChargeBoardsImp", [] { return std::make_unique<GBullChargeBoardsImp>(); });
     factory.Register("GBullChargeCapoteImp", [] { return std::make_unique<GBullChargeCapoteImp>(); });
     factory.Register("GBullChargeCapoteStrongImp", [] { return std::make_unique<GBullChargeCapoteStrongImp>(); });

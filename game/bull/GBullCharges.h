@@ -5,6 +5,8 @@
 // kinds into the factory.
 #include <cstdint>
 
+#include "engine/core/Vector.h"
+#include "engine/core/j4Quaternion.h"
 #include "game/bull/GBullChargeImp.h"
 
 class GBullChargeCapoteImp : public GBullChargeImp {
@@ -72,6 +74,31 @@ public:
 
 private:
     void SwordTest(GBullEvent& event);
+};
+
+class GBullChargeBanderillasImp : public GBullChargeImp {
+public:
+    void Start(GBullEvent& event, GFSMBullActions& actions) override;
+    bool Update(GBullEvent& event, GFSMBullActions& actions) override;
+    bool OnHornHit(GFSMBullActions& actions, j4Transform* bull) override;
+
+    struct Stick {
+        Vector3D hit{0.0f, 0.0f, 0.0f};
+        j4Quaternion rotation = j4Quaternion::Identity;
+        j4Transform* node = nullptr;  // the bull's banderilla that took it
+        j4Quaternion target = j4Quaternion::Identity;
+        std::uint8_t easing = 0;
+    };
+
+    std::uint8_t approach = 0, forceEnd = 0, placementCheck = 0, hornsHit = 0;
+    int placed = 0;
+    std::uint32_t pendingCode = 0;
+    Stick sticks[2];  // A, B
+
+private:
+    void PlacementTest(GBullEvent& event);
+    void Attach(GBullEvent& event, Stick& stick);
+    GBullEvent* event_ = nullptr;
 };
 
 // The seven kinds, in the registry's order: picador, banderillas, boards,

@@ -240,3 +240,79 @@ TEST(GBullCharges, DeathFromTheSideOrAfterThreeSecondsAttacksAgainWithTheBodyAsL
 }
 
 }  // namespace
+
+namespace {
+
+// Two scripted sticks and where they stand: crossing the top of the bull's
+// target shape, or far off.
+struct Sticks {
+    explicit Sticks(Charge& c) : c(c)
+    {
+        a = c.s.Transform("Stick_A");
+        b = c.s.Transform("Stick_B");
+        c.event().banderillasTargets = {a, b};
+    }
+    // From the shape's centre, dx aside along x, up through its top face.
+    void Over(j4Transform* stick, float dx)
+    {
+        const Matrix4D& m = c.event().banderillasTargetShape->WorldTransformMatrix;
+        stick->SetTranslate({m.m[12] + dx, m.m[13], m.m[14]});
+    }
+    void Far(j4Transform* stick) { stick->SetTranslate({15.0f, 0.0f, -15.0f}); }
+    int Shown() const
+    {
+        int n = 0;
+        for (j4Transform* node : c.event().banderillas) {
+            n += node->Visible != 0 ? 1 : 0;
+        }
+        return n;
+    }
+    Charge& c;
+    j4Transform* a = nullptr;
+    j4Transform* b = nullptr;
+};
+
+TEST(GBullCharges, BanderillasPlacement)
+{
+    struct Case {
+        const char* what;
+        bool overA, overB;
+        int already;  // banderillas hanging before the pass
+        int events;   // 0x400002 sent
+        int parameter;
+        int shown;
+        int count;
+    };
+    for (const Case& k : {Case{"both", true, true, 0, 1, 2, 2, 2}, Case{"one", false, true, 0, 1, 1, 1, 1},
+                          Case{"none near", false, false, 0, 0, 0, 0, 0}, Case{"cap of five", true, true, 4, 1, 2, 0, 4}}) {
+        Charge c(0.0f, 0.0f, 0.0f, 0.0f, 8.0f);
+        ASSERT_TRUE(c.ok);
+        c.s.bull->Stats()->phase = 1;
+        c.s.bull->Stats()->banderillasCount = k.already;
+        ASSERT_NE(c.event().banderillasTargetShape, nullptr);
+        ASSERT_EQ(c.event().banderillas.size(), 10u);
+        Sticks sticks(c);
+        FightLog log;
+        GBullChargeBanderillasImp imp;
+        c.Begin(imp);
+        k.overA ? sticks.Over(sticks.a, -0.05f) : sticks.Far(sticks.a);
+        k.overB ? sticks.Over(sticks.b, 0.05f) : sticks.Far(sticks.b);
+        c.s.Refresh();
+        EXPECT_FALSE(c.RunFor(imp, 1)) << k.what;
+        EXPECT_EQ(log.Count(BULL_FIGHT_BANDERILLAS_PLACED), k.events) << k.what;
+        EXPECT_EQ(c.event().fightEvent->parameter, k.parameter) << k.what;
+        EXPECT_EQ(sticks.Shown(), k.shown) << k.what;
+        EXPECT_EQ(c.s.bull->Stats()->banderillasCount, k.count) << k.what;
+        if (k.events == 1) {
+            // The placement ends the pass on the next frame.
+            EXPECT_FALSE(c.RunFor(imp, 1)) << k.what;
+            EXPECT_EQ(log.Count(BULL_FIGHT_BANDERILLAS_PLACED), 1) << k.what << ": reported once";
+            EXPECT_EQ(imp.stepIndex, 1u) << k.what;
+            EXPECT_TRUE(imp.steps[1] == 29 || imp.steps[1] == 30) << k.what;
+            EXPECT_FLOAT_EQ(c.context().clipTable[static_cast<std::size_t>(imp.steps[1])].fadeTime, 0.5f);
+        }
+        EXPECT_EQ(log.Count(BULL_FIGHT_BANDERILLAS_FAILED), 0) << k.what;
+    }
+}
+
+}  // namespace
