@@ -14,6 +14,7 @@
 #include "game/bull/GBullStats.h"
 #include "game/bull/GFSMBullActions.h"
 #include "game/corrida/GBullBullFightEvent.h"
+#include "game/corrida/GBullPicadorEvent.h"
 
 namespace {
 
@@ -830,11 +831,234 @@ bool GBullChargeBanderillasImp::OnHornHit(GFSMBullActions&, j4Transform*)
     return true;
 }
 
+// ----------------------------------------------------------------- picador
+
+namespace {
+
+Vector3D PositionOf(const j4Transform* node)
+{
+    if (node == nullptr) {
+        return {0.0f, 0.0f, 0.0f};
+    }
+    const Matrix4D& m = node->WorldTransformMatrix;
+    return {m.m[12], m.m[13], m.m[14]};
+}
+
+// The first enabled object of the category.
+j4HierarchyBase* FirstEnabled(GBullEvent& event, std::uint32_t category)
+{
+    if (event.collisionRecords == nullptr) {
+        return nullptr;
+    }
+    for (GBullCollisionRecord& record : *event.collisionRecords) {
+        if (record.category != category) {
+            continue;
+        }
+        for (GBullCollisionRecord::Object& object : record.objects) {
+            if (object.enabled != 0 && object.node != nullptr) {
+                return object.node;
+            }
+        }
+    }
+    return nullptr;
+}
+
+Vector3D Transformed(const Matrix4D& m, const Vector3D& p)
+{
+    return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
+            m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
+}
+
+}  // namespace
+
+void GBullChargePicadorImp::Start(GBullEvent& event, GFSMBullActions&)
+{
+    SetCategories(event, false, true, true, false, false);
+    steps.assign(1, 51);
+    repetitions = 1;
+    contactMade = touching = lanceTouched = pushing = picaOver = liftStarted = timeOver = 0;
+    pendingExtra = picadorCode = 0;
+    contactTimer = pushTimer = 0.0f;
+    picaProgress = 0;
+    bodyCheck = 0;
+    if (event.picadorEvent != nullptr) {
+        event.picadorEvent->SetPicaStrength(0.0f);
+    }
+    previousHead = PositionOf(event.head);
+    picaPoint = {0.0f, 0.0f, 0.0f};
+}
+
+void GBullChargePicadorImp::CheckBodyContact(GBullEvent& event)
+{
+    j4Mesh* horn = event.hornMesh != nullptr && event.hornMesh->IsA(j4TypeMesh) ? static_cast<j4Mesh*>(event.hornMesh)
+                                                                                : nullptr;
+    touching = 0;
+    if (horn == nullptr) {
+        return;
+    }
+    if (event.horns != nullptr) {
+        horn->WorldTransformMatrix = event.horns->WorldTransformMatrix;
+    }
+    j4HierarchyBase* horse = FirstEnabled(event, 20);
+    if (horse != nullptr && MeshesIntersect(horn, horse, false)) {
+        touching = 1;
+        contactMade = 1;
+        if (stepIndex == 0) {
+            picadorCode = BULL_PICADOR_CONTACT;
+        }
+    }
+}
+
+void GBullChargePicadorImp::LanceTest(GBullEvent& event)
+{
+    pushing = 0;
+    j4HierarchyBase* lance = FirstEnabled(event, 40);
+    j4Mesh* shape = MeshChild(event.banderillasTargetShape);
+    if (lance != nullptr && shape != nullptr && MeshesIntersect(shape, lance, false)) {
+        pushing = 1;
+    }
+    if (pushing != 0 && lanceTouched == 0) {
+        const Matrix4D& l = lance->WorldTransformMatrix;
+        const Vector3D start{l.m[12], l.m[13], l.m[14]};
+        const Vector3D end{l.m[12] + 10.0f * l.m[4], l.m[13] + 10.0f * l.m[5], l.m[14] + 10.0f * l.m[6]};
+        Vector3D hit{0.0f, 0.0f, 0.0f};
+        // A touch whose tip segment misses the shape keeps the point at the
+        // shape's origin and the progress at 0.
+        if (SegmentHitsMesh(shape, start, end, &hit, 0.0f)) {
+            const Vector3D origin = PositionOf(event.banderillasTargetShape);
+            const float dx = hit.x - origin.x, dy = hit.y - origin.y, dz = hit.z - origin.z;
+            const float depth = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const int progress = static_cast<int>((0.3f - depth) * (100.0f / 0.3f));
+            picaProgress = std::clamp(progress, 0, 100);
+            picaPoint = Transformed(Matrix4D::Inverse(event.banderillasTargetShape->WorldTransformMatrix), hit);
+        }
+        pendingExtra = BULL_PICADOR_PICA;
+        if (event.stats != nullptr) {
+            GBullStats& stats = *event.stats;
+            ++stats.picaCount;
+            stats.baseFatigue = 0.1f + 0.15f * static_cast<float>(stats.picaCount) +
+                                0.12f * static_cast<float>(stats.banderillasCount);
+        }
+        lanceTouched = 1;
+    }
+    if (pushing == 0 && lanceTouched != 0) {
+        picaOver = 1;
+        if (stepIndex != 0) {
+            repetitions = 1;
+        }
+    }
+}
+
+void GBullChargePicadorImp::Send(GBullEvent& event, std::uint32_t code, const Vector3D& movement)
+{
+    GBullPicadorEvent* picador = event.picadorEvent;
+    if (picador == nullptr) {
+        return;
+    }
+    Vector3D push = movement;
+    if (touching == 0 && contactMade != 0) {
+        push.x = 0.0f;
+        push.z = 0.0f;
+    }
+    picador->SetId(code);
+    picador->push = push;
+    picador->contactPoint = event.banderillasTargetShape != nullptr
+                                ? Transformed(event.banderillasTargetShape->WorldTransformMatrix, picaPoint)
+                                : Vector3D{0.0f, 0.0f, 0.0f};
+    picador->pushTime = pushTimer;
+    picador->picaProgress = picaProgress;
+    SendEvent(*picador);
+}
+
+bool GBullChargePicadorImp::Update(GBullEvent& event, GFSMBullActions&)
+{
+    if (stepIndex >= steps.size()) {
+        return true;
+    }
+    const Vector3D head = PositionOf(event.head);
+    const Vector3D d{head.x - previousHead.x, 0.0f, head.z - previousHead.z};
+    previousHead = head;
+    const float steering =
+        stepIndex == 0 ? GFSMBullActions::TurnStep(event.bull, event.targetLure, 1.0f, event.headOffset) : 0.0f;
+    const bool ended = AdvanceStep(event, steering);
+    CheckBodyContact(event);
+    if (picaOver == 0) {
+        LanceTest(event);
+    }
+    const float v = event.picadorEvent != nullptr ? event.picadorEvent->GetPicaStrength() : 0.0f;
+    // NaN (no push the picador could mean) lifts.
+    const int pushClip = std::fabs(0.4f - v) <= 0.2f ? 52 : (v >= 0.4f ? 53 : 54);
+    if (!ended && liftStarted == 0 && stepIndex != 0 && currentClip != pushClip) {
+        repetitions = 1;
+    }
+    if (timeOver == 0) {
+        if (contactMade != 0) {
+            contactTimer += event.timeStep;
+        }
+        if (pushing != 0) {
+            pushTimer += event.timeStep;
+        }
+        if (contactTimer >= 4.0f) {
+            timeOver = 1;
+            repetitions = 1;
+        }
+    }
+    bool over = false;
+    if (ended) {
+        hornHitHandled = 0;
+        ++stepIndex;
+        contactTimer += event.timeStep;
+        int appended = -1;
+        if (timeOver != 0 || picaOver != 0 || liftStarted != 0) {
+            if (stepIndex == 1) {
+                appended = 54;
+            } else if (picadorCode == BULL_PICADOR_STEP_BACK) {
+                event.SetCode(BULL_FIXED_MOVE);
+                EnableCollisionCategory(event, 20, false);
+                EnableCollisionCategory(event, 40, false);
+                EnableCollisionCategory(event, 10, true);
+                EnableCollisionCategory(event, 80, true);
+                over = true;
+            } else {
+                steps.push_back(kPatras);
+                stepIndex = steps.size() - 1;
+                repetitions = 1;
+                stepStart = 1;
+                picadorCode = BULL_PICADOR_STEP_BACK;
+            }
+        } else {
+            appended = pushClip;
+        }
+        if (appended >= 0) {
+            steps.resize(stepIndex);
+            steps.push_back(appended);
+            repetitions = 0;
+            stepStart = 1;
+            picadorCode = appended == 52 ? BULL_PICADOR_PUSH : appended == 53 ? BULL_PICADOR_HOLD : BULL_PICADOR_LIFT;
+            if (appended == 54) {
+                repetitions = 1;
+                liftStarted = 1;
+                picaOver = 1;
+                pushing = 0;
+            }
+        }
+    }
+    if (pendingExtra != 0) {
+        Send(event, pendingExtra, Vector3D{0.0f, 0.0f, 0.0f});
+        pendingExtra = 0;
+    }
+    if (picadorCode != 0) {
+        Send(event, picadorCode, d);
+    }
+    return over;
+}
+
 // ---------------------------------------------------------------- registry
 
 void RegisterBullCharges()
 {
     GBullChargeFactory& factory = GBullChargeFactory::Instance();
+    factory.Register("GBullChargePicadorImp", [] { return std::make_unique<GBullChargePicadorImp>(); });
     factory.Register("GBullChargeBanderillasImp", [] { return std::make_unique<GBullChargeBanderillasImp>(); });
     factory.Register("GBullChargeBoardsImp", [] { return std::make_unique<GBullChargeBoardsImp>(); });
     factory.Register("GBullChargeCapoteImp", [] { return std::make_unique<GBullChargeCapoteImp>(); });

@@ -1,6 +1,7 @@
 #pragma once
-// The charge strategies: the capote pass (plain and braking), the charge
-// into the boards, the muleta pass and the kill. Each is a GBullChargeImp
+// The charge strategies: the capote pass (plain and braking), the picador's
+// horse, the banderillas, the muleta pass, the kill and the charge into the
+// boards. Each is a GBullChargeImp
 // the Charge state makes by class name; RegisterBullCharges puts all seven
 // kinds into the factory.
 #include <cstdint>
@@ -101,7 +102,27 @@ private:
     GBullEvent* event_ = nullptr;
 };
 
+class GBullChargePicadorImp : public GBullChargeImp {
+public:
+    void Start(GBullEvent& event, GFSMBullActions& actions) override;
+    bool Update(GBullEvent& event, GFSMBullActions& actions) override;
+    bool OnHornHit(GFSMBullActions&, j4Transform*) override { return true; }
+    // Only the horse's narrow object counts.
+    void CheckBodyContact(GBullEvent& event) override;
+
+    std::uint8_t contactMade = 0, touching = 0, lanceTouched = 0, pushing = 0, picaOver = 0, liftStarted = 0,
+                 timeOver = 0;
+    std::uint32_t pendingExtra = 0, picadorCode = 0;
+    float contactTimer = 0.0f, pushTimer = 0.0f;
+    int picaProgress = 0;
+    Vector3D previousHead{0.0f, 0.0f, 0.0f};
+    Vector3D picaPoint{0.0f, 0.0f, 0.0f};  // in the target shape's frame
+
+private:
+    void LanceTest(GBullEvent& event);
+    void Send(GBullEvent& event, std::uint32_t code, const Vector3D& movement);
+};
+
 // The seven kinds, in the registry's order: picador, banderillas, boards,
-// capote, braking capote, muleta, death. A kind whose strategy is not built
-// here is left out.
+// capote, braking capote, muleta, death.
 void RegisterBullCharges();

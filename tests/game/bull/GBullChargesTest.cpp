@@ -12,6 +12,7 @@
 #include "game/bull/GBullEvent.h"
 #include "game/bull/GBullStats.h"
 #include "game/bull/GFSMBullStates.h"
+#include "game/corrida/GBullPicadorEvent.h"
 #include "game/shell/GJ4AnimController.h"
 #include "engine/core/j4AnimationManager.h"
 #include "tests/game/bull/BullScene.h"
@@ -312,6 +313,59 @@ TEST(GBullCharges, BanderillasPlacement)
             EXPECT_FLOAT_EQ(c.context().clipTable[static_cast<std::size_t>(imp.steps[1])].fadeTime, 0.5f);
         }
         EXPECT_EQ(log.Count(BULL_FIGHT_BANDERILLAS_FAILED), 0) << k.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Stands in for the picador: records the codes and answers each with a strength.
+class Picador : public GObserver {
+public:
+    explicit Picador(float strength) : strength(strength)
+    {
+        for (std::uint32_t id = 0x800000; id <= 0x800005; ++id) {
+            Observe(id);
+        }
+    }
+    void Notify(const GEvent& event) override
+    {
+        codes.push_back(event.GetId());
+        static_cast<const GBullPicadorEvent&>(event).SetPicaStrength(strength);
+    }
+    float strength;
+    std::vector<std::uint32_t> codes;
+};
+
+TEST(GBullCharges, PicadorWithoutContactHearsNothingUntilThePushClipByStrength)
+{
+    struct Case {
+        float strength;
+        int clip;
+        std::uint32_t code;
+    };
+    for (const Case& k : {Case{0.4f, 52, 0x800001}, Case{0.7f, 53, 0x800002}, Case{0.1f, 54, 0x800003}}) {
+        Charge c(0.0f, 0.0f, 0.0f, 0.0f, 8.0f);
+        ASSERT_TRUE(c.ok);
+        ASSERT_NE(c.event().picadorEvent, nullptr);
+        c.event().targetKind = 2;
+        Picador picador(k.strength);
+        GBullChargePicadorImp imp;
+        c.Begin(imp);
+        // The strength the picador writes before the first step ends.
+        c.event().picadorEvent->SetPicaStrength(k.strength);
+        EXPECT_EQ(imp.steps[0], 51);
+        c.RunFor(imp, 60 * 10, [&](int) {
+            if (imp.stepIndex == 0) {
+                EXPECT_TRUE(picador.codes.empty()) << k.strength;
+            }
+        });
+        ASSERT_GE(imp.steps.size(), 2u) << k.strength;
+        EXPECT_EQ(imp.steps[1], k.clip) << k.strength;
+        ASSERT_FALSE(picador.codes.empty()) << k.strength;
+        EXPECT_EQ(picador.codes.front(), k.code) << k.strength;
+        EXPECT_EQ(imp.picaProgress, 0);
     }
 }
 
