@@ -77,8 +77,7 @@ TEST(GBullCharges, TheChargeStateRegistersTheStrategiesByClassName)
 {
     Charge c(0.0f, 0.0f, 0.0f, 0.0f, 8.0f);
     ASSERT_TRUE(c.ok);
-    for (const char* name : {"GBullChargeCapoteImp", "GBullChargeCapoteStrongImp", "GBullChargeBoardsImp",
-                             "GBullChargeMuletaImp", "GBullChargeDeathImp"}) {
+    for (const char* name : kBullChargeClassNames) {
         EXPECT_NE(GBullChargeFactory::Instance().Create(name), nullptr) << name;
     }
     EXPECT_EQ(GBullChargeFactory::Instance().Create("GBullChargeNone"), nullptr);
