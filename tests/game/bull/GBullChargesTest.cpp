@@ -369,3 +369,45 @@ TEST(GBullCharges, PicadorWithoutContactHearsNothingUntilThePushClipByStrength)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GBullCharges, DeathSwordTouchOrIn)
+{
+    // Bull and torero face each other 3 apart; the lure is within reach at
+    // once, so the bull plays the thrust while the sword comes in.
+    struct Case {
+        bool in;
+        std::uint32_t event, code;
+    };
+    for (const Case& k : {Case{false, BULL_FIGHT_SWORD_MISSED, BULL_STAND}, Case{true, BULL_FIGHT_SWORD_IN, BULL_DYING}}) {
+        Charge c(0.0f, 0.0f, 0.0f, 0.0f, 3.0f);
+        ASSERT_TRUE(c.ok);
+        c.s.bull->Stats()->speedFactor = 1.0f;
+        c.s.Place(c.s.body, 0.0f, 3.0f, kPi);
+        c.s.Place(c.s.lure, 0.0f, c.event().headOffset + 0.1f);
+        j4Transform* sword = c.s.Transform("Sword");
+        c.event().collisionRecords->push_back({70, {{sword, 1}}});
+        c.s.Refresh();
+        FightLog log;
+        GBullChargeDeathImp imp;
+        c.Begin(imp);
+        const bool over = c.RunFor(imp, 60 * 10, [&](int) {
+            const Matrix4D& m = c.event().banderillasTargetShape->WorldTransformMatrix;
+            const float back = imp.swordNear != 0 && k.in ? 0.4f : 1.1f;
+            sword->SetTranslate({m.m[12], m.m[13], m.m[14] - back});
+            c.s.Refresh();
+        });
+        ASSERT_TRUE(over) << k.in;
+        EXPECT_EQ(imp.swordNear, 1) << k.in;
+        EXPECT_EQ(imp.swordIn != 0, k.in);
+        EXPECT_EQ(c.event().GetCode(), k.code) << k.in;
+        EXPECT_EQ(log.Count(k.event), 1) << k.in;
+        EXPECT_EQ(log.Count(BULL_FIGHT_SWORD_IN) + log.Count(BULL_FIGHT_SWORD_MISSED), 1) << k.in;
+        if (k.in) {
+            EXPECT_NE(c.event().sword->Visible, 0) << "the sword stays in the bull";
+        }
+    }
+}
+
+}  // namespace
