@@ -27,6 +27,7 @@
 #include "game/shell/GJ4Scene.h"
 #include "game/shell/GJ4ShadowSceneGraph.h"
 #include "game/shell/GJ4Texture.h"
+#include "game/torero/GBanderillas.h"
 #include "platform/debug.h"
 
 namespace {
@@ -653,6 +654,25 @@ j4Transform* GBull::GetFootprintNode(int index)
         return nullptr;
     }
     return footprints_[static_cast<std::size_t>(index)].footprint;
+}
+
+void GBull::SetBanderillasTargets(GTrasto* tool)
+{
+    if (blackboard_ == nullptr) {
+        return;
+    }
+    blackboard_->banderillasTargets.clear();
+    auto* banderillas = dynamic_cast<GBanderillas*>(tool);
+    if (banderillas == nullptr || !banderillas->IsLoaded()) {
+        plat::DebugPrintf("GBull::SetBanderillasTargets: no loaded banderillas\n");
+        return;
+    }
+    for (int part = 0; part < 2; ++part) {
+        GJ4ObjBase* object = banderillas->GetPart(part);
+        if (object != nullptr && object->GetNode() != nullptr) {
+            blackboard_->banderillasTargets.push_back(object->GetNode());
+        }
+    }
 }
 
 j4Transform* GBull::GetBanderillasTarget()

@@ -88,7 +88,9 @@ public:
     bool AddCollisionObject(GJ4ObjBase* object, int category) override;
     bool RegisterTarget(GJ4ObjBase* body, GJ4ObjBase* lure, int kind) override;
     // The banderillas' parts come with the charges.
-    void SetBanderillasTargets(GTrasto*) override {}
+    // The nodes of a loaded banderillas tool's two parts become the sticks the
+    // banderillas charge tests; anything else leaves the list empty.
+    void SetBanderillasTargets(GTrasto* tool) override;
     void AdvanceTercio() override;
     bool PlaceAt(j4Transform* node) override;
     void SetVisible(bool visible) override;

@@ -1,5 +1,7 @@
 #include "game/bull/GBullChargeImp.h"
 
+#include <cmath>
+
 #include "engine/core/j4Transform.h"
 #include "engine/render/j4Mesh.h"
 #include "engine/render/j4MeshCollision.h"
@@ -188,4 +190,69 @@ void GBullChargeImp::CheckBodyContact(GBullEvent& event)
             }
         }
     }
+}
+
+bool GBullChargeImp::AdvanceStep(GBullEvent& event, float steering)
+{
+    if (stepIndex >= steps.size() || event.context == nullptr || event.animController == nullptr) {
+        return true;
+    }
+    const int previous = stepIndex == 0 ? clipAtEntry : steps[stepIndex - 1];
+    return GFSMBullActions::AdvanceRepeated(*event.animController, event.context->clipTable, event.bull,
+                                            steps[stepIndex], previous, event.timeStep, repetitions, steering);
+}
+
+int GBullChargeImp::TurnRepetitions(GBullEvent& event, int clip)
+{
+    if (event.context == nullptr || clip < 0 || static_cast<std::size_t>(clip) >= event.context->clipTable.size()) {
+        return 1;
+    }
+    const GBullClipEntry& row = event.context->clipTable[static_cast<std::size_t>(clip)];
+    if (row.loop == 0) {
+        return 1;
+    }
+    const float a = event.bull != nullptr ? GFSMBullActions::SignedAngleToCentre(event.bull->WorldTransformMatrix)
+                                          : 0.0f;
+    const float limit = a < 0.0f ? -3.14159265f : 3.14159265f;
+    const float r = event.context->Unit();
+    const float c = row.cycleMotion.z;
+    if (!(c != 0.0f) || !std::isfinite(c)) {
+        return 2;
+    }
+    const float n = (r * (limit - a) + a) / c;
+    // A count that does not fit an int (or is negative) takes the least, 2.
+    if (!(n >= 3.0f) || n > 1000.0f) {
+        return 2;
+    }
+    return static_cast<int>(n);
+}
+
+void GBullChargeImp::ReplacePlan(int clip, int repetitionCount)
+{
+    if (stepIndex + 1 < steps.size()) {
+        steps.resize(stepIndex + 1);
+    }
+    steps.push_back(clip);
+    stepIndex = steps.size() - 1;
+    repetitions = repetitionCount;
+    stepStart = 1;
+}
+
+bool GBullChargeImp::RepeatRoll(GBullEvent& event)
+{
+    if (bodyCheck == 0 || event.context == nullptr || event.stats == nullptr) {
+        return false;
+    }
+    const int r1 = event.context->Rand() * 100 / 32767;
+    const int r2 = event.context->Rand() * 100 / 32767;
+    return r1 > 100 - static_cast<int>(event.stats->aggression * 100.0f) &&
+           r2 > 100 - static_cast<int>(event.stats->quality * 100.0f);
+}
+
+float GBullChargeImp::ForwardRate(GBullEvent& event, int clip)
+{
+    if (event.context == nullptr || clip < 0 || static_cast<std::size_t>(clip) >= event.context->clipTable.size()) {
+        return 0.0f;
+    }
+    return event.context->clipTable[static_cast<std::size_t>(clip)].motionRate.y;
 }

@@ -30,6 +30,19 @@ public:
     void Begin(GBullEvent& event, GFSMBullActions& actions);
     bool Run(GBullEvent& event, GFSMBullActions& actions);
 
+    // The common patterns of the strategies.
+    // The current step as a repeated step turning by steering; true when it ends.
+    bool AdvanceStep(GBullEvent& event, float steering);
+    // How often the turn clip repeats toward the ring centre (1 when it does
+    // not loop); draws from the bull's generator.
+    int TurnRepetitions(GBullEvent& event, int clip);
+    // The steps after the current one give way to clip, which becomes current.
+    void ReplacePlan(int clip, int repetitionCount);
+    // Whether the bull goes for another pass (false once the body check is off).
+    bool RepeatRoll(GBullEvent& event);
+    // The clip row's forward motion per second (0 for an unknown row).
+    static float ForwardRate(GBullEvent& event, int clip);
+
     std::vector<int> steps;
     std::size_t stepIndex = 0;
     int repetitions = 0;

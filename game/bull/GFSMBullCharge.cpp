@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/bull/GBullChargeImp.h"
+#include "game/bull/GBullCharges.h"
 #include "game/bull/GBullEvent.h"
 #include "game/bull/GBullStats.h"
 #include "game/bull/GFSMBullStates.h"
@@ -13,6 +14,7 @@
 
 GFSMBullCharge::GFSMBullCharge(GBullContext& c) : GFSMBullGenericState(c, "Charge")
 {
+    RegisterBullCharges();
     kinds_.assign(std::begin(kBullChargeClassNames), std::end(kBullChargeClassNames));
 }
 

@@ -53,11 +53,12 @@ const char* StateName(GBull& bull)
 
 TEST(GBullRun, LeavesThePenWandersStandsAndAttacksTheTorero)
 {
+    testkit::BullArena arena(7);
+    ASSERT_TRUE(arena.Loaded()) << arena.Bull().LoadError();
+    // After the bull's charge state registered the real strategies.
     for (const char* name : {"GBullChargeCapoteImp", "GBullChargeCapoteStrongImp"}) {
         GBullChargeFactory::Instance().Register(name, [] { return std::make_unique<InstantCharge>(); });
     }
-    testkit::BullArena arena(7);
-    ASSERT_TRUE(arena.Loaded()) << arena.Bull().LoadError();
     FightLog log;
     ASSERT_TRUE(arena.Complete(0.0f, -15.0f, 0.0f));
     GBull& bull = arena.Bull();
