@@ -37,9 +37,23 @@ public:
     void SendCogida();
     // The current state's OnExit, run before the controller goes.
     bool ExitState();
+    // Back to the phase's idle state with the given idle flag; nothing while
+    // sheltered, caught or driven.
+    void ReturnToIdle(std::uint8_t flag);
+    // The action handling the three controllers share; called first by each
+    // controller's Notify.
+    void HandleCommonInput(const GEvent& event);
+    bool IsNeckMoving() const { return neckMoving_ != 0; }
+
+    // The running controller, for the states.
+    static DUdizazOZ* Current();
 
 protected:
+    // Bull side, the shelter test, the neutral clip on torero and tool, then
+    // the current state's Update.
     bool UpdateCommon();
+    // Outside the school, in the capote phase with the capote changed.
+    bool IsCapoteChanged() const;
 
     DAvezodStates& states_;
     DAvezodGenericState* state_ = nullptr;
@@ -51,18 +65,18 @@ protected:
 class DUdizazOZ1 : public DUdizazOZ {
 public:
     using DUdizazOZ::DUdizazOZ;
-    void Notify(const GEvent&) override {}
+    void Notify(const GEvent& event) override { HandleCommonInput(event); }
     bool Update() override { return UpdateCommon(); }
 };
 class DUdizazOZ2 : public DUdizazOZ {
 public:
     using DUdizazOZ::DUdizazOZ;
-    void Notify(const GEvent&) override {}
+    void Notify(const GEvent& event) override { HandleCommonInput(event); }
     bool Update() override { return UpdateCommon(); }
 };
 class DUdizazOZ3 : public DUdizazOZ {
 public:
     using DUdizazOZ::DUdizazOZ;
-    void Notify(const GEvent&) override {}
+    void Notify(const GEvent& event) override { HandleCommonInput(event); }
     bool Update() override { return UpdateCommon(); }
 };

@@ -1,0 +1,69 @@
+#include "game/torero/DAvezodActions.h"
+
+#include "engine/core/j4Transform.h"
+#include "framework/GBaseTime.h"
+#include "framework/GInputLogic.h"
+#include "game/shell/GJ4Follower.h"
+#include "game/shell/GJ4ObjBase.h"
+#include "game/torero/DAvezodData.h"
+
+namespace DAvezodNeck {
+
+void Reset(DAvezodData& data)
+{
+    data.neckPitch = data.neckYaw = data.neckRoll = 0.0f;
+    data.cameraNeck[0] = data.cameraNeck[1] = data.cameraNeck[2] = 0.0f;
+    data.neckReturning = 0;
+}
+
+void StartReturn(DAvezodData& data)
+{
+    data.neckReturning = 1;
+    if (data.clock != nullptr) data.clock->GetElapsed();
+}
+
+void Move(DAvezodData& data, const GEvent* event, const std::string& direction, bool moving)
+{
+    float dx = 0.0f, dy = 0.0f;
+    const auto* input = dynamic_cast<const GInputLogicEvent*>(event);
+    const GInputCursor* cursor = nullptr;
+    if (input != nullptr && !input->GetData().Cursors().empty()) cursor = input->GetData().Cursors().begin()->second;
+    if (cursor != nullptr) {
+        const float scale = cursor->scale == 0.0f ? 1.0f : cursor->scale;
+        dx = cursor->x / scale;
+        dy = -(cursor->y / scale);
+    } else if (direction == "T_WALK_FORWARD") {
+        dy = kStep;
+    } else if (direction == "T_WALK_BACKWARD") {
+        dy = -kStep;
+    } else if (direction == "T_ROTATE_RIGHT") {
+        dx = kStep;
+    } else if (direction == "T_ROTATE_LEFT") {
+        dx = -kStep;
+    }
+    bool stored = false;
+    const float yaw = data.neckYaw + dx, pitch = data.neckPitch + dy;
+    if (dx != 0.0f && yaw > -kYawLimit && yaw < kYawLimit) {
+        data.neckYaw = yaw;
+        stored = true;
+    }
+    if (dy != 0.0f && pitch > kPitchLow && pitch < kPitchHigh) {
+        data.neckPitch = pitch;
+        stored = true;
+    }
+    if (moving) {
+        if (stored && data.neckObject != nullptr && data.neckObject->GetNode() != nullptr) {
+            data.neckObject->GetNode()->SetRotate(Vector3D{data.neckPitch, data.neckYaw, data.neckRoll});
+        }
+    } else if (!data.neckReturning) {
+        StartReturn(data);
+    }
+    if (data.follower != nullptr) {
+        data.cameraNeck[0] = data.neckPitch;
+        data.cameraNeck[1] = data.neckYaw;
+        data.cameraNeck[2] = data.neckRoll;
+        data.follower->SetDirection(Vector3D{2.0f * data.neckPitch, 3.0f * data.neckYaw, 0.0f});
+    }
+}
+
+}  // namespace DAvezodNeck

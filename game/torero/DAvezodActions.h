@@ -1,0 +1,23 @@
+#pragma once
+// The torero's shared actions that work on his data block alone: the neck.
+#include <string>
+
+struct DAvezodData;
+class GEvent;
+
+namespace DAvezodNeck {
+// Yaw is kept strictly inside these, pitch likewise.
+constexpr float kYawLimit = 0.5f;
+constexpr float kPitchLow = -0.2f, kPitchHigh = 0.3f;
+constexpr float kStep = 0.02f;
+
+// Angles and their camera copy to 0; not returning.
+void Reset(DAvezodData& data);
+// Moves the neck by the action: the cursor term when the event carries one,
+// otherwise 0.02 rad by the direction action (walk forward/backward pitch,
+// rotate right/left yaw). An angle that would leave its range is refused.
+void Move(DAvezodData& data, const GEvent* event, const std::string& direction, bool moving);
+// Starts the return to rest; the clock is read so that the next frame step
+// counts from here.
+void StartReturn(DAvezodData& data);
+}  // namespace DAvezodNeck
