@@ -1,9 +1,12 @@
 #include "game/torero/DAvezodActions.h"
 
+#include <cmath>
+
 #include "engine/core/j4Transform.h"
 #include "framework/GBaseTime.h"
 #include "framework/GInputLogic.h"
 #include "game/shell/GJ4Follower.h"
+#include "game/shell/GJ4NodeHelpers.h"
 #include "game/shell/GJ4ObjBase.h"
 #include "game/torero/DAvezodData.h"
 
@@ -67,3 +70,36 @@ void Move(DAvezodData& data, const GEvent* event, const std::string& direction, 
 }
 
 }  // namespace DAvezodNeck
+
+namespace DAvezodPositions {
+namespace {
+constexpr float kQuarterPi = 0.78539816f;
+constexpr float kSideLimit = 1.9198618f;  // 110 degrees
+}  // namespace
+
+std::int32_t MuletaClassForAngle(float a, bool leftHand)
+{
+    if (a >= -kQuarterPi && a < kQuarterPi) return kFront;
+    if (!leftHand && a >= kQuarterPi && a < kSideLimit) return kSide;
+    if (leftHand && a >= -kSideLimit && a < -kQuarterPi) return kSide;
+    return kBack;
+}
+
+std::int32_t GetMuletaPosition(DAvezodData& data, bool leftHand)
+{
+    if (data.root == nullptr || data.bullNode == nullptr) return data.muletaClass;
+    const Vector3D forward = GetNodeAxisZ(data.root);
+    const Vector3D toBull = GetNodePosition(data.bullNode) - GetNodePosition(data.root);
+    float a = AngleBetweenVectors(forward, toBull);
+    if (Vector3D::Cross(forward, toBull).y < 0.0f) a = -a;
+    data.muletaClass = MuletaClassForAngle(a, leftHand);
+    return data.muletaClass;
+}
+
+bool IsBullInKillZone(const DAvezodData& data)
+{
+    if (data.root == nullptr || data.bullNode == nullptr) return false;
+    const Vector3D toBull = GetNodePosition(data.bullNode) - GetNodePosition(data.root);
+    return std::fabs(AngleBetweenVectors(GetNodeAxisX(data.root), toBull)) < kQuarterPi;
+}
+}  // namespace DAvezodPositions

@@ -1,5 +1,6 @@
 #pragma once
 // The torero's shared actions that work on his data block alone: the neck.
+#include <cstdint>
 #include <string>
 
 struct DAvezodData;
@@ -21,3 +22,16 @@ void Move(DAvezodData& data, const GEvent* event, const std::string& direction, 
 // counts from here.
 void StartReturn(DAvezodData& data);
 }  // namespace DAvezodNeck
+
+namespace DAvezodPositions {
+// The muleta position classes.
+enum : std::int32_t { kFront = 0, kSide = 1, kBack = 2 };
+// The class of the bull's bearing a (signed about Y from the torero's forward
+// axis) for the muleta in the right or left hand; stored in the data block.
+// Front within [-pi/4, pi/4); side up to 110 degrees on the hand's side.
+std::int32_t GetMuletaPosition(DAvezodData& data, bool leftHand);
+// The class for a given bearing (radians).
+std::int32_t MuletaClassForAngle(float a, bool leftHand);
+// The bull lies within 45 degrees of the torero's X axis.
+bool IsBullInKillZone(const DAvezodData& data);
+}  // namespace DAvezodPositions

@@ -54,6 +54,16 @@ protected:
     bool UpdateCommon();
     // Outside the school, in the capote phase with the capote changed.
     bool IsCapoteChanged() const;
+    // The cloth is in its changed position (the muleta: in the left hand).
+    bool IsClothChanged() const;
+    // Cite free: no cite in progress and cites allowed; pase free likewise.
+    bool IsCiteFree() const;
+    bool IsPaseFree() const;
+    // The capote's and muleta's common actions; true when the action was
+    // one of them.
+    bool HandleClothActions(const std::string& action);
+    // Side and pase index into the record, then the state's OnPase.
+    void SendPase(std::uint32_t side, std::uint32_t index);
 
     DAvezodStates& states_;
     DAvezodGenericState* state_ = nullptr;
@@ -65,18 +75,25 @@ protected:
 class DUdizazOZ1 : public DUdizazOZ {
 public:
     using DUdizazOZ::DUdizazOZ;
-    void Notify(const GEvent& event) override { HandleCommonInput(event); }
+    void Notify(const GEvent& event) override;
+    bool ObserveBullEvents() override;
+    bool StopObservingBullEvents() override;
     bool Update() override { return UpdateCommon(); }
 };
 class DUdizazOZ2 : public DUdizazOZ {
 public:
     using DUdizazOZ::DUdizazOZ;
-    void Notify(const GEvent& event) override { HandleCommonInput(event); }
+    void Notify(const GEvent& event) override;
+    bool ObserveBullEvents() override;
+    bool StopObservingBullEvents() override;
     bool Update() override { return UpdateCommon(); }
 };
 class DUdizazOZ3 : public DUdizazOZ {
 public:
     using DUdizazOZ::DUdizazOZ;
-    void Notify(const GEvent& event) override { HandleCommonInput(event); }
-    bool Update() override { return UpdateCommon(); }
+    void Notify(const GEvent& event) override;
+    bool ObserveBullEvents() override;
+    bool StopObservingBullEvents() override;
+    // The muleta class first, then the shared update.
+    bool Update() override;
 };

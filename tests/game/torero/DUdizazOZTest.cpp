@@ -2,15 +2,18 @@
 // against a recording state made current.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/GInputLogic.h"
+#include "framework/GSubject.h"
 #include "game/shell/GJ4Follower.h"
 #include "game/torero/DAvezodActions.h"
 #include "game/torero/DAvezodData.h"
 #include "game/torero/DAvezodStates.h"
 #include "game/torero/DUdizazOZ.h"
+#include "game/torero/GTrapo.h"
 
 namespace {
 
@@ -22,6 +25,17 @@ public:
     void OnJump(DAvezodStateRecord& r) override { calls.push_back("jump " + r.action); }
     void OnChange(DAvezodStateRecord&) override { calls.push_back("change"); }
     void OnCogida(DAvezodStateRecord&) override { calls.push_back("cogida"); }
+    void OnPase(DAvezodStateRecord& r) override { calls.push_back(Format("pase", r.side, r.pase)); }
+    void OnCiteStart(DAvezodStateRecord& r) override { calls.push_back(Format("cite", r.side, r.kind)); }
+    void OnCiteEnd(DAvezodStateRecord&) override { calls.push_back("citeEnd"); }
+    void OnPaseEnd(DAvezodStateRecord&) override { calls.push_back("paseEnd"); }
+    void OnMatar(DAvezodStateRecord&) override { calls.push_back("matar"); }
+    void OnBullContact(DAvezodStateRecord& r) override { calls.push_back(Format("contact", 0, r.pase)); }
+    void OnBullEvent(DAvezodStateRecord&) override { calls.push_back("bull"); }
+    static std::string Format(const char* what, std::uint32_t a, std::uint32_t b)
+    {
+        return std::string(what) + " " + std::to_string(a) + " " + std::to_string(b);
+    }
     void OnIdle(DAvezodStateRecord& r) override { calls.push_back("idle " + std::to_string(r.idleFlag)); }
     bool OnEnter(DAvezodStateRecord&) override
     {
@@ -155,6 +169,118 @@ TEST_F(ControllerFixture, ReturnToIdleClearsSpeedsExceptWhenCaught)
     EXPECT_EQ(controller.GetState(), &states.cogida);
     EXPECT_EQ(data.forwardSpeed, 2.0f);
     EXPECT_TRUE(idle.calls.empty());
+}
+
+// One pase or cite action on the controller of a phase, with the capote or
+// muleta changed or not, a muleta class and the bull's side.
+struct TercioCase {
+    int phase;
+    bool changed;
+    std::int32_t muletaClass;
+    bool bullInFront;
+    const char* action;
+    const char* expected;  // the state call, "" for none
+};
+
+TEST_F(ControllerFixture, TercioActionsBecomeStateEvents)
+{
+    const TercioCase cases[] = {
+        {2, false, 0, false, "T_VERONICA_LEFT", "pase 1 0"},
+        {2, true, 0, false, "T_VERONICA_LEFT", ""},
+        {2, false, 0, false, "T_MARIPOSA_LEFT", ""},
+        {2, true, 0, false, "T_MARIPOSA_LEFT", "pase 1 11"},
+        {2, true, 0, false, "T_GAONERA_RIGHT", "pase 0 4"},
+        {2, false, 0, false, "T_CAPOTAZO_RIGHT", "pase 0 10"},
+        {2, false, 0, false, "T_QUITE", "pase 0 12"},
+        {2, false, 0, true, "T_QUITE", "pase 1 12"},
+        {2, false, 0, false, "T_CITE_START", "cite 0 0"},
+        {2, false, 0, false, "T_CHANGE", "change"},
+        {3, false, 0, false, "T_CITE_BANDERILLAS_NORMAL", "cite 1 0"},
+        {3, false, 0, true, "T_CITE_BANDERILLAS_NORMAL", "cite 0 0"},
+        {3, false, 0, false, "T_CITE_BANDERILLAS_JUMP_LEFT", "cite 1 2"},
+        {3, false, 0, false, "T_CITE_BANDERILLAS_FOOT_RIGHT", "cite 0 1"},
+        {4, false, 0, false, "T_DERECHAZO", "pase 0 2"},
+        {4, true, 0, false, "T_NATURAL", "pase 1 2"},
+        {4, false, 0, false, "T_TIRON", "pase 0 5"},
+        {4, true, 0, false, "T_TIRON", ""},
+        {4, false, 1, false, "T_DERECHAZO", ""},
+        {4, false, 1, false, "T_DOBLON_LEFT", "pase 1 1"},
+        {4, false, 2, false, "T_KIKIRIKI", "pase 1 5"},
+        {4, false, 2, false, "T_MATAR", ""},  // muleta in the right hand
+        {4, false, 0, false, "T_CITE_END", "citeEnd"},
+    };
+    for (const TercioCase& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " phase " + std::to_string(c.phase));
+        GCapote cloth;
+        if (c.changed) cloth.ToggleChanged();
+        data.tool = &cloth;
+        data.phase = static_cast<std::uint32_t>(c.phase);
+        data.citeAllowed = data.paseAllowed = 1;
+        data.citeInProgress = data.paseInProgress = 0;
+        data.bullInFront = c.bullInFront;
+        data.muletaClass = c.muletaClass;
+        EXPECT_EQ(logic.AddRule(c.action, "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+        std::unique_ptr<DUdizazOZ> controller;
+        if (c.phase == 2) controller = std::make_unique<DUdizazOZ1>(states, &data);
+        if (c.phase == 3) controller = std::make_unique<DUdizazOZ2>(states, &data);
+        if (c.phase == 4) controller = std::make_unique<DUdizazOZ3>(states, &data);
+        idle.calls.clear();
+        Send(*controller, c.action);
+        const std::vector<std::string> expected =
+            *c.expected ? std::vector<std::string>{c.expected} : std::vector<std::string>{};
+        EXPECT_EQ(idle.calls, expected);
+        data.tool = nullptr;
+    }
+}
+
+TEST_F(ControllerFixture, BusyCitesAndPasesAreRefused)
+{
+    DUdizazOZ2 banderillas(states, &data);
+    data.citeAllowed = 1;
+    data.citeInProgress = 1;
+    EXPECT_EQ(logic.AddRule("T_CITE_BANDERILLAS_NORMAL", "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+    Send(banderillas, "T_CITE_BANDERILLAS_NORMAL");
+    EXPECT_TRUE(idle.calls.empty());
+
+    DUdizazOZ1 capote(states, &data);
+    data.paseAllowed = 0;
+    EXPECT_EQ(logic.AddRule("T_VERONICA_RIGHT", "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+    Send(capote, "T_VERONICA_RIGHT");
+    EXPECT_TRUE(idle.calls.empty());
+}
+
+TEST_F(ControllerFixture, BullReports)
+{
+    DUdizazOZ1 capote(states, &data);
+    GSubject bull;
+    capote.Notify(GEvent(&bull, 0x40000A));
+    EXPECT_EQ(idle.calls, (std::vector<std::string>{"contact 0 13"}));
+
+    DUdizazOZ2 banderillas(states, &data);
+    idle.calls.clear();
+    data.citeAllowed = data.paseAllowed = 1;
+    banderillas.Notify(GEvent(&bull, 0x400002));
+    EXPECT_EQ(idle.calls, (std::vector<std::string>{"bull"}));
+    EXPECT_EQ(data.citeAllowed, 0);
+    EXPECT_EQ(data.paseAllowed, 0);
+    EXPECT_EQ(data.banderillasPlaced, 1);
+    EXPECT_EQ(data.walkRecords, &data.records.walkBanderillasAlone);
+    EXPECT_EQ(data.runRecords, &data.records.runBanderillasAlone);
+}
+
+TEST(DAvezodPositions, MuletaClassByHand)
+{
+    using namespace DAvezodPositions;
+    struct Case {
+        float a;
+        bool left;
+        std::int32_t expected;
+    };
+    const Case cases[] = {{-0.7853981f, false, kFront}, {0.7853982f, false, kSide}, {1.91f, false, kSide},
+                          {1.92f, false, kBack},        {-1.0f, false, kBack},     {-0.79f, true, kSide},
+                          {-1.91f, true, kSide},        {-1.92f, true, kBack},     {1.0f, true, kBack},
+                          {0.0f, true, kFront}};
+    for (const Case& c : cases) EXPECT_EQ(MuletaClassForAngle(c.a, c.left), c.expected) << c.a << " " << c.left;
 }
 
 TEST(DAvezodNeck, MovesWithinItsLimits)
