@@ -103,3 +103,30 @@ bool IsBullInKillZone(const DAvezodData& data)
     return std::fabs(AngleBetweenVectors(GetNodeAxisX(data.root), toBull)) < kQuarterPi;
 }
 }  // namespace DAvezodPositions
+
+namespace DAvezodMove {
+void Step(DAvezodData& data, std::size_t direction, bool run)
+{
+    DAvezodRecords::Four* records = run ? data.runRecords : data.walkRecords;
+    if (records == nullptr || data.root == nullptr || direction > DAvezodRecords::kBackward) return;
+    const DAvezodClip& record = (*records)[direction];
+    const bool along = direction == DAvezodRecords::kForward || direction == DAvezodRecords::kBackward;
+    float& speed = along ? data.forwardSpeed : data.lateralSpeed;
+    const bool increase = direction == DAvezodRecords::kForward || direction == DAvezodRecords::kLeft;
+    MoveNodeAlongAxisClamped(data.root, &data.collisionSet, speed, record.f1, record.f2, along ? 4 : 1, increase,
+                             data.frameStep, &data.slideSet);
+}
+
+void Turn(DAvezodData& data, bool right)
+{
+    if (data.turnRecords == nullptr || data.root == nullptr) return;
+    const DAvezodClip& record = (*data.turnRecords)[right ? 0 : 1];
+    RotateNodeDamped(data.root, data.turnSpeed, record.f1, record.f2, 2, !right, data.frameStep);
+}
+
+void TurnBy(DAvezodData& data, float amount, bool right)
+{
+    if (data.root == nullptr) return;
+    RotateNodeDamped(data.root, data.turnSpeed, amount, amount, 2, !right, data.frameStep);
+}
+}  // namespace DAvezodMove

@@ -1,5 +1,6 @@
 #pragma once
 // The torero's shared actions that work on his data block alone: the neck.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,3 +36,14 @@ std::int32_t MuletaClassForAngle(float a, bool leftHand);
 // The bull lies within 45 degrees of the torero's X axis.
 bool IsBullInKillZone(const DAvezodData& data);
 }  // namespace DAvezodPositions
+
+namespace DAvezodMove {
+// Walks or runs the root one frame along its forward (Z) or side (X) axis
+// on the phase's walk or run record (step f1, top speed f2), sliding along
+// what the collision sets touch.
+void Step(DAvezodData& data, std::size_t direction, bool run);
+// Turns the root one frame on the turn record: right turns negative.
+void Turn(DAvezodData& data, bool right);
+// Turns by a cursor term: step and top are the cursor value.
+void TurnBy(DAvezodData& data, float amount, bool right);
+}  // namespace DAvezodMove

@@ -18,16 +18,42 @@ protected:
     DAvezodStates& states_;
 };
 
+// Walks, runs and turns the torero from this frame's movement actions and
+// hands over to the idle state once he has stopped.
 class DAvezodStateMove : public DAvezodCatchableState {
 public:
+    // Direction bits of one frame.
+    enum : std::uint32_t {
+        kWalkForward = 0x2, kWalkBackward = 0x4, kWalkRight = 0x8, kWalkLeft = 0x10,
+        kRunForward = 0x20, kRunBackward = 0x40, kRunRight = 0x80, kRunLeft = 0x100,
+        kTurnRight = 0x200, kTurnLeft = 0x400,
+    };
     using DAvezodCatchableState::DAvezodCatchableState;
     std::string GetName() const override { return "Rirezi State Move"; }
+    bool OnEnter(DAvezodStateRecord& record) override;
+    void OnMove(DAvezodStateRecord& record) override;
+    bool Update(DAvezodStateRecord& record) override;
+    std::uint32_t GetMask() const { return mask_; }
+
+private:
+    // The clip of this frame's mask: walk, run or the neutral clip.
+    const std::string& FrameClip(const DAvezodData& data) const;
+
+    std::uint32_t mask_ = 0;
 };
 
+// Stands in the phase's neutral clip; movement hands over to the move state.
 class DAvezodStateNoMove : public DAvezodCatchableState {
 public:
     using DAvezodCatchableState::DAvezodCatchableState;
     std::string GetName() const override { return "Rirezi State No Move"; }
+    bool OnEnter(DAvezodStateRecord& record) override;
+    void OnMove(DAvezodStateRecord& record) override;
+    bool Update(DAvezodStateRecord& record) override;
+    void SetWasMoving(bool moving) { wasMoving_ = moving ? 1 : 0; }
+
+private:
+    std::uint8_t wasMoving_ = 0;
 };
 
 #define DAVEZOD_STATE(Name, Base) \
