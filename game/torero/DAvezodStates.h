@@ -34,11 +34,11 @@ public:
     void OnMove(DAvezodStateRecord& record) override;
     bool Update(DAvezodStateRecord& record) override;
     std::uint32_t GetMask() const { return mask_; }
-
-private:
-    // The clip of this frame's mask: walk, run or the neutral clip.
+    // The clip of this frame's mask: walk, run or the neutral clip (a turn
+    // alone walks sideways).
     const std::string& FrameClip(const DAvezodData& data) const;
 
+private:
     std::uint32_t mask_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/j4Transform.h"
 #include "framework/GInputLogic.h"
 #include "framework/GSubject.h"
 #include "game/shell/GJ4Follower.h"
@@ -14,6 +15,7 @@
 #include "game/torero/DAvezodStates.h"
 #include "game/torero/DUdizazOZ.h"
 #include "game/torero/GTrapo.h"
+#include "testkit/GraphFixture.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ struct ControllerFixture : ::testing::Test {
         data.states = &states;
         data.phase = 2;
         data.follower = &follower;
-        for (const char* name : {"T_WALK_FORWARD", "T_WALK_LEFT", "T_ROTATE_RIGHT", "T_MOVE_NECK_START",
+        for (const char* name : {"T_WALK_FORWARD", "T_WALK_BACKWARD", "T_WALK_LEFT", "T_ROTATE_RIGHT", "T_ROTATE_LEFT", "T_RUN_FORWARD", "T_MOVE_NECK_START",
                                  "T_MOVE_NECK", "T_MOVE_NECK_END", "T_JUMP", "T_CHANGE_FOLLOWER", "COGIDA",
                                  "T_ALIGN_START", "T_CAPOTE_LOCATOR", "UNLOAD_ALL_CLIPS"}) {
             EXPECT_EQ(logic.AddRule(name, "NOACTION,FALSE:B(A,1)"), kRuleEntered) << name;
@@ -266,6 +268,74 @@ TEST_F(ControllerFixture, BullReports)
     EXPECT_EQ(data.banderillasPlaced, 1);
     EXPECT_EQ(data.walkRecords, &data.records.walkBanderillasAlone);
     EXPECT_EQ(data.runRecords, &data.records.runBanderillasAlone);
+}
+
+// The capote phase's move and idle states on a bare root node, with speeds
+// that add up exactly.
+struct MoveFixture : ControllerFixture {
+    testkit::Ref<j4Transform> rootRef = testkit::MakeNode<j4Transform>("Matador");
+    j4Transform& root = *rootRef;
+    MoveFixture()
+    {
+        data.root = &root;
+        data.frameStep = 1.0f / 60.0f;
+        states.currentMove = &states.move1;
+        states.currentIdle = &states.noMove1;
+        for (std::size_t d = 0; d < 4; ++d) {
+            data.records.walkCapote[d].Set("Walk" + std::to_string(d), 0.125f, 0.5f, 0);
+            data.records.runCapote[d].Set("Run" + std::to_string(d), 0.25f, 1.0f, 0);
+        }
+        data.records.turn[0].Set("TurnR", 0.01f, 0.05f, 0);
+        data.records.turn[1].Set("TurnL", 0.01f, 0.05f, 0);
+        data.walkRecords = &data.records.walkCapote;
+        data.runRecords = &data.records.runCapote;
+        data.turnRecords = &data.records.turn;
+        data.neutralClip = "Neutral";
+    }
+};
+
+TEST_F(MoveFixture, FirstOfOppositeDirectionsWins)
+{
+    DUdizazOZ1 controller(states, &data);
+    Send(controller, "T_WALK_FORWARD");
+    Send(controller, "T_WALK_BACKWARD");
+    EXPECT_EQ(controller.GetState(), &states.move1);
+    EXPECT_EQ(states.move1.GetMask(), DAvezodStateMove::kWalkForward);
+    EXPECT_FLOAT_EQ(data.forwardSpeed, 0.125f);
+    EXPECT_GT(root.Translate.z, 0.0f);
+}
+
+TEST_F(MoveFixture, TurningAlonePlaysTheSideWalk)
+{
+    DUdizazOZ1 controller(states, &data);
+    Send(controller, "T_ROTATE_RIGHT");
+    EXPECT_EQ(states.move1.FrameClip(data), "Walk0");
+    EXPECT_NE(root.Rotate.y, 0.0f);
+    controller.Update();
+    Send(controller, "T_ROTATE_LEFT");
+    EXPECT_EQ(states.move1.FrameClip(data), "Walk1");
+    Send(controller, "T_WALK_FORWARD");
+    EXPECT_EQ(states.move1.FrameClip(data), "Walk2");
+}
+
+TEST_F(MoveFixture, BrakesAfterARunToExactlyZeroThenStands)
+{
+    DUdizazOZ1 controller(states, &data);
+    for (int frame = 0; frame < 5; ++frame) {
+        Send(controller, "T_RUN_FORWARD");
+        controller.Update();
+    }
+    EXPECT_EQ(data.forwardSpeed, 1.0f);
+    EXPECT_EQ(data.running, 1);
+    for (float expected : {0.75f, 0.5f, 0.375f, 0.25f, 0.125f}) {
+        controller.Update();
+        EXPECT_EQ(data.forwardSpeed, expected);
+        EXPECT_EQ(controller.GetState(), &states.move1);
+    }
+    controller.Update();
+    EXPECT_EQ(data.forwardSpeed, 0.0f);
+    EXPECT_EQ(controller.GetState(), &states.noMove1);
+    EXPECT_EQ(data.running, 0);
 }
 
 TEST(DAvezodPositions, MuletaClassByHand)
