@@ -1,10 +1,12 @@
 #include "game/torero/DAvezodActions.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/j4Transform.h"
 #include "framework/GBaseTime.h"
 #include "framework/GInputLogic.h"
+#include "game/corrida/GInterfaceBull.h"
 #include "game/shell/GJ4Follower.h"
 #include "game/shell/GJ4NodeHelpers.h"
 #include "game/shell/GJ4ObjBase.h"
@@ -130,3 +132,46 @@ void TurnBy(DAvezodData& data, float amount, bool right)
     RotateNodeDamped(data.root, data.turnSpeed, amount, amount, 2, !right, data.frameStep);
 }
 }  // namespace DAvezodMove
+
+namespace DAvezodRing {
+float BarreraDistanceAhead(const DAvezodData& data)
+{
+    constexpr float kProbe = 40.0f;
+    if (data.ringObstacle == nullptr || data.root == nullptr) return std::numeric_limits<float>::infinity();
+    const Vector3D from = GetNodePosition(data.root);
+    const Vector3D forward = GetNodeAxisZ(data.root);
+    const Vector3D to{from.x + forward.x * kProbe, from.y + forward.y * kProbe, from.z + forward.z * kProbe};
+    GHitInfo hit;
+    if (!data.ringObstacle->IntersectSegment(from, to, hit) || !hit.Valid) {
+        return std::numeric_limits<float>::infinity();
+    }
+    return std::sqrt(Vector3D::LengthSquared(hit.HitPoint - from));
+}
+
+void RetargetBull(DAvezodData& data, int kind)
+{
+    if (data.bull == nullptr) return;
+    if (data.ringObstacle != nullptr && BarreraDistanceAhead(data) < 1.0f) return;
+    data.bull->SelectTarget(kind);
+}
+
+void RestorePositionOnCollision(DAvezodData& data, const Vector3D& saved)
+{
+    if (data.root == nullptr) return;
+    GJ4HitList hits;
+    if (!data.colliding && !data.collisionSet.TestOwner(hits)) return;
+    data.colliding = 1;
+    data.root->SetTranslate(Vector3D{saved.x, data.root->Translate.y, saved.z});
+}
+}  // namespace DAvezodRing
+
+namespace DAvezodPositions {
+bool CanCrossCite(const DAvezodData& data)
+{
+    if (data.muletaClass != kFront || data.root == nullptr || data.bullNode == nullptr) return false;
+    const Vector3D toBull = GetNodePosition(data.bullNode) - GetNodePosition(data.root);
+    if (Vector3D::LengthSquared(toBull) >= 9.0f) return false;
+    const float a = AngleBetweenVectors(GetNodeAxisZ(data.bullNode), GetNodeAxisZ(data.root));
+    return std::fabs(a - 3.14159265f) <= 0.78539816f;
+}
+}  // namespace DAvezodPositions

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/Vector.h"
+
 struct DAvezodData;
 class GEvent;
 
@@ -47,3 +49,21 @@ void Turn(DAvezodData& data, bool right);
 // Turns by a cursor term: step and top are the cursor value.
 void TurnBy(DAvezodData& data, float amount, bool right);
 }  // namespace DAvezodMove
+
+namespace DAvezodRing {
+// Distance along 40 units of the torero's forward axis to the ring obstacle;
+// infinity when the probe hits nothing (an open direction is far).
+float BarreraDistanceAhead(const DAvezodData& data);
+// Tells the bull to select the target kind (1 the torero, 4 for the kill)
+// unless the barrera lies less than 1.0 ahead.
+void RetargetBull(DAvezodData& data, int kind);
+// When colliding (or the first collision set's owner touches something),
+// colliding := 1 and the root goes back to saved x and z, keeping its height.
+void RestorePositionOnCollision(DAvezodData& data, const Vector3D& saved);
+}  // namespace DAvezodRing
+
+namespace DAvezodPositions {
+// Muleta in front, the bull nearer than 3.0 and the two facing each other
+// (forward axes within pi/4 of opposite).
+bool CanCrossCite(const DAvezodData& data);
+}  // namespace DAvezodPositions

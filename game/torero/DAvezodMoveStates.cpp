@@ -7,6 +7,7 @@
 #include "game/torero/DAvezodData.h"
 #include "game/torero/DAvezodStates.h"
 #include "game/torero/DUdizazOZ.h"
+#include "game/torero/GTrapo.h"
 #include "game/torero/GTrasto.h"
 
 namespace {
@@ -164,4 +165,97 @@ bool DAvezodStateNoMove::Update(DAvezodStateRecord& record)
 {
     if (record.data != nullptr) PlayLooping(*record.data, record.data->neutralClip);
     return true;
+}
+
+namespace {
+// Starts a cite of the given clip.
+void StartCite(DAvezodStateRecord& record, const std::string& clip, float endFraction, bool rootMotion)
+{
+    DAvezodData& data = *record.data;
+    data.citeInProgress = 1;
+    data.states->cite.Setup(clip, endFraction, rootMotion);
+    record.controller->ChangeState(&data.states->cite);
+}
+
+// Plays a cloth change once on torero and tool and returns to the state.
+void ExecChange(DAvezodStateRecord& record, const char* clip, DAvezodGenericState* back)
+{
+    DAvezodData& data = *record.data;
+    if (data.anim != nullptr) data.anim->PlayClip(clip, clip, false, true);
+    if (data.tool != nullptr) data.tool->PlayClip(clip);
+    data.states->execClip.Setup(clip, 0.9f, back, false);
+    record.controller->ChangeState(&data.states->execClip);
+}
+
+bool Ready(const DAvezodStateRecord& record)
+{
+    return record.data != nullptr && record.data->states != nullptr && record.controller != nullptr;
+}
+
+GTrapo* Cloth(const DAvezodData& data)
+{
+    return dynamic_cast<GTrapo*>(data.tool);
+}
+}  // namespace
+
+void DAvezodStateNoMove1::OnCiteStart(DAvezodStateRecord& record)
+{
+    if (!Ready(record)) return;
+    const DAvezodRecords& r = record.data->records;
+    const GTrapo* cloth = Cloth(*record.data);
+    if (cloth != nullptr && cloth->IsChanged()) {
+        StartCite(record, "Cite_Capote_Back", r.citeCapote[2].f1, false);
+    } else {
+        const DAvezodClip& cite = r.citeCapote[record.data->bullInFront ? 1 : 0];
+        StartCite(record, cite.name, cite.f1, false);
+    }
+}
+
+void DAvezodStateNoMove1::OnChange(DAvezodStateRecord& record)
+{
+    if (!Ready(record)) return;
+    DAvezodData& data = *record.data;
+    GTrapo* cloth = Cloth(data);
+    if (cloth == nullptr) return;
+    cloth->ToggleChanged();
+    const bool changed = cloth->IsChanged();
+    data.runningDisabled = changed ? 1 : 0;
+    data.walkRecords = changed ? &data.records.walkCapoteChanged : &data.records.walkCapote;
+    data.neutralNames = data.records.capoteNeutral.data() + (changed ? 2 : 0);
+    ExecChange(record, changed ? "Capote_Backward" : "Capote_Forward", this);
+}
+
+void DAvezodStateNoMove2::OnCiteStart(DAvezodStateRecord& record)
+{
+    if (!Ready(record) || record.kind > 2 || record.side > 1) return;
+    const DAvezodClip& cite = record.data->records.citeBanderillas[record.side * 3 + record.kind];
+    StartCite(record, cite.name, cite.f2, record.kind != 0);
+}
+
+void DAvezodStateNoMove3::OnCiteStart(DAvezodStateRecord& record)
+{
+    if (!Ready(record)) return;
+    DAvezodData& data = *record.data;
+    const GTrapo* cloth = Cloth(data);
+    const bool left = cloth != nullptr && cloth->IsChanged();
+    if (DAvezodPositions::CanCrossCite(data)) {
+        StartCite(record, left ? "Cruzar_Cite_Left" : "Cruzar_Cite_Right", data.records.citeMuleta[0].f1, false);
+        return;
+    }
+    const std::size_t cls = data.muletaClass >= 0 && data.muletaClass <= 2 ? static_cast<std::size_t>(data.muletaClass) : 0;
+    const DAvezodClip& cite = data.records.citeMuleta[(left ? 3 : 0) + cls];
+    StartCite(record, cite.name, cite.f1, false);
+}
+
+void DAvezodStateNoMove3::OnChange(DAvezodStateRecord& record)
+{
+    if (!Ready(record)) return;
+    DAvezodData& data = *record.data;
+    GTrapo* cloth = Cloth(data);
+    if (cloth == nullptr) return;
+    cloth->ToggleChanged();
+    const bool left = cloth->IsChanged();
+    data.walkRecords = left ? &data.records.walkMuletaLeft : &data.records.walkMuletaRight;
+    data.runRecords = left ? &data.records.runMuletaLeft : &data.records.runMuletaRight;
+    ExecChange(record, left ? "Cambiar_Muleta_Right_Left" : "Cambiar_Muleta_Left_Right", this);
 }
