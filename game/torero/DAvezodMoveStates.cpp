@@ -239,7 +239,8 @@ void DAvezodStateNoMove3::OnCiteStart(DAvezodStateRecord& record)
     const GTrapo* cloth = Cloth(data);
     const bool left = cloth != nullptr && cloth->IsChanged();
     if (DAvezodPositions::CanCrossCite(data)) {
-        StartCite(record, left ? "Cruzar_Cite_Left" : "Cruzar_Cite_Right", data.records.citeMuleta[0].f1, false);
+        const DAvezodClip& crossed = data.records.citeCruzar[left ? 1 : 0];
+        StartCite(record, crossed.name, crossed.f1, false);
         return;
     }
     const std::size_t cls = data.muletaClass >= 0 && data.muletaClass <= 2 ? static_cast<std::size_t>(data.muletaClass) : 0;
