@@ -76,7 +76,7 @@ struct ControllerFixture : ::testing::Test {
         data.follower = &follower;
         for (const char* name : {"T_WALK_FORWARD", "T_WALK_BACKWARD", "T_WALK_LEFT", "T_ROTATE_RIGHT", "T_ROTATE_LEFT", "T_RUN_FORWARD", "T_MOVE_NECK_START",
                                  "T_MOVE_NECK", "T_MOVE_NECK_END", "T_JUMP", "T_CHANGE_FOLLOWER", "COGIDA",
-                                 "T_ALIGN_START", "T_CAPOTE_LOCATOR", "UNLOAD_ALL_CLIPS"}) {
+                                 "T_ALIGN_START", "T_CAPOTE_LOCATOR", "UNLOAD_ALL_CLIPS", "T_CHANGE"}) {
             EXPECT_EQ(logic.AddRule(name, "NOACTION,FALSE:B(A,1)"), kRuleEntered) << name;
         }
         EXPECT_EQ(logic.AddRule("T_MOVE_NECK", "T_ROTATE_RIGHT,TRUE:B(C,1,FALSE)"), kRuleEntered);
@@ -336,6 +336,27 @@ TEST_F(MoveFixture, BrakesAfterARunToExactlyZeroThenStands)
     EXPECT_EQ(data.forwardSpeed, 0.0f);
     EXPECT_EQ(controller.GetState(), &states.noMove1);
     EXPECT_EQ(data.running, 0);
+}
+
+TEST_F(MoveFixture, CapoteChangeSwapsRecordsAndReturns)
+{
+    DUdizazOZ1 controller(states, &data);
+    GCapote capote;
+    data.tool = &capote;
+    Send(controller, "T_CHANGE");
+    EXPECT_EQ(controller.GetState(), &states.execClip);
+    EXPECT_EQ(states.execClip.GetClip(), "Capote_Backward");
+    EXPECT_TRUE(capote.IsChanged());
+    EXPECT_EQ(data.runningDisabled, 1);
+    EXPECT_EQ(data.walkRecords, &data.records.walkCapoteChanged);
+    EXPECT_EQ(data.neutralNames, data.records.capoteNeutral.data() + 2);
+    controller.Update();  // no clip to play: the change is over at once
+    EXPECT_EQ(controller.GetState(), &states.noMove1);
+    Send(controller, "T_CHANGE");
+    EXPECT_EQ(states.execClip.GetClip(), "Capote_Forward");
+    EXPECT_EQ(data.runningDisabled, 0);
+    EXPECT_EQ(data.walkRecords, &data.records.walkCapote);
+    data.tool = nullptr;
 }
 
 TEST(DAvezodPositions, MuletaClassByHand)
