@@ -4,6 +4,7 @@
 // current state of its own torero's state set, switches states and runs the
 // per-frame part the three share.
 #include <cstdint>
+#include <string>
 
 #include "framework/GObserver.h"
 #include "game/corrida/GBurladero.h"
@@ -64,6 +65,9 @@ protected:
     bool HandleClothActions(const std::string& action);
     // Side and pase index into the record, then the state's OnPase.
     void SendPase(std::uint32_t side, std::uint32_t index);
+    // Standing, a changed neutral clip becomes current and loops on torero
+    // and tool.
+    void FollowNeutral(const std::string& name);
 
     DAvezodStates& states_;
     DAvezodGenericState* state_ = nullptr;
@@ -78,7 +82,8 @@ public:
     void Notify(const GEvent& event) override;
     bool ObserveBullEvents() override;
     bool StopObservingBullEvents() override;
-    bool Update() override { return UpdateCommon(); }
+    // Standing, the neutral clip follows the bull's side.
+    bool Update() override;
 };
 class DUdizazOZ2 : public DUdizazOZ {
 public:

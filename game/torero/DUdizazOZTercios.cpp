@@ -5,6 +5,7 @@
 
 #include "engine/core/j4Transform.h"
 #include "framework/GEvent.h"
+#include "game/shell/GJ4AnimController.h"
 #include "game/shell/GJ4ObjBase.h"
 #include "game/torero/DAvezodActions.h"
 #include "game/torero/DAvezodData.h"
@@ -106,6 +107,15 @@ bool DUdizazOZ::HandleClothActions(const std::string& action)
     return true;
 }
 
+void DUdizazOZ::FollowNeutral(const std::string& name)
+{
+    DAvezodData* data = record_.data;
+    if (data == nullptr || state_ != states_.currentIdle || name.empty() || name == data->neutralClip) return;
+    data->neutralClip = name;
+    if (data->anim != nullptr) data->anim->PlayClip(name.c_str(), nullptr, true, true);
+    if (data->tool != nullptr) data->tool->PlayClip(name.c_str());
+}
+
 // --- capote ---------------------------------------------------------------
 
 bool DUdizazOZ1::ObserveBullEvents()
@@ -144,6 +154,15 @@ void DUdizazOZ1::Notify(const GEvent& event)
 }
 
 // --- banderillas ----------------------------------------------------------
+
+bool DUdizazOZ1::Update()
+{
+    const bool result = UpdateCommon();
+    if (record_.data != nullptr && record_.data->neutralNames != nullptr) {
+        FollowNeutral(record_.data->neutralNames[record_.data->bullInFront ? 1 : 0]);
+    }
+    return result;
+}
 
 bool DUdizazOZ2::ObserveBullEvents()
 {
@@ -228,7 +247,12 @@ bool DUdizazOZ3::StopObservingBullEvents()
 bool DUdizazOZ3::Update()
 {
     if (record_.data != nullptr) DAvezodPositions::GetMuletaPosition(*record_.data, IsClothChanged());
-    return UpdateCommon();
+    const bool result = UpdateCommon();
+    if (DAvezodData* data = record_.data) {
+        const std::int32_t cls = data->muletaClass >= 0 && data->muletaClass <= 2 ? data->muletaClass : 0;
+        FollowNeutral(data->records.muletaNeutral[(IsClothChanged() ? 3 : 0) + static_cast<std::size_t>(cls)]);
+    }
+    return result;
 }
 
 void DUdizazOZ3::Notify(const GEvent& event)

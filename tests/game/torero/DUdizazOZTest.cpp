@@ -359,6 +359,20 @@ TEST_F(MoveFixture, CapoteChangeSwapsRecordsAndReturns)
     data.tool = nullptr;
 }
 
+TEST_F(MoveFixture, StandingCapoteNeutralFollowsTheBullsSide)
+{
+    DUdizazOZ1 controller(states, &data);
+    data.neutralNames = data.records.capoteNeutral.data();
+    testkit::Ref<j4Transform> bull = testkit::MakeNode<j4Transform>("Toro");
+    data.bullNode = bull.get();
+    for (const float x : {-3.0f, 3.0f}) {
+        bull->SetTranslate(Vector3D{x, 0.0f, 1.0f});
+        controller.Update();
+        EXPECT_EQ(data.neutralClip, data.records.capoteNeutral[data.bullInFront ? 1 : 0]) << x;
+    }
+    EXPECT_NE(data.records.capoteNeutral[0], data.records.capoteNeutral[1]);
+}
+
 TEST(DAvezodPositions, MuletaClassByHand)
 {
     using namespace DAvezodPositions;
