@@ -6,12 +6,17 @@
 #include <string>
 
 class GEvent;
+class GInputRule;
 class DUdizazOZ;
 struct DAvezodData;
 
 // What every state operation receives.
 struct DAvezodStateRecord {
     const GEvent* event = nullptr;
+    // The action as this torero reads it: a run taken as a walk names the
+    // walk (rule and name) while the delivered event stays as it was.
+    std::string action;
+    const GInputRule* rule = nullptr;
     DAvezodData* data = nullptr;
     DUdizazOZ* controller = nullptr;  // the controller calling, for ChangeState
     std::uint32_t side = 0;           // 0 right, 1 left

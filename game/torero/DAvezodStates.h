@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/torero/DAvezodGenericState.h"
+#include "platform/rand15.h"
 
 class DAvezodStates;
 
@@ -18,16 +19,42 @@ protected:
     DAvezodStates& states_;
 };
 
+// Walks, runs and turns the torero from this frame's movement actions and
+// hands over to the idle state once he has stopped.
 class DAvezodStateMove : public DAvezodCatchableState {
 public:
+    // Direction bits of one frame.
+    enum : std::uint32_t {
+        kWalkForward = 0x2, kWalkBackward = 0x4, kWalkRight = 0x8, kWalkLeft = 0x10,
+        kRunForward = 0x20, kRunBackward = 0x40, kRunRight = 0x80, kRunLeft = 0x100,
+        kTurnRight = 0x200, kTurnLeft = 0x400,
+    };
     using DAvezodCatchableState::DAvezodCatchableState;
     std::string GetName() const override { return "Rirezi State Move"; }
+    bool OnEnter(DAvezodStateRecord& record) override;
+    void OnMove(DAvezodStateRecord& record) override;
+    bool Update(DAvezodStateRecord& record) override;
+    std::uint32_t GetMask() const { return mask_; }
+    // The clip of this frame's mask: walk, run or the neutral clip (a turn
+    // alone walks sideways).
+    const std::string& FrameClip(const DAvezodData& data) const;
+
+private:
+    std::uint32_t mask_ = 0;
 };
 
+// Stands in the phase's neutral clip; movement hands over to the move state.
 class DAvezodStateNoMove : public DAvezodCatchableState {
 public:
     using DAvezodCatchableState::DAvezodCatchableState;
     std::string GetName() const override { return "Rirezi State No Move"; }
+    bool OnEnter(DAvezodStateRecord& record) override;
+    void OnMove(DAvezodStateRecord& record) override;
+    bool Update(DAvezodStateRecord& record) override;
+    void SetWasMoving(bool moving) { wasMoving_ = moving ? 1 : 0; }
+
+private:
+    std::uint8_t wasMoving_ = 0;
 };
 
 #define DAVEZOD_STATE(Name, Base) \
@@ -39,23 +66,76 @@ DAVEZOD_STATE(DAvezodStateMove1, DAvezodStateMove)
 DAVEZOD_STATE(DAvezodStateMove2, DAvezodStateMove)
 DAVEZOD_STATE(DAvezodStateMove3, DAvezodStateMove)
 DAVEZOD_STATE(DAvezodStatePaseBanderillas, DAvezodStateMove)
-DAVEZOD_STATE(DAvezodStateNoMove1, DAvezodStateNoMove)
-DAVEZOD_STATE(DAvezodStateNoMove2, DAvezodStateNoMove)
-DAVEZOD_STATE(DAvezodStateNoMove3, DAvezodStateNoMove)
-DAVEZOD_STATE(DAvezodStateExecClip, DAvezodCatchableState)
 DAVEZOD_STATE(DAvezodStateMuerte, DAvezodCatchableState)
 DAVEZOD_STATE(DAvezodStatePaseMuleta, DAvezodCatchableState)
 #undef DAVEZOD_STATE
+
+// The capote phase's idle: capote cites and the change of the capote.
+class DAvezodStateNoMove1 : public DAvezodStateNoMove {
+public:
+    using DAvezodStateNoMove::DAvezodStateNoMove;
+    void OnCiteStart(DAvezodStateRecord& record) override;
+    void OnChange(DAvezodStateRecord& record) override;
+};
+// The banderillas phase's idle: the cite of (kind, side).
+class DAvezodStateNoMove2 : public DAvezodStateNoMove {
+public:
+    using DAvezodStateNoMove::DAvezodStateNoMove;
+    void OnCiteStart(DAvezodStateRecord& record) override;
+};
+// The muleta phase's idle: muleta cites, changing hands, muleta pases.
+class DAvezodStateNoMove3 : public DAvezodStateNoMove {
+public:
+    using DAvezodStateNoMove::DAvezodStateNoMove;
+    void OnCiteStart(DAvezodStateRecord& record) override;
+    void OnChange(DAvezodStateRecord& record) override;
+};
 
 class DAvezodStateKnees : public DAvezodStateMove {
 public:
     explicit DAvezodStateKnees(DAvezodStates& states) : DAvezodStateMove(states) { flag_ = 0; }
 };
 
+// Plays a cite once; at its end fraction the bull takes the torero as its
+// target (outside the muleta phase), he shouts and stands again. Released
+// before 0.4 of the clip, the cite is called off.
 class DAvezodStateCite : public DAvezodCatchableState {
 public:
-    using DAvezodCatchableState::DAvezodCatchableState;
+    explicit DAvezodStateCite(DAvezodStates& states);
     std::string GetName() const override { return "Rirezi State Cite"; }
+    void Setup(const std::string& clip, float endFraction, bool rootMotion);
+    // The shouts' draws; the program-wide generator by default.
+    void SetRandom(plat::Rand15Generator& random) { random_ = &random; }
+    bool OnEnter(DAvezodStateRecord& record) override;
+    bool Update(DAvezodStateRecord& record) override;
+    void OnCiteEnd(DAvezodStateRecord& record) override;
+    bool OnExit(DAvezodStateRecord& record) override;
+    const std::string& GetClip() const { return clip_; }
+
+    static constexpr float kCallOffFraction = 0.4f;
+    static constexpr std::int32_t kFirstShout = 0x80000, kShoutCount = 12;
+
+private:
+    std::string clip_;
+    float endFraction_ = 1.0f;
+    std::uint8_t rootMotion_ = 0;
+    plat::Rand15Generator* random_;
+};
+
+// Plays one clip once (the caller starts it) and then enters the next state.
+class DAvezodStateExecClip : public DAvezodCatchableState {
+public:
+    using DAvezodCatchableState::DAvezodCatchableState;
+    void Setup(const std::string& clip, float endFraction, DAvezodGenericState* next, bool rootMotion);
+    bool Update(DAvezodStateRecord& record) override;
+    bool OnExit(DAvezodStateRecord& record) override;
+    const std::string& GetClip() const { return clip_; }
+
+private:
+    DAvezodGenericState* next_ = nullptr;
+    std::string clip_;
+    float endFraction_ = 0.9f;
+    std::uint8_t rootMotion_ = 0;
 };
 
 class DAvezodStatePaseCapote : public DAvezodCatchableState {

@@ -4,6 +4,7 @@
 // current state of its own torero's state set, switches states and runs the
 // per-frame part the three share.
 #include <cstdint>
+#include <string>
 
 #include "framework/GObserver.h"
 #include "game/corrida/GBurladero.h"
@@ -37,9 +38,36 @@ public:
     void SendCogida();
     // The current state's OnExit, run before the controller goes.
     bool ExitState();
+    // Back to the phase's idle state with the given idle flag; nothing while
+    // sheltered, caught or driven.
+    void ReturnToIdle(std::uint8_t flag);
+    // The action handling the three controllers share; called first by each
+    // controller's Notify.
+    void HandleCommonInput(const GEvent& event);
+    bool IsNeckMoving() const { return neckMoving_ != 0; }
+
+    // The running controller, for the states.
+    static DUdizazOZ* Current();
 
 protected:
+    // Bull side, the shelter test, the neutral clip on torero and tool, then
+    // the current state's Update.
     bool UpdateCommon();
+    // Outside the school, in the capote phase with the capote changed.
+    bool IsCapoteChanged() const;
+    // The cloth is in its changed position (the muleta: in the left hand).
+    bool IsClothChanged() const;
+    // Cite free: no cite in progress and cites allowed; pase free likewise.
+    bool IsCiteFree() const;
+    bool IsPaseFree() const;
+    // The capote's and muleta's common actions; true when the action was
+    // one of them.
+    bool HandleClothActions(const std::string& action);
+    // Side and pase index into the record, then the state's OnPase.
+    void SendPase(std::uint32_t side, std::uint32_t index);
+    // Standing, a changed neutral clip becomes current and loops on torero
+    // and tool.
+    void FollowNeutral(const std::string& name);
 
     DAvezodStates& states_;
     DAvezodGenericState* state_ = nullptr;
@@ -51,18 +79,26 @@ protected:
 class DUdizazOZ1 : public DUdizazOZ {
 public:
     using DUdizazOZ::DUdizazOZ;
-    void Notify(const GEvent&) override {}
-    bool Update() override { return UpdateCommon(); }
+    void Notify(const GEvent& event) override;
+    bool ObserveBullEvents() override;
+    bool StopObservingBullEvents() override;
+    // Standing, the neutral clip follows the bull's side.
+    bool Update() override;
 };
 class DUdizazOZ2 : public DUdizazOZ {
 public:
     using DUdizazOZ::DUdizazOZ;
-    void Notify(const GEvent&) override {}
+    void Notify(const GEvent& event) override;
+    bool ObserveBullEvents() override;
+    bool StopObservingBullEvents() override;
     bool Update() override { return UpdateCommon(); }
 };
 class DUdizazOZ3 : public DUdizazOZ {
 public:
     using DUdizazOZ::DUdizazOZ;
-    void Notify(const GEvent&) override {}
-    bool Update() override { return UpdateCommon(); }
+    void Notify(const GEvent& event) override;
+    bool ObserveBullEvents() override;
+    bool StopObservingBullEvents() override;
+    // The muleta class first, then the shared update.
+    bool Update() override;
 };
