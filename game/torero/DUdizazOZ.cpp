@@ -13,7 +13,6 @@
 
 namespace {
 constexpr std::uint32_t kInputActionEvent = 0x20000;
-DUdizazOZ* gCurrent = nullptr;
 
 // The walk a run becomes when running is disabled.
 const char* WalkForRun(const std::string& action)
@@ -36,18 +35,9 @@ DUdizazOZ::DUdizazOZ(DAvezodStates& states, DAvezodData* data) : states_(states)
 {
     record_.data = data;
     record_.controller = this;
-    gCurrent = this;
 }
 
-DUdizazOZ::~DUdizazOZ()
-{
-    if (gCurrent == this) gCurrent = nullptr;
-}
-
-DUdizazOZ* DUdizazOZ::Current()
-{
-    return gCurrent;
-}
+DUdizazOZ::~DUdizazOZ() = default;
 
 bool DUdizazOZ::ObserveInput()
 {

@@ -46,9 +46,6 @@ public:
     void HandleCommonInput(const GEvent& event);
     bool IsNeckMoving() const { return neckMoving_ != 0; }
 
-    // The running controller, for the states.
-    static DUdizazOZ* Current();
-
 protected:
     // Bull side, the shelter test, the neutral clip on torero and tool, then
     // the current state's Update.

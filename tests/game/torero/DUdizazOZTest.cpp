@@ -92,14 +92,10 @@ struct ControllerFixture : ::testing::Test {
     }
 };
 
-TEST_F(ControllerFixture, ConstructionNamesTheCurrentControllerAndStartsIdle)
+TEST_F(ControllerFixture, ConstructionStartsIdle)
 {
-    {
-        DUdizazOZ1 controller(states, &data);
-        EXPECT_EQ(DUdizazOZ::Current(), &controller);
-        EXPECT_EQ(controller.GetState(), &idle);
-    }
-    EXPECT_EQ(DUdizazOZ::Current(), nullptr);
+    DUdizazOZ1 controller(states, &data);
+    EXPECT_EQ(controller.GetState(), &idle);
 }
 
 TEST_F(ControllerFixture, NeckMovementBlocksWalking)
