@@ -202,7 +202,7 @@ bool BuildIconPases(DataSink& sink)
     for (int n = 1; n <= kIconCount; ++n) {
         // A cape's sweep whose angle and colour tell the pases apart.
         FrameImage icon = Filled(kIconSize, kIconSize, Rgba{0, 0, 0, 0});
-        const Rgba cloth = n % 3 == 0 ? Rgba{200, 30, 40, 255} : Rgba{220, 60 + 5 * n, 120, 255};
+        const Rgba cloth = n % 3 == 0 ? Rgba{200, 30, 40, 255} : Rgba{220, static_cast<std::uint8_t>(60 + 5 * n), 120, 255};
         const float angle = static_cast<float>(n) * 0.45f;
         for (int r = 2; r < 8; ++r) {
             for (int a = -3; a <= 3; ++a) {
