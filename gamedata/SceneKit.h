@@ -9,44 +9,13 @@
 #include "engine/core/Vector.h"
 #include "engine/core/j4Graph.h"
 #include "engine/core/j4HierarchyBase.h"
+#include "gamedata/Ref.h"
 
 class j4Mesh;
 class j4Shader;
 class j4Texture;
 
 namespace gamedata {
-
-// Holds one count on an engine object.
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    explicit Ref(T* adopted) : object_(adopted) {}
-    Ref(const Ref& other) : object_(other.object_)
-    {
-        if (object_) {
-            object_->AddRef();
-        }
-    }
-    Ref& operator=(Ref other)
-    {
-        std::swap(object_, other.object_);
-        return *this;
-    }
-    ~Ref()
-    {
-        if (object_) {
-            object_->Release();
-        }
-    }
-    T* get() const { return object_; }
-    T* operator->() const { return object_; }
-    T& operator*() const { return *object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-
-private:
-    T* object_ = nullptr;
-};
 
 // Builds one graph: every node made through it is added to the graph's node
 // list and placed under its parent (the graph itself when null).

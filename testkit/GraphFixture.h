@@ -10,6 +10,7 @@
 
 #include "engine/core/j4Base.h"
 #include "engine/core/j4NodeRef.h"
+#include "gamedata/Ref.h"
 
 class j4GraphReader;
 class j4GraphWriter;
@@ -17,38 +18,7 @@ class j4GraphWriter;
 namespace testkit {
 
 // Holds one count on an engine object.
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    // Adopts the creator's count of a new object.
-    explicit Ref(T* adopted) : object_(adopted) {}
-    Ref(const Ref& other) : object_(other.object_)
-    {
-        if (object_) {
-            object_->AddRef();
-        }
-    }
-    Ref& operator=(Ref other)
-    {
-        std::swap(object_, other.object_);
-        return *this;
-    }
-    ~Ref()
-    {
-        if (object_) {
-            object_->Release();
-        }
-    }
-
-    T* get() const { return object_; }
-    T* operator->() const { return object_; }
-    T& operator*() const { return *object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-
-private:
-    T* object_ = nullptr;
-};
+using gamedata::Ref;
 
 // A new node of class T, named (when name is not null) and bound to its
 // attribute table.
