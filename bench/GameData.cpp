@@ -11,6 +11,7 @@
 #include "gamedata/GameData.h"
 #include "gamedata/GifEncoder.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void Family(benchmark::State& state)
         state.PauseTiming();
         fs::remove_all(dir.Path() / "Data");
         state.ResumeTiming();
-        if (!gamedata::BuildFamily(family, dir.Path() / "Data").ok) {
+        if (!gamedata::BuildFamily(family, dir.Path() / "Data", tools::GameDataOptions()).ok) {
             state.SkipWithError("the family failed");
             break;
         }
@@ -54,7 +55,7 @@ void WholeSet(benchmark::State& state)
         state.PauseTiming();
         fs::remove_all(dir.Path() / "Data");
         state.ResumeTiming();
-        if (!gamedata::BuildAll(dir.Path() / "Data").ok) {
+        if (!gamedata::BuildAll(dir.Path() / "Data", tools::GameDataOptions()).ok) {
             state.SkipWithError("the set failed");
             break;
         }

@@ -20,6 +20,7 @@
 #include "testkit/FakePlatform.h"
 #include "testkit/HeadlessGL.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct MenuRig {
     MenuRig() : surface(640, 480), factory(&log)
     {
         plat::SetDebugSink([](std::string_view) {});
-        ok = surface.Ok() && gamedata::MakeGameData(dir.Path()).ok;
+        ok = surface.Ok() && gamedata::MakeGameData(dir.Path(), tools::GameDataOptions()).ok;
         factory.windowDc = static_cast<plat::WindowId>(static_cast<std::uint32_t>(surface.Drawable()));
         system.folder = dir.Path().string() + "/";
         GGameParts parts;

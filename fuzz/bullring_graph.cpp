@@ -19,6 +19,7 @@
 #include "game/shell/GJ4Viewport.h"
 #include "gamedata/GameData.h"
 #include "testkit/FakePlatform.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const fs::path base = fuzz::ScratchPath("bullring");
     static const bool made = [] {
         for (const char* family : {"camera", "people"}) {
-            if (!gamedata::BuildFamily(*gamedata::FindFamily(family), base / "Data").ok) {
+            if (!gamedata::BuildFamily(*gamedata::FindFamily(family), base / "Data", tools::GameDataOptions()).ok) {
                 return false;
             }
         }

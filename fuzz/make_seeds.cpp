@@ -43,6 +43,7 @@
 #include "testkit/WalkerFixture.h"
 #include "testkit/WaveBuilder.h"
 #include "testkit/ZipWriter.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void CorridaSeeds(const fs::path& out)
 {
     const testkit::TempDir dir;
     const fs::path data = dir.Path() / "Data";
-    if (!gamedata::BuildFamily(*gamedata::FindFamily("bullring"), data).ok) {
+    if (!gamedata::BuildFamily(*gamedata::FindFamily("bullring"), data, tools::GameDataOptions()).ok) {
         std::fprintf(stderr, "make_seeds: the bullring family could not be built\n");
         return;
     }
@@ -120,7 +121,7 @@ void GameDataSeeds(const fs::path& out)
     const fs::path data = dir.Path() / "Data";
     for (const char* name : {"startup", "loading", "camera", "sounds"}) {
         const gamedata::Family* family = gamedata::FindFamily(name);
-        if (!family || !gamedata::BuildFamily(*family, data).ok) {
+        if (!family || !gamedata::BuildFamily(*family, data, tools::GameDataOptions()).ok) {
             std::fprintf(stderr, "make_seeds: the %s family could not be built\n", name);
             return;
         }

@@ -17,7 +17,6 @@
 #include "gamedata/BullGraph.h"
 #include "gamedata/Families.h"
 #include "gamedata/GraphArchive.h"
-#include "game/bull/GBullClipTable.h"
 
 namespace gamedata {
 
@@ -67,7 +66,7 @@ j4BlendMesh* Blend(GraphKit& kit, const char* name, int weights)
 }
 
 // A clip lasts one cycle of its row's motion, 2 s for a clip that stays.
-float ClipLength(const GBullClipEntry& row)
+float ClipLength(const BullClipRecord& row)
 {
     if (row.motionRate.y != 0.0f && row.cycleMotion.y != 0.0f) {
         return std::fabs(row.cycleMotion.y / row.motionRate.y);
@@ -96,7 +95,7 @@ j4AnimationCurve* Swing(GraphKit& kit, const std::string& name, float length, fl
 
 }  // namespace
 
-Ref<j4SceneGraph> MakeBullGraph()
+Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
 {
     Ref<j4SceneGraph> scene(new j4SceneGraph);
     scene->BindAttributeTable();
@@ -171,8 +170,6 @@ Ref<j4SceneGraph> MakeBullGraph()
 
     // The animation manager and the clip table's clips. Root motion is the
     // clip table's: no clip moves "Bull" itself.
-    GBullClipTable table;
-    BuildBullClipTable(table);
     auto* manager = kit.AddLoose<j4AnimationManager>("Bull_Character");
     manager->NumberClips = static_cast<std::int32_t>(table.size());
     // Outputs: the four legs' swing, the neck's roll, the head's nod and the
@@ -206,7 +203,7 @@ Ref<j4SceneGraph> MakeBullGraph()
         }
         clip->StartTime = 0.0f;
         clip->EndTime = length;
-        clip->Loop = table[i].loop != 0;
+        clip->Loop = table[i].loop;
         clip->Scale = 1.0f;
         manager->Clips->ClipArray[i].Assign(clip);
     }
@@ -235,8 +232,12 @@ Ref<j4SceneGraph> MakeBullStepsGraph()
 
 bool BuildBull(DataSink& sink)
 {
+    const std::vector<BullClipRecord>& table = sink.GetOptions().tables.bullClips;
+    if (table.empty()) {
+        return sink.Fail(kBullFile, "no bull clip table given");
+    }
     for (const char* file : {kBullFile, kBullStepsFile}) {
-        Ref<j4SceneGraph> scene = file == kBullFile ? MakeBullGraph() : MakeBullStepsGraph();
+        Ref<j4SceneGraph> scene = file == kBullFile ? MakeBullGraph(table) : MakeBullStepsGraph();
         const std::string path = sink.Prepare(file);
         const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
         scene->Clear();

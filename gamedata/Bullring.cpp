@@ -21,7 +21,6 @@
 #include "engine/render/j4BlendMesh.h"
 #include "engine/render/j4Mesh.h"
 #include "engine/render/j4Shader.h"
-#include "game/records/GBullRingNames.h"
 #include "gamedata/CorridaLayout.h"
 #include "gamedata/Families.h"
 #include "gamedata/GraphArchive.h"
@@ -295,9 +294,13 @@ void RingBuilder::Build()
 
 bool BuildBullrings(DataSink& sink)
 {
+    const std::vector<std::string>& rings = sink.GetOptions().tables.bullRings;
+    if (rings.empty()) {
+        return sink.Fail("BullRings\\", "no ring table given");
+    }
     int index = 0;
-    for (std::string_view ring : kBullRingNames) {
-        const std::string file = "BullRings\\" + std::string(ring);
+    for (const std::string& ring : rings) {
+        const std::string file = "BullRings\\" + ring;
         Ref<j4Graph> graph(new j4Graph);
         graph->BindAttributeTable();
         {

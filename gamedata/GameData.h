@@ -11,11 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/GameTables.h"
+
 namespace gamedata {
 
 struct Options {
     // Where the DejaVu fonts are copied from (fonts-dejavu-core).
     std::filesystem::path fontFolder = "/usr/share/fonts/truetype/dejavu";
+    // The game's tables; a family whose table is empty fails.
+    GameTables tables;
 };
 
 // Where a family writes: the "Data" folder being built. Paths are given in

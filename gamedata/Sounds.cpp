@@ -346,8 +346,12 @@ int VariantOf(const std::string& file, int order)
 
 bool BuildSounds(DataSink& sink)
 {
+    const std::vector<SoundRecord>& table = sink.GetOptions().tables.sounds;
+    if (table.empty()) {
+        return sink.Fail("Sounds\\", "no sound table given");
+    }
     int order = 0;
-    for (const std::string& file : GameSoundFiles()) {
+    for (const std::string& file : GameSoundFiles(table)) {
         const std::vector<std::int16_t> samples = ToSamples(Synthesise(file, VariantOf(file, order++ % 5)));
         if (!sink.WriteBytes("Sounds\\" + file, PcmWave16(1, kRate, samples))) {
             return false;

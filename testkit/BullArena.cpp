@@ -13,6 +13,7 @@
 #include "gamedata/BullGraph.h"
 #include "gamedata/GameData.h"
 #include "gamedata/SceneKit.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace testkit {
 
@@ -76,7 +77,7 @@ BullArena::BullArena(std::uint32_t seed) : random_(seed)
 {
     root_ = (dir_.Path() / "Data").string();
     const gamedata::Family* family = gamedata::FindFamily("bull");
-    if (family == nullptr || !gamedata::BuildFamily(*family, root_).ok) {
+    if (family == nullptr || !gamedata::BuildFamily(*family, root_, tools::GameDataOptions()).ok) {
         return;
     }
     baseTime_ = std::make_unique<GW32BaseTime>();

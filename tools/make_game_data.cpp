@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "gamedata/GameData.h"
+#include "tools/tables/GameDataOptions.h"
 
 int main(int argc, char** argv)
 {
@@ -12,7 +13,7 @@ int main(int argc, char** argv)
                      argc > 0 ? argv[0] : "make_game_data");
         return 2;
     }
-    const gamedata::Result result = gamedata::MakeGameData(argv[1]);
+    const gamedata::Result result = gamedata::MakeGameData(argv[1], tools::GameDataOptions());
     if (!result.ok) {
         std::fprintf(stderr, "make_game_data: %s\n", result.Message().c_str());
         return 1;

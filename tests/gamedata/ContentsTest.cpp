@@ -35,6 +35,7 @@
 #include "testkit/GraphFixture.h"
 #include "testkit/TempDir.h"
 #include "tests/gamedata/GameDataFixture.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(Contents, TheFourFontsRegisterAndMeasureText)
 
 TEST_F(Contents, EverySoundIdFindsItsOwnFile)
 {
-    const std::vector<gamedata::SoundRecord>& table = gamedata::GameSoundTable();
+    const std::vector<gamedata::SoundRecord> table = tools::GameTables().sounds;
     ASSERT_EQ(table.size(), 112u);
     std::set<std::uint32_t> ids;
     std::map<std::string, std::uint32_t> files;

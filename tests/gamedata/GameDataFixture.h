@@ -9,6 +9,7 @@
 
 #include "gamedata/GameData.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace gamedata_test {
 
@@ -17,7 +18,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = std::make_unique<testkit::TempDir>();
-        const gamedata::Result result = gamedata::BuildAll(dir_->Path() / "Data");
+        const gamedata::Result result = gamedata::BuildAll(dir_->Path() / "Data", tools::GameDataOptions());
         ASSERT_TRUE(result.ok) << result.Message();
     }
     static void TearDownTestSuite() { dir_.reset(); }

@@ -13,6 +13,7 @@
 #include "gamedata/SoundTable.h"
 #include "testkit/NullAudio.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -24,18 +25,19 @@ TEST(GameSounds, EverySoundOfTheTableLoadsAndTheMenuMusicPlays)
     const testkit::TempDir dir;
     const gamedata::Family* sounds = gamedata::FindFamily("sounds");
     ASSERT_NE(sounds, nullptr);
-    ASSERT_TRUE(gamedata::BuildFamily(*sounds, dir.Path()).ok);
+    ASSERT_TRUE(gamedata::BuildFamily(*sounds, dir.Path(), tools::GameDataOptions()).ok);
 
+    const std::vector<gamedata::SoundRecord> table = tools::GameTables().sounds;
     GW32DX8SoundRender render;
     {
         GSoundManager manager;
         ASSERT_TRUE(manager.AttachRenderer(&render, kWindow));
-        for (const gamedata::SoundRecord& record : gamedata::GameSoundTable()) {
+        for (const gamedata::SoundRecord& record : table) {
             // The game's own path form, resolved without regard to case.
             const std::string path = dir.Path().string() + "\\Sounds\\" + record.file;
             ASSERT_TRUE(manager.AddSound(static_cast<std::int32_t>(record.id), path.c_str(), false)) << record.file;
         }
-        for (const gamedata::SoundRecord& record : gamedata::GameSoundTable()) {
+        for (const gamedata::SoundRecord& record : table) {
             EXPECT_TRUE(manager.LoadSound(static_cast<std::int32_t>(record.id), false, false, 6)) << record.file;
         }
         ASSERT_TRUE(manager.PlaySound(0x10002, 1, 2));  // the menu music, looping

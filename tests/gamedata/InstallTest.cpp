@@ -10,6 +10,7 @@
 
 #include "gamedata/GameData.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ std::map<std::string, std::string> Tree(const fs::path& root)
 TEST(Install, TwoRunsWriteTheSameBytesAndLeaveNothingElse)
 {
     const testkit::TempDir a, b;
-    ASSERT_TRUE(gamedata::MakeGameData(a.Path()).ok);
-    ASSERT_TRUE(gamedata::MakeGameData(b.Path()).ok);
+    ASSERT_TRUE(gamedata::MakeGameData(a.Path(), tools::GameDataOptions()).ok);
+    ASSERT_TRUE(gamedata::MakeGameData(b.Path(), tools::GameDataOptions()).ok);
     const auto first = Tree(a.Path() / "Data");
     EXPECT_EQ(first, Tree(b.Path() / "Data"));
     EXPECT_TRUE(first.count(gamedata::kStampName));
@@ -47,13 +48,13 @@ TEST(Install, TwoRunsWriteTheSameBytesAndLeaveNothingElse)
 TEST(Install, ARunOverOldDataKeepsThePlayersConfigurationAndScores)
 {
     const testkit::TempDir base;
-    ASSERT_TRUE(gamedata::MakeGameData(base.Path()).ok);
+    ASSERT_TRUE(gamedata::MakeGameData(base.Path(), tools::GameDataOptions()).ok);
     const std::string mine = "[GENERAL]\r\nSCREENRESOLUTION=2\r\nKEY03=W\r\n\r\n";
     base.Write("Data/RIREZI.CFG", mine);
     base.Write("Data/Sounds/STALE.WAV", "old");
     base.Write("Score/Ana.UGD", "profile");
 
-    ASSERT_TRUE(gamedata::MakeGameData(base.Path()).ok);
+    ASSERT_TRUE(gamedata::MakeGameData(base.Path(), tools::GameDataOptions()).ok);
     EXPECT_EQ(testkit::ReadBytes(base.File("Data/RIREZI.CFG")), mine);
     EXPECT_FALSE(fs::exists(base.Path() / "Data/Sounds/STALE.WAV"));  // the set is made anew
     EXPECT_EQ(testkit::ReadBytes(base.File("Score/Ana.UGD")), "profile");
@@ -62,14 +63,14 @@ TEST(Install, ARunOverOldDataKeepsThePlayersConfigurationAndScores)
 TEST(Install, ASwapCutShortIsUndoneBeforeTheNextRun)
 {
     const testkit::TempDir base;
-    ASSERT_TRUE(gamedata::MakeGameData(base.Path()).ok);
+    ASSERT_TRUE(gamedata::MakeGameData(base.Path(), tools::GameDataOptions()).ok);
     const std::string mine = "[GENERAL]\r\nSCREENRESOLUTION=1\r\n\r\n";
     base.Write("Data/RIREZI.CFG", mine);
     // Cut short after the old set stepped aside, and a half-written new one.
     fs::rename(base.Path() / "Data", base.Path() / "Data.old");
     base.Write("Data.new/RIREZI.CFG", "half");
 
-    ASSERT_TRUE(gamedata::MakeGameData(base.Path()).ok);
+    ASSERT_TRUE(gamedata::MakeGameData(base.Path(), tools::GameDataOptions()).ok);
     EXPECT_EQ(testkit::ReadBytes(base.File("Data/RIREZI.CFG")), mine);
     EXPECT_FALSE(fs::exists(base.Path() / "Data.old"));
     EXPECT_FALSE(fs::exists(base.Path() / "Data.new"));
@@ -78,10 +79,10 @@ TEST(Install, ASwapCutShortIsUndoneBeforeTheNextRun)
 TEST(Install, AFailedRunLeavesTheOldDataWholeAndNamesFamilyAndFile)
 {
     const testkit::TempDir base;
-    ASSERT_TRUE(gamedata::MakeGameData(base.Path()).ok);
+    ASSERT_TRUE(gamedata::MakeGameData(base.Path(), tools::GameDataOptions()).ok);
     const auto before = Tree(base.Path() / "Data");
 
-    gamedata::Options noFonts;
+    gamedata::Options noFonts = tools::GameDataOptions();
     noFonts.fontFolder = base.Path() / "no-such-folder";
     const gamedata::Result result = gamedata::MakeGameData(base.Path(), noFonts);
     EXPECT_FALSE(result.ok);
@@ -92,10 +93,25 @@ TEST(Install, AFailedRunLeavesTheOldDataWholeAndNamesFamilyAndFile)
     EXPECT_FALSE(fs::exists(base.Path() / "Data.new"));
 }
 
+TEST(Install, AFamilyWithoutTheGamesTableFailsNamingIt)
+{
+    const struct {
+        const char* family;
+        const char* reason;
+    } cases[] = {{"sounds", "no sound table given"}, {"bullring", "no ring table given"}, {"bull", "no bull clip table given"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        const testkit::TempDir dir;
+        const gamedata::Result result = gamedata::BuildFamily(*gamedata::FindFamily(c.family), dir.Path());
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.reason, c.reason);
+    }
+}
+
 TEST(Install, NamesAreSingleByteAndUniqueWithoutRegardToCase)
 {
     const testkit::TempDir base;
-    ASSERT_TRUE(gamedata::BuildAll(base.Path() / "Data").ok);
+    ASSERT_TRUE(gamedata::BuildAll(base.Path() / "Data", tools::GameDataOptions()).ok);
     std::set<std::string> folded;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base.Path() / "Data")) {
         const std::string name = fs::relative(entry.path(), base.Path() / "Data").string();
@@ -118,7 +134,7 @@ TEST(Install, EachFamilyBuildsAloneIntoAnEmptyFolder)
 {
     for (const gamedata::Family& family : gamedata::Families()) {
         const testkit::TempDir dir;
-        const gamedata::Result result = gamedata::BuildFamily(family, dir.Path());
+        const gamedata::Result result = gamedata::BuildFamily(family, dir.Path(), tools::GameDataOptions());
         EXPECT_TRUE(result.ok) << family.name << ": " << result.Message();
         EXPECT_FALSE(fs::is_empty(dir.Path())) << family.name;
         EXPECT_EQ(gamedata::FindFamily(family.name), &family);

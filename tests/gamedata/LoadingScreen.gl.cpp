@@ -24,6 +24,7 @@
 #include "testkit/GraphFixture.h"
 #include "testkit/HeadlessGL.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
 
         const gamedata::Family* loading = gamedata::FindFamily("loading");
         ASSERT_NE(loading, nullptr);
-        ASSERT_TRUE(gamedata::BuildFamily(*loading, dir_.Path()).ok);
+        ASSERT_TRUE(gamedata::BuildFamily(*loading, dir_.Path(), tools::GameDataOptions()).ok);
         scene_ = Read<j4SceneGraph>("Interface/MO_GUI#initial_setup.GRF");
         progress_ = Read<j4Graph>("Interface/MO_GUI#026.GRF");
         ASSERT_TRUE(scene_ && progress_);

@@ -23,6 +23,7 @@
 #include "game/shell/GJ4Scene.h"
 #include "game/shell/GJ4ShadowSceneGraph.h"
 #include "gamedata/BullGraph.h"
+#include "tools/tables/GameDataOptions.h"
 #include "testkit/FakeClock.h"
 #include "testkit/FakeTorero.h"
 
@@ -67,7 +68,7 @@ public:
         body = Transform("Torero");
         lure = Transform("Capote");
         placement = Transform("Toriles");
-        for (auto [graph, name] : {std::pair{gamedata::MakeBullGraph(), "BULL"},
+        for (auto [graph, name] : {std::pair{gamedata::MakeBullGraph(tools::GameTables().bullClips), "BULL"},
                                    std::pair{gamedata::MakeBullStepsGraph(), "BULLSTEPS"}}) {
             graph->SetName(name);
             if (missing != nullptr) {

@@ -31,6 +31,7 @@
 #include "testkit/NullAudio.h"
 #include "testkit/RecordingRenderer.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace corridatest {
 
@@ -43,7 +44,7 @@ inline const fs::path& DataBase()
     static const bool made = [] {
         for (const char* family :
              {"sounds", "camera", "bullring", "people", "ceremonies", "littleui", "iconpases", "bullblood"}) {
-            if (!gamedata::BuildFamily(*gamedata::FindFamily(family), dir.Path() / "Data").ok) {
+            if (!gamedata::BuildFamily(*gamedata::FindFamily(family), dir.Path() / "Data", tools::GameDataOptions()).ok) {
                 return false;
             }
         }

@@ -17,6 +17,7 @@
 #include "gamedata/GameData.h"
 #include "game/shell/GDataPath.h"
 #include "CorridaFixture.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ TEST(TercioNotice, InitFailsWithoutTheNoticeNodes)
 TEST(TercioNotice, LoadsEachTerciosPictureAndToleratesAMissingOne)
 {
     testkit::TempDir dir;
-    ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily("tercionotices"), dir.Path() / "Data").ok);
+    ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily("tercionotices"), dir.Path() / "Data", tools::GameDataOptions()).ok);
     corridatest::DirectorySystem system(dir.Path().string());
     GDataPath paths(system);
     GJ4Viewport overlay;

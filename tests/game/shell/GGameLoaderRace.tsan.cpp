@@ -26,6 +26,7 @@
 #include "testkit/FakePlatform.h"
 #include "testkit/RecordingRenderer.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(LoaderRace, JobsRegisterAndLoadWhileTheScreenDraws)
     testkit::DebugCapture quiet;
     testkit::TempDir dir;
     const fs::path data = dir.Path() / "Data";
-    ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily("loading"), data).ok);
+    ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily("loading"), data, tools::GameDataOptions()).ok);
     fs::create_directories(data / "Bulls");
     ASSERT_TRUE(testkit::WriteTexturedGraph((data / "Bulls" / "Bull.grf").string(), "Bull", true));
     DirectorySystem system(dir.Path().string());

@@ -28,6 +28,7 @@
 #include "testkit/FakePlatform.h"
 #include "testkit/RecordingRenderer.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ protected:
     {
         GGameLoader::ResetBarCounter();
         const fs::path data = dir.Path() / "Data";
-        ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily("loading"), data).ok);
+        ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily("loading"), data, tools::GameDataOptions()).ok);
         fs::create_directories(data / "Misc");
         fs::create_directories(data / "Bulls");
         ASSERT_TRUE(testkit::WriteTexturedGraph((data / "Misc" / "Ring.grf").string(), "Ring", true));

@@ -25,6 +25,7 @@
 #include "testkit/HeadlessGL.h"
 #include "testkit/NullAudio.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(GameDemonstration, FromStartThroughOneCorridaToQuitHeadless)
     ASSERT_TRUE(surface.Ok());
     plat::ResetMessageQueue();
     testkit::TempDir dir;
-    ASSERT_TRUE(gamedata::MakeGameData(dir.Path()).ok);
+    ASSERT_TRUE(gamedata::MakeGameData(dir.Path(), tools::GameDataOptions()).ok);
 
     testkit::Log platformLog;
     testkit::FakeFactory factory(&platformLog);

@@ -12,6 +12,7 @@
 #include "testkit/GameFakes.h"
 #include "testkit/RecordingRenderer.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace shelltest {
 
@@ -29,7 +30,7 @@ struct GameRig {
     {
         system.folder = dir.Path().string() + "/";
         factory.windowDc = static_cast<plat::WindowId>(1);
-        built = gamedata::BuildFamily(*gamedata::FindFamily("startup"), dir.Path() / "Data").ok;
+        built = gamedata::BuildFamily(*gamedata::FindFamily("startup"), dir.Path() / "Data", tools::GameDataOptions()).ok;
         game = std::make_unique<RecordingGame>(parts.Parts());
         game->SetFramePacing({}, {});
     }

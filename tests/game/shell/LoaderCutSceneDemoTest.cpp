@@ -38,6 +38,7 @@
 #include "testkit/NullAudio.h"
 #include "testkit/RecordingRenderer.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(LoaderCutSceneDemo, LoadsBehindTheScreenThenPlaysAndSkipsAScript)
     testkit::NullAudio null;
     testkit::FakeInputBackend keys;
     testkit::TempDir dir;
-    ASSERT_TRUE(gamedata::MakeGameData(dir.Path()).ok);
+    ASSERT_TRUE(gamedata::MakeGameData(dir.Path(), tools::GameDataOptions()).ok);
     const fs::path misc = dir.Path() / "Data" / "Misc";
     ASSERT_TRUE(testkit::WriteCutSceneFixture(misc.string(), false));
     const std::string script = gamedata::ScriptWriter("SceneManager", "Scene")

@@ -11,6 +11,7 @@
 #include "platform/msgqueue.h"
 #include "tests/game/shell/GameRig.h"
 #include "testkit/FakeInputDevice.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ TEST(SkeletonSmoke, ReturnAndEscapeTakeTheGameThroughOneCorridaAndOut)
 {
     plat::ResetMessageQueue();
     testkit::TempDir dir;
-    ASSERT_TRUE(gamedata::MakeGameData(dir.Path()).ok);
+    ASSERT_TRUE(gamedata::MakeGameData(dir.Path(), tools::GameDataOptions()).ok);
     testkit::Log log;
     testkit::FakeFactory factory(&log);
     factory.windowDc = static_cast<plat::WindowId>(1);

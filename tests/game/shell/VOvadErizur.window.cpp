@@ -14,6 +14,7 @@
 #include "testkit/FakePlatform.h"
 #include "testkit/GameFakes.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST(VOvadErizur, OpensTheGameWindowOnTheRealPlatformAndGivesEverythingBack)
 {
     plat::ResetMessageQueue();
     testkit::TempDir dir;
-    ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily("startup"), dir.Path() / "Data").ok);
+    ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily("startup"), dir.Path() / "Data", tools::GameDataOptions()).ok);
     GW32PlatformFactory factory;
     testkit::FakeSystem system;
     system.folder = dir.Path().string() + "/";
