@@ -2,8 +2,6 @@
 
 namespace gamedata {
 
-namespace {
-
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t v)
 {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -15,8 +13,6 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
     Put16(out, static_cast<std::uint16_t>(v));
     Put16(out, static_cast<std::uint16_t>(v >> 16));
 }
-
-}  // namespace
 
 std::vector<std::uint8_t> WaveFormatFields(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
                                            std::uint16_t bits)

@@ -8,6 +8,10 @@
 
 namespace gamedata {
 
+// Little-endian values appended to a byte buffer.
+void Put16(std::vector<std::uint8_t>& out, std::uint16_t v);
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v);
+
 // The fields of a "fmt " chunk before any extension (16 bytes); block align
 // and bytes per second follow from the arguments.
 std::vector<std::uint8_t> WaveFormatFields(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,

@@ -5,21 +5,9 @@
 #include "gamedata/WaveWriter.h"
 
 namespace testkit {
-namespace {
 
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    Put16(out, static_cast<std::uint16_t>(v));
-    Put16(out, static_cast<std::uint16_t>(v >> 16));
-}
-
-}  // namespace
+using gamedata::Put16;
+using gamedata::Put32;
 
 WaveBuilder& WaveBuilder::Pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits)
 {

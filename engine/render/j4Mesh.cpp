@@ -743,25 +743,10 @@ bool j4Mesh::CollideBox(j4HierarchyBase* other, j4ContactRecord* contacts, int* 
         return true;
     }
 
-    const Vector3D* vertices = nullptr;
-    std::int32_t vertexCount = 0;
-    if (child->IsA(j4TypeCollisionMesh)) {
-        const auto* mesh = static_cast<const j4CollisionMesh*>(child);
-        vertices = mesh->GetVertexArray();
-        vertexCount = mesh->GetNumberVertices();
-    } else if (child->IsA(j4TypeMesh)) {
-        const auto* mesh = static_cast<const j4Mesh*>(child);
-        vertices = mesh->Positions;
-        vertexCount = mesh->NumberVertices;
-    }
-    const j4BoundingBox childBox = child->GetBox();
-    const Vector3D centre = (childBox.min + childBox.max) * 0.5f;
-
     j4MeshQuery& query = j4MeshQuery::Shared();
     query.world = WorldTransformMatrix;
     query.box = GetBox();
-    return query.SelectVertices(vertices, vertexCount, child->WorldTransformMatrix, centre) &&
-           query.IntersectMesh(Geometry(), contacts, contactCount);
+    return query.SelectGeometryVertices(child, child->WorldTransformMatrix) && query.IntersectMesh(Geometry(), contacts, contactCount);
 }
 
 bool j4Mesh::GetChecksum(std::uint32_t* checksum)

@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "engine/render/j4CollisionMesh.h"
+#include "engine/render/j4Mesh.h"
+
 namespace {
 
 // The segment from s to e against the triangle (a, b, c): a crossing from on
@@ -164,6 +167,23 @@ bool j4MeshQuery::IntersectSegmentBatch(const j4MeshGeometry& mesh)
 }
 
 // --------------------------------------------------- an object's vertices
+
+bool j4MeshQuery::SelectGeometryVertices(const j4HierarchyBase* geometry, const Matrix4D& geometryWorld)
+{
+    const Vector3D* vertices = nullptr;
+    std::int32_t vertexCount = 0;
+    if (geometry->IsA(j4TypeCollisionMesh)) {
+        const auto* mesh = static_cast<const j4CollisionMesh*>(geometry);
+        vertices = mesh->GetVertexArray();
+        vertexCount = mesh->GetNumberVertices();
+    } else if (geometry->IsA(j4TypeMesh)) {
+        const auto* mesh = static_cast<const j4Mesh*>(geometry);
+        vertices = mesh->Positions;
+        vertexCount = mesh->NumberVertices;
+    }
+    const j4BoundingBox box = geometry->GetBox();
+    return SelectVertices(vertices, vertexCount, geometryWorld, (box.min + box.max) * 0.5f);
+}
 
 bool j4MeshQuery::SelectVertices(const Vector3D* vertices, int count, const Matrix4D& otherWorld,
                                  const Vector3D& centre)

@@ -18,6 +18,8 @@
 
 #include "engine/core/Intersect.h"
 
+class j4HierarchyBase;
+
 // The triangles of a mesh, in the mesh's own space. Each list holds three
 // vertex indices a triangle or, with strips, (first vertex, vertex count)
 // pairs, each a strip over consecutive vertices, ended by a count of 0.
@@ -125,6 +127,10 @@ public:
     // own space) to the vertex, and kept when that segment touches the box.
     // Returns whether any vertex was kept.
     bool SelectVertices(const Vector3D* vertices, int count, const Matrix4D& otherWorld, const Vector3D& centre);
+    // SelectVertices over another object's geometry (a j4Mesh or a
+    // j4CollisionMesh; anything else has no vertices), seen from the centre
+    // of its box.
+    bool SelectGeometryVertices(const j4HierarchyBase* geometry, const Matrix4D& geometryWorld);
     // The kept vertices against the triangles: each vertex that went through
     // the surface from its front side is a contact (its nearest crossing).
     // Contacts are stored below *fillIndex, which each one decrements, while
