@@ -41,5 +41,8 @@ bool BuildCloths(DataSink& sink);
 bool BuildBull(DataSink& sink);
 // BitMaps\AvisoTercios.GRF: the tercios' notices.
 bool BuildTercioNotices(DataSink& sink);
+// Bulls\MO_Carreton.grf, BitMaps\BannerPases.grf, BitMaps\t_escuela.grf and
+// Misc\MO_BANNER_ESCUELA.grf: the school's cart, banners, bodies and overlay.
+bool BuildSchool(DataSink& sink);
 
 }  // namespace gamedata

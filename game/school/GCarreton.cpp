@@ -48,10 +48,11 @@ bool GCarreton::Load(GJ4Scene* scene, const char* groupName, j4HierarchyBase* gr
         return false;
     }
     Unload();
-    j4Graph* root = group && group->IsExactType(j4Graph::kTypeId) ? static_cast<j4Graph*>(group) : nullptr;
+    // A group read as a plain graph or as a scene graph.
+    j4Graph* root = group && group->IsA(j4TypeGraph) ? static_cast<j4Graph*>(group) : nullptr;
     if (!root && groupName) {
         j4Base* found = scene->FindNodeByName(groupName);
-        root = found && found->IsExactType(j4Graph::kTypeId) ? static_cast<j4Graph*>(found) : nullptr;
+        root = found && found->IsA(j4TypeGraph) ? static_cast<j4Graph*>(found) : nullptr;
     }
     params_.root = root;
     bool ok = true;

@@ -1,10 +1,21 @@
 #include "game/school/GEscuelaParams.h"
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 
 #include "engine/core/j4HierarchyBase.h"
+#include "engine/core/j4Texture.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4Shader.h"
+#include "framework/GFileCompress.h"
+#include "framework/GImage.h"
 #include "framework/GSoundManager.h"
+#include "framework/GWindow.h"
+#include "framework/GZipArchive.h"
+#include "game/shell/GDataPath.h"
+#include "game/shell/GJ4Texture.h"
+#include "game/shell/GJ4Viewport.h"
 #include "game/records/GScoreCard.h"
 #include "platform/debug.h"
 
@@ -44,6 +55,48 @@ struct CardTercio {
     std::uint32_t tercio;
     std::initializer_list<std::uint32_t> items;
 };
+
+constexpr const char* kBannerPack = "BitMaps\\BannerPases.grf";
+constexpr const char* kBannerScene = "Misc\\MO_BANNER_ESCUELA.grf";
+constexpr const char* kBodyTextures = "BitMaps\\t_escuela.grf";
+constexpr const char* kCurtainEntry = "telon.tga";
+constexpr std::size_t kBannerViewport = 5;
+
+// The texture a shape shows: its shader's first texture map (the engine's
+// shaders keep the material's texture there), else its first stage's.
+j4Texture* ShapeTexture(j4Mesh* shape)
+{
+    j4Shader* shader = shape ? shape->GetShader(0) : nullptr;
+    if (!shader) {
+        return nullptr;
+    }
+    j4Base* node = nullptr;
+    if (!shader->TextureMaps.empty()) {
+        node = shader->TextureMaps.begin()->second.Texture.Get();
+    }
+    if (!node) {
+        node = shader->pTexture[0][0].Get();
+    }
+    return node && node->IsA(j4TypeTexture) ? static_cast<j4Texture*>(node) : nullptr;
+}
+
+// Loaded and made on a renderer that still exists: an upload can reach it.
+bool HasGLHandle(const j4Texture* texture)
+{
+    return texture && texture->PixelMapHandleArray && texture->nAnimationPixelMaps > 0 &&
+           texture->PixelMapHandleArray[0] > 0 && !texture->Renderer.expired();
+}
+
+// Opens the entry of an open archive for reading; null (nothing left open)
+// when it is missing or unreadable.
+std::unique_ptr<GFileCompress> OpenEntry(GZipArchive& archive, const char* name)
+{
+    std::unique_ptr<GFileCompress> file(archive.OpenFile(name));
+    if (!file || !file->OpenForReading()) {
+        return nullptr;
+    }
+    return file;
+}
 
 } // namespace
 
@@ -93,6 +146,14 @@ GEscuelaParams::~GEscuelaParams() = default;
 
 void GEscuelaParams::Reset()
 {
+    ReleasePresentation();
+    window = nullptr;
+    dataPath = nullptr;
+    viewports.clear();
+    bannerShape = nullptr;
+    meterShape = nullptr;
+    curtainNode = nullptr;
+    curtainShape = nullptr;
     passCategory = SC_NONE;
     bannerIndex = kBannerNone;
     schoolState = 0;
@@ -265,4 +326,160 @@ void GEscuelaParams::HideScore()
     }
     meterBlinking = false;
     blinkTime = 0.0f;
+}
+
+bool GEscuelaParams::LoadBlankBanner()
+{
+    return LoadBannerEntry("T_Banner_Invisible.tga");
+}
+
+bool GEscuelaParams::LoadBanner()
+{
+    if (bannerIndex < 0 || bannerIndex >= kBannerCount) {
+        return true;   // no picture for this number: the banner stays
+    }
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "T_Banner_%03d.tga", static_cast<int>(bannerIndex));
+    return LoadBannerEntry(entry);
+}
+
+bool GEscuelaParams::LoadBannerEntry(const char* entry)
+{
+    auto image = std::make_unique<GImage>();
+    if (window) {
+        window->RenderAttached();
+    }
+    if (!bannerPack_) {
+        bannerPack_ = std::make_unique<GZipArchive>();
+    }
+    if (!bannerPack_->IsOpen()) {
+        const std::string path = dataPath ? dataPath->MakeDataPath(kBannerPack) : std::string();
+        if (path.empty() || !bannerPack_->Open(path.c_str())) {
+            plat::DebugOutput("GEscuelaParams: the banner pack does not open\n");
+            return false;
+        }
+    }
+    std::unique_ptr<GFileCompress> file = OpenEntry(*bannerPack_, entry);
+    if (!file) {
+        plat::DebugPrintf("GEscuelaParams: no banner %s\n", entry);
+        return true;
+    }
+    bool result = true;
+    j4Texture* texture = ShapeTexture(bannerShape);
+    if (HasGLHandle(texture)) {
+        if (!image->LoadTga(file.get(), true)) {
+            plat::DebugPrintf("GEscuelaParams: banner %s is no readable TGA\n", entry);
+        } else {
+            result = GJ4Texture::UploadInto(*texture, 0, 0, image.get(), false);
+        }
+    }
+    file->Close();
+    return result;
+}
+
+bool GEscuelaParams::ShowScore(std::int32_t score)
+{
+    if (!meterShape) {
+        return false;
+    }
+    if (meterNode) {
+        meterNode->Visible = 1;
+    }
+    j4Texture* texture = ShapeTexture(meterShape);
+    if (!texture) {
+        return false;
+    }
+    texture->Flags |= j4Base::FlagChanged;
+    texture->MatrixDirty = true;
+    texture->UVOffset = {static_cast<float>(score) * 0.01f, 0.0f};
+    meterBlinking = score > 0;
+    blinkTime = 0.0f;
+    return true;
+}
+
+bool GEscuelaParams::InitCurtain()
+{
+    if (!curtainImage_) {
+        curtainImage_ = std::make_unique<GImage>();
+    }
+    const bool loaded = LoadCurtain();
+    curtainAlpha_ = 0;
+    return loaded;
+}
+
+bool GEscuelaParams::LoadCurtain()
+{
+    if (!curtainImage_) {
+        curtainImage_ = std::make_unique<GImage>();
+    }
+    curtainImage_->Release();
+    const std::string path = dataPath ? dataPath->MakeDataPath(kBannerScene) : std::string();
+    GZipArchive archive;
+    if (path.empty() || !archive.Open(path.c_str())) {
+        plat::DebugOutput("GEscuelaParams: the banner scene's archive does not open\n");
+        return false;
+    }
+    std::unique_ptr<GFileCompress> file = OpenEntry(archive, kCurtainEntry);
+    const bool ok = file && curtainImage_->LoadTga(file.get(), false);
+    if (file) {
+        file->Close();
+    }
+    if (!ok) {
+        plat::DebugOutput("GEscuelaParams: no readable telon.tga\n");
+    }
+    archive.Close();
+    return ok;
+}
+
+bool GEscuelaParams::SetCurtainAlpha(std::int32_t factor)
+{
+    curtainAlpha_ = factor;
+    if (!curtainImage_ || !curtainImage_->GetPixels()) {
+        return false;
+    }
+    j4Texture* texture = ShapeTexture(curtainShape);
+    if (!HasGLHandle(texture)) {
+        return false;
+    }
+    GImage faded;
+    if (!faded.Create(curtainImage_->GetWidth(), curtainImage_->GetHeight(), curtainImage_->GetBytesPerPixel(),
+                      false) ||
+        !faded.SetPixels(curtainImage_->GetPixels())) {
+        return false;
+    }
+    faded.ScaleAlpha(static_cast<float>(factor));
+    faded.BuildMipmaps();
+    return GJ4Texture::UploadInto(*texture, 0, 0, &faded, false);
+}
+
+GJ4Texture* GEscuelaParams::LoadSchoolTexture(const char* name) const
+{
+    auto* texture = new GJ4Texture;
+    texture->BindAttributeTable();
+    const std::string path = dataPath ? dataPath->MakeDataPath(kBodyTextures) : std::string();
+    if (path.empty() || !name || !texture->LoadFromFile(path.c_str(), name, 1, 1)) {
+        plat::DebugPrintf("GEscuelaParams: no body texture %s\n", name ? name : "(null)");
+    }
+    return texture;
+}
+
+bool GEscuelaParams::ShowBannerViewport(bool visible)
+{
+    if (viewports.size() > kBannerViewport && viewports[kBannerViewport]) {
+        GJ4Viewport* overlay = viewports[kBannerViewport];
+        overlay->SetDepthTestFlag(false);
+        overlay->SetClearFlag(false);
+        overlay->SetVisible(visible);
+    }
+    return true;
+}
+
+void GEscuelaParams::ReleasePresentation()
+{
+    if (bannerPack_) {
+        bannerPack_->Close();
+        bannerPack_.reset();
+    }
+    curtainImage_.reset();
+    curtainAlpha_ = 0;
 }

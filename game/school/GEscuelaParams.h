@@ -6,13 +6,21 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "framework/GSubject.h"
 #include "game/shell/GGameNumbers.h"
 
+class GDataPath;
+class GImage;
+class GJ4Texture;
+class GJ4Viewport;
 class GScoreCard;
 class GSoundManager;
+class GWindow;
+class GZipArchive;
 class j4HierarchyBase;
+class j4Mesh;
 
 // Banner numbers: 0 to 30 name a pase; 31 is none.
 inline constexpr std::int32_t kBannerCount = 31;
@@ -80,9 +88,46 @@ public:
     void UpdateScoreBlink();
     void HideScore();
 
+    // Put the empty banner or the current banner's picture from the banner
+    // pack into the banner shape's texture (main thread: they upload). False
+    // when the pack cannot be opened or the upload fails; a missing entry,
+    // a banner outside 0 to 30 or a texture never drawn leave the banner as
+    // it was and report true.
+    bool LoadBlankBanner();
+    bool LoadBanner();
+    // Shows the meter with its bar scrolled to score × 0.01 and starts it
+    // blinking when the score is above 0. False without the meter's shape or
+    // texture.
+    bool ShowScore(std::int32_t score);
+    // Reads the curtain's picture ("telon.tga" of the banner scene's
+    // archive) and sets the factor to 0; no GL call, so it may run on the
+    // loader's thread. False when the picture cannot be read.
+    bool InitCurtain();
+    bool LoadCurtain();
+    // The curtain's picture with its alpha scaled by factor, uploaded into
+    // the curtain shape's texture once that texture has been drawn (main
+    // thread). The factor is kept either way; false when nothing was
+    // uploaded.
+    bool SetCurtainAlpha(std::int32_t factor);
+    std::int32_t CurtainAlpha() const { return curtainAlpha_; }
+    // A body texture of "BitMaps\t_escuela.grf"; empty (no map) when the
+    // entry is missing. The caller holds the count it is given.
+    GJ4Texture* LoadSchoolTexture(const char* name) const;
+    // Viewport 5 (the overlay) drawn over the scene without clearing it.
+    bool ShowBannerViewport(bool visible);
+    // Closes the banner pack and frees the curtain's picture.
+    void ReleasePresentation();
+
     GSoundManager* sound = nullptr;          // not owned
+    GWindow* window = nullptr;               // not owned
+    GDataPath* dataPath = nullptr;           // not owned
+    std::vector<GJ4Viewport*> viewports;     // not owned
     j4HierarchyBase* bannerNode = nullptr;   // "Banner_Pase"
+    j4Mesh* bannerShape = nullptr;           // "Banner_PaseShape"
     j4HierarchyBase* meterNode = nullptr;    // "POWER"
+    j4Mesh* meterShape = nullptr;            // "POWERShape"
+    j4HierarchyBase* curtainNode = nullptr;  // "Telon"
+    j4Mesh* curtainShape = nullptr;          // "TelonShape"
     bool meterBlinking = false;
     float blinkTime = 0.0f;
 
@@ -98,7 +143,12 @@ public:
     bool toreroShadowsOn = true;
 
 private:
+    bool LoadBannerEntry(const char* entry);
+
     bool eventsRegistered_ = false;
+    std::unique_ptr<GZipArchive> bannerPack_;
+    std::unique_ptr<GImage> curtainImage_;
+    std::int32_t curtainAlpha_ = 0;
     // Kept across Reset: a lesson's best remains for the program's run.
     std::array<std::int32_t, kLessonCount> achieved_{};
 };

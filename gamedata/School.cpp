@@ -1,0 +1,352 @@
+// The school family: the training cart, the pase banners, the pupil's and
+// teacher's body textures and the overlay of banner, score meter and
+// curtain. Shapes are boxes and flat quads; the cart's clips move the lad,
+// the wheel and the horns on real curves.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/j4AnimationCurve.h"
+#include "engine/core/j4AnimationManager.h"
+#include "engine/core/j4Camera.h"
+#include "engine/core/j4Texture.h"
+#include "engine/core/j4Transform.h"
+#include "engine/motion/j4Clip.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4Shader.h"
+#include "gamedata/Families.h"
+#include "gamedata/FramePacks.h"
+#include "gamedata/GraphArchive.h"
+#include "gamedata/SceneKit.h"
+#include "gamedata/SchoolGraph.h"
+
+namespace gamedata {
+
+namespace {
+
+using BL = SchoolBannerLayout;
+using Colour = std::array<std::uint8_t, 4>;
+
+constexpr float kPi = 3.14159265f;
+constexpr float kRadiansToDegrees = 180.0f / kPi;
+
+// An axis-aligned box of twelve triangles around centre.
+j4Mesh* Box(GraphKit& kit, const char* name, j4HierarchyBase* parent, Vector3D centre, Vector3D half,
+            j4Shader* shader)
+{
+    auto* mesh = kit.Add<j4Mesh>(name, parent);
+    mesh->Allocate(8, 1);
+    Vector3D corners[8];
+    for (int i = 0; i < 8; ++i) {
+        corners[i] = {centre.x + ((i & 1) ? half.x : -half.x), centre.y + ((i & 2) ? half.y : -half.y),
+                      centre.z + ((i & 4) ? half.z : -half.z)};
+    }
+    mesh->SetVertexPositions(corners, 8);
+    for (int i = 0; i < 8; ++i) {
+        const float l = std::sqrt(3.0f);
+        mesh->Normals[i] = {((i & 1) ? 1.0f : -1.0f) / l, ((i & 2) ? 1.0f : -1.0f) / l, ((i & 4) ? 1.0f : -1.0f) / l};
+        mesh->Colors[i] = {1, 1, 1, 1};
+    }
+    mesh->ComputeBounds();
+    mesh->SetIndexListCount(1);
+    const std::uint32_t t[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    mesh->AllocateIndexList(36, 0);
+    mesh->SetIndexList(t, 0, 36);
+    if (shader != nullptr) {
+        mesh->Shaders[0].Assign(shader);
+    }
+    return mesh;
+}
+
+j4Transform* At(GraphKit& kit, const char* name, j4HierarchyBase* parent, Vector3D where)
+{
+    auto* node = kit.Add<j4Transform>(name, parent);
+    node->Translate = where;
+    return node;
+}
+
+std::vector<std::uint8_t> FlatBgra(int width, int height, Colour rgba)
+{
+    std::vector<std::uint8_t> bgra;
+    bgra.reserve(static_cast<std::size_t>(width * height * 4));
+    for (int i = 0; i < width * height; ++i) {
+        bgra.insert(bgra.end(), {rgba[2], rgba[1], rgba[0], rgba[3]});
+    }
+    return bgra;
+}
+
+FrameImage Flat(int width, int height, Colour rgba)
+{
+    FrameImage image;
+    image.width = width;
+    image.height = height;
+    for (int i = 0; i < width * height; ++i) {
+        image.rgba.insert(image.rgba.end(), rgba.begin(), rgba.end());
+    }
+    return image;
+}
+
+j4Shader* Shader(GraphKit& kit, const char* name, j4Texture* texture, bool blended)
+{
+    j4Shader* shader = kit.UnlitShader(name, texture);
+    shader->HasTransparency = blended;
+    return shader;
+}
+
+// A curve through the keys, linear between them (the slopes of each
+// segment), so a wheel turns evenly and a step lands on its key.
+j4AnimationCurve* Curve(GraphKit& kit, const std::string& name, std::vector<float> times, std::vector<float> values)
+{
+    auto* curve = kit.AddLoose<j4AnimationCurve>(name.c_str());
+    const int n = static_cast<int>(times.size());
+    curve->SetKeyCount(n);
+    for (int i = 0; i < n; ++i) {
+        const int a = i > 0 ? i - 1 : i;
+        const int b = i + 1 < n ? i + 1 : i;
+        const float span = times[static_cast<std::size_t>(b)] - times[static_cast<std::size_t>(a)];
+        const float slope =
+            span > 0.0f ? (values[static_cast<std::size_t>(b)] - values[static_cast<std::size_t>(a)]) / span : 0.0f;
+        curve->Keys.Times()[i] = times[static_cast<std::size_t>(i)];
+        curve->Keys.Values()[i] = values[static_cast<std::size_t>(i)];
+        curve->Keys.InSlopes()[i] = slope;
+        curve->Keys.OutSlopes()[i] = slope;
+    }
+    return curve;
+}
+
+// One clip's motion: the lad's bob and turn, the wheel's roll and the
+// horns' pitch (positive lowers them), each from its start value to its end.
+struct CartClip {
+    const char* name;
+    float length;
+    float ladBob;      // height of the lad's step, 0: standing
+    float ladTurn;     // the lad's lean into a turn
+    float wheelTurns;  // wheel revolutions over the clip
+    float hornsFrom, hornsTo;
+};
+
+constexpr float kHornsDown = 0.35f;
+constexpr float kHornsUp = -0.25f;
+
+constexpr CartClip kCartClips[] = {
+    {"Neutro", 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    {"Giro_Izq", 0.8f, 0.04f, 0.25f, 0.0f, 0.0f, 0.0f},
+    {"Giro_Der", 0.8f, 0.04f, -0.25f, 0.0f, 0.0f, 0.0f},
+    {"Medio", 0.6f, 0.06f, 0.0f, 1.0f, 0.0f, 0.0f},
+    {"Abajo", 0.5f, 0.06f, 0.0f, 1.0f, 0.0f, kHornsDown},
+    {"Arriba", 0.5f, 0.06f, 0.0f, 1.0f, kHornsDown, kHornsUp},
+};
+
+void CartManager(GraphKit& kit, j4Transform* lad, j4Transform* wheel, j4Transform* head)
+{
+    auto* manager = kit.AddLoose<j4AnimationManager>("Carreton_Anim");
+    constexpr int kOutputs = 4;
+    manager->NumberClips = static_cast<std::int32_t>(std::size(kCartClips));
+    manager->NumberOutputs = kOutputs;
+    manager->ResetArrays();
+    j4Transform* driven[kOutputs] = {lad, lad, wheel, head};
+    const char* attributes[kOutputs] = {"TranslateY", "RotateY", "RotateX", "RotateX"};
+    for (int o = 0; o < kOutputs; ++o) {
+        manager->ConnectedNodeIDs[o] = driven[o]->NodeID;
+        manager->Clips->ConnectedAttrArray[o] = static_cast<std::uint32_t>(driven[o]->FindAttribute(attributes[o]));
+    }
+    for (std::size_t i = 0; i < std::size(kCartClips); ++i) {
+        const CartClip& c = kCartClips[i];
+        const std::string base = std::string(c.name) + "_";
+        const float l = c.length;
+        j4AnimationCurve* curves[kOutputs] = {
+            Curve(kit, base + "LadStep", {0, l / 4, l / 2, 3 * l / 4, l}, {0, c.ladBob, 0, c.ladBob, 0}),
+            Curve(kit, base + "LadTurn", {0, l / 2, l}, {0, c.ladTurn, 0}),
+            Curve(kit, base + "Wheel", {0, l}, {0, c.wheelTurns * 2 * kPi}),
+            Curve(kit, base + "Horns", {0, l}, {c.hornsFrom, c.hornsTo}),
+        };
+        auto* clip = kit.AddLoose<j4Clip>(c.name);
+        clip->AllocateCurves(kOutputs);
+        for (int o = 0; o < kOutputs; ++o) {
+            clip->AnimationCurveArray[o].Assign(curves[o]);
+            clip->CharacterMapArray[o] = static_cast<std::uint32_t>(o);
+        }
+        clip->StartTime = 0.0f;
+        clip->EndTime = l;
+        clip->Loop = true;
+        clip->Scale = 1.0f;
+        manager->Clips->ClipArray[i].Assign(clip);
+    }
+}
+
+bool WriteCart(DataSink& sink)
+{
+    Ref<j4SceneGraph> scene = MakeCartGraph();
+    const std::string path = sink.Prepare(kCartFile);
+    const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
+    scene->Clear();
+    return ok || sink.Fail(kCartFile, "cannot write the graph archive");
+}
+
+bool WriteBannerPack(DataSink& sink)
+{
+    const std::string path = sink.Prepare(kBannerPackFile);
+    if (path.empty()) {
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (!AddTgaEntry(path, "T_Banner_Invisible.tga", Flat(BL::kBannerWidth, BL::kBannerHeight, {0, 0, 0, 0}))) {
+        return sink.Fail(kBannerPackFile, "cannot write T_Banner_Invisible.tga");
+    }
+    for (int banner = 0; banner <= 30; ++banner) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "T_Banner_%03d.tga", banner);
+        if (!AddTgaEntry(path, entry, Flat(BL::kBannerWidth, BL::kBannerHeight, BannerColour(banner)))) {
+            return sink.Fail(kBannerPackFile, std::string("cannot write ") + entry);
+        }
+    }
+    return true;
+}
+
+bool WriteSchoolTextures(DataSink& sink)
+{
+    const std::string path = sink.Prepare(kSchoolTexturesFile);
+    if (path.empty()) {
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    const bool ok = AddTgaEntry(path, "t_alumno.tga", Flat(64, 64, kPupilColour)) &&
+                    AddTgaEntry(path, "t_maestro.tga", Flat(64, 64, kTeacherColour));
+    return ok || sink.Fail(kSchoolTexturesFile, "cannot write the body textures");
+}
+
+bool WriteSchoolBanner(DataSink& sink)
+{
+    Ref<j4SceneGraph> scene = MakeSchoolBannerGraph();
+    const std::string path = sink.Prepare(kSchoolBannerFile);
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    const bool ok = !path.empty() && SaveGraph(*scene, path);
+    scene->Clear();
+    if (!ok) {
+        return sink.Fail(kSchoolBannerFile, "cannot write the graph archive");
+    }
+    return AddTgaEntry(path, "telon.tga", Flat(BL::kCurtainSide, BL::kCurtainSide, BL::kCurtain)) ||
+           sink.Fail(kSchoolBannerFile, "cannot write telon.tga");
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 4> BannerColour(int banner)
+{
+    const int b = banner < 0 ? 0 : banner % 31;
+    return {static_cast<std::uint8_t>(30 + 7 * b), static_cast<std::uint8_t>(220 - 6 * b),
+            static_cast<std::uint8_t>(60 + ((b * 37) % 160)), 255};
+}
+
+Ref<j4SceneGraph> MakeCartGraph()
+{
+    using CL = CartLayout;
+    Ref<j4SceneGraph> scene(new j4SceneGraph);
+    scene->BindAttributeTable();
+    GraphKit kit(*scene);
+    std::vector<std::uint8_t> wood = FlatBgra(4, 4, {150, 100, 50, 255});
+    j4Shader* woodShader = kit.UnlitShader("Carreton_Wood", kit.Texture("Carreton_WoodTex", 4, 4, wood));
+    std::vector<std::uint8_t> linen = FlatBgra(4, 4, {230, 225, 210, 255});
+    j4Shader* ladShader = kit.UnlitShader("Mozo_Shirt", kit.Texture("Mozo_ShirtTex", 4, 4, linen));
+    std::vector<std::uint8_t> horn = FlatBgra(4, 4, {235, 230, 200, 255});
+    j4Shader* hornShader = kit.UnlitShader("Cuernos_Horn", kit.Texture("Cuernos_HornTex", 4, 4, horn));
+
+    auto* cart = At(kit, "Carreton", nullptr, {0, 0, 0});
+    auto* body = At(kit, "Carrito", cart, {0, 0, 0});
+    Box(kit, "CarritoShape", body, {0, 0.6f, 0}, {0.3f, 0.2f, 0.5f}, woodShader);
+    auto* wheel = At(kit, "Rueda", cart, {0, 0.25f, 0.45f});
+    Box(kit, "RuedaShape", wheel, {0, 0, 0}, {0.05f, 0.25f, 0.25f}, woodShader);
+    auto* lad = At(kit, "Mozo", cart, {0, 0, -0.9f});
+    Box(kit, "MozoShape", lad, {0, 0.85f, 0}, {0.2f, 0.85f, 0.15f}, ladShader);
+    At(kit, "Bull_Shoulder", cart, {0, 0.9f, 0.3f});
+    auto* head = At(kit, "Bull_Head", cart, {0, 0.95f, 0.6f});
+    Box(kit, "CuernosShape", head, {0, 0.1f, 0.1f}, {CL::kHornsHalfX, 0.06f, 0.06f}, hornShader);
+    auto* horns = At(kit, "Carreton_Collision", head, {0, 0, 0});
+    Box(kit, "Carreton_CollisionShape", horns, {0, 0.1f, CL::kHornsZ - 0.6f}, {CL::kHornsHalfX, 0.08f, 0.08f},
+        nullptr);
+    auto* back = At(kit, "Valid_Back", cart, {0, CL::kBackY, 0});
+    Box(kit, "Valid_BackShape", back, {0, 0, 0}, {CL::kBackHalfX, CL::kBackHalfY, CL::kBackHalfZ}, nullptr);
+    At(kit, "Ayuda_Matar", cart, {0, 0.9f, 0.1f});
+    auto* whole = At(kit, "Todoelcarreton_Collision", cart, {0, 0, 0});
+    Box(kit, "Todoelcarreton_CollisionShape", whole, {0, 0.6f, -0.2f}, {0.45f, 0.6f, 0.9f}, nullptr);
+    // Hidden collision shapes: drawn by nobody.
+    horns->Visible = 0;
+    back->Visible = 0;
+    whole->Visible = 0;
+
+    CartManager(kit, lad, wheel, head);
+    scene->RebuildLists();
+    return scene;
+}
+
+Ref<j4SceneGraph> MakeSchoolBannerGraph()
+{
+    Ref<j4SceneGraph> scene(new j4SceneGraph);
+    scene->BindAttributeTable();
+    scene->ActiveCameraName.Assign("Banner_CameraShape");
+    GraphKit kit(*scene);
+    // The camera looks down -z at the overlay's frame (x -4 to 4, y -3 to 3
+    // at z = 0) from a distance that makes the frame the view exactly.
+    constexpr float d = 10.0f;
+    auto* rig = At(kit, "Banner_Camera", nullptr, {0, 0, d});
+    auto* camera = kit.Add<j4Camera>("Banner_CameraShape", rig);
+    const float horizontal = 2.0f * std::atan(BL::kViewHalfWidth / d) * kRadiansToDegrees;
+    const float vertical = 2.0f * std::atan(BL::kViewHalfHeight / d) * kRadiansToDegrees;
+    camera->HorizontalFOV = horizontal;
+    camera->VerticalFOV = vertical;
+    camera->AspectRatio = horizontal / vertical;
+    camera->XMax = BL::kViewHalfWidth / d;
+    camera->XMin = -camera->XMax;
+    camera->YMax = BL::kViewHalfHeight / d;
+    camera->YMin = -camera->YMax;
+    camera->ZNear = 1.0f;
+    camera->ZFar = 100.0f;
+    camera->Active = true;
+
+    // The curtain first, so the banner and the meter draw over it.
+    auto* curtain = At(kit, "Telon", nullptr, {0, 0, 0});
+    j4Texture* curtainTexture =
+        kit.Texture("Telon_Tex", BL::kCurtainSide, BL::kCurtainSide, FlatBgra(BL::kCurtainSide, BL::kCurtainSide, {0, 0, 0, 0}));
+    kit.Quad("TelonShape", curtain, -BL::kViewHalfWidth, -BL::kViewHalfHeight, BL::kViewHalfWidth,
+             BL::kViewHalfHeight, 0.0f, {0, 1}, {1, 0}, Shader(kit, "Telon_Sh", curtainTexture, true));
+
+    auto* banner = At(kit, "Banner_Pase", nullptr, {0, 0, 0.1f});
+    j4Texture* bannerTexture = kit.Texture("Banner_PaseTex", BL::kBannerWidth, BL::kBannerHeight,
+                                           FlatBgra(BL::kBannerWidth, BL::kBannerHeight, BL::kBannerStart));
+    kit.Quad("Banner_PaseShape", banner, BL::kBanner[0], BL::kBanner[1], BL::kBanner[2], BL::kBanner[3], 0.0f, {0, 1},
+             {1, 0}, Shader(kit, "Banner_PaseSh", bannerTexture, true));
+
+    // The meter's bar: texels 0 to 15 empty, 16 to 31 full, clamped at the
+    // edges. The quad shows u from 0.5 at its left to -0.5 at its right, so
+    // the texture's U offset (score × 0.01) fills it from the left: at 0 all
+    // of it samples the empty half, at 1 all of it the full half.
+    std::vector<std::uint8_t> bar;
+    for (int y = 0; y < BL::kMeterHeight; ++y) {
+        for (int x = 0; x < BL::kMeterWidth; ++x) {
+            const Colour c = x < BL::kMeterWidth / 2 ? BL::kMeterEmpty : BL::kMeterFull;
+            bar.insert(bar.end(), {c[2], c[1], c[0], c[3]});
+        }
+    }
+    auto* meter = At(kit, "POWER", nullptr, {0, 0, 0.1f});
+    j4Texture* meterTexture = kit.Texture("POWER_Tex", BL::kMeterWidth, BL::kMeterHeight, bar);
+    meterTexture->UseOffsetScale = true;
+    kit.Quad("POWERShape", meter, BL::kMeter[0], BL::kMeter[1], BL::kMeter[2], BL::kMeter[3], 0.0f, {0.5f, 0},
+             {-0.5f, 1}, Shader(kit, "POWER_Sh", meterTexture, false));
+    meter->Visible = 0;
+    scene->RebuildLists();
+    return scene;
+}
+
+bool BuildSchool(DataSink& sink)
+{
+    return WriteCart(sink) && WriteBannerPack(sink) && WriteSchoolTextures(sink) && WriteSchoolBanner(sink);
+}
+
+}  // namespace gamedata
