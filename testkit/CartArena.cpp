@@ -121,6 +121,7 @@ CartArena::CartArena(Source source)
         if (!scene_->AttachGraph(cart.get(), true)) {
             return;
         }
+        scene_->graph->AttachNode(cart.get());   // under the main graph, as a read group is
     }
     cart_ = std::make_unique<GCarreton>();
     if (!cart_->Load(scene_.get(), "CARRETON", nullptr)) {

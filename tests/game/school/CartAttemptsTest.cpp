@@ -134,4 +134,28 @@ TEST(CartAttempts, TheHornsCatchTheToreroInTheirWay)
     EXPECT_EQ(arena.Log().Count(kEventCartScore, 50), 0);
 }
 
+// A muted cart runs through a torero in its way: the horns spoil every
+// lesson but the banderillas one.
+TEST(CartAttempts, HornsSpoilEveryLessonButBanderillas)
+{
+    struct Case {
+        std::int32_t category;
+        bool clean;
+    };
+    const Case cases[] = {{SC_BANDERILLAS, true}, {SC_CAPOTE, false}, {SC_KILL, false}, {SC_MULETA, false}};
+    for (const Case& c : cases) {
+        CartArena arena(CartArena::Source::kMemory);
+        ASSERT_TRUE(arena.Loaded());
+        arena.Prepare(c.category, 31);
+        arena.Cart().SetMuted(true);
+        arena.Target()->SetTranslate({0.0f, 0.9f, 10.0f});
+        arena.PlaceBody(0.0f, 10.0f);
+        arena.Cart().SelectTarget(1);
+        ASSERT_GE(arena.RunUntilOver(), 0) << c.category;
+        EXPECT_EQ(arena.Cart().IsClean(), c.clean) << c.category;
+        EXPECT_EQ(arena.Torero().hits, 0) << c.category;
+        EXPECT_EQ(arena.Log().Count(kEventCartScore, 0) + arena.Log().Count(kEventCartScore, 50), 0);
+    }
+}
+
 }  // namespace

@@ -227,6 +227,55 @@ TEST_F(Cart, KneelingPasesDragTheTargetOutOneUnit)
     EXPECT_EQ(target->Translate.z, 3.0f);
 }
 
+// The charge commits (and stops steering) only for a target beyond the
+// angle limit on the positive side, or within the close distance.
+TEST_F(Cart, ChargeCommitsOnlyPastTheLimitOnThePositiveSideOrClose)
+{
+    struct Case {
+        float angle;
+        float distance;
+        bool commits;
+    };
+    const Case cases[] = {
+        {1.3f, 4.0f, true},   {1.2f, 4.0f, false},  {-1.3f, 4.0f, false}, {-2.5f, 4.0f, false},
+        {0.5f, 1.4f, true},   {-1.3f, 1.4f, true},  {0.5f, 1.6f, false},
+    };
+    params.turnRate = 2.0f;
+    for (const Case& c : cases) {
+        cart->SetTranslate({0, 0, 0});
+        cart->SetRotate({0, 0, 0});
+        target->SetTranslate({c.distance * std::sin(c.angle), 0, c.distance * std::cos(c.angle)});
+        ai.ChangeState(&ai.embestida);
+        ai.Update();
+        // Committed: the cart holds its heading; else it steers at the target.
+        EXPECT_EQ(cart->Rotate.y == 0.0f, c.commits) << c.angle << " " << c.distance;
+    }
+}
+
+TEST_F(Cart, OnceCommittedTheEndIsReportedEveryFrameWhileTheBudgetIsLow)
+{
+    for (const bool muted : {false, true}) {
+        log.events.clear();
+        params.muted = muted;
+        cart->SetTranslate({0, 0, 0});
+        cart->SetRotate({0, 0, 0});
+        target->SetTranslate({0, 0, 1.0f});   // close: commits at once
+        ai.ChangeState(&ai.embestida);
+        int frames = 0;
+        while (ai.GetState() == &ai.embestida && frames < 500) {
+            Frame();
+            ++frames;
+        }
+        // 1.5 of the budget at 2.576 a second: about 35 frames of reports.
+        const int reports = log.Count(kEventCartScore, 0);
+        if (muted) {
+            EXPECT_EQ(reports, 0);
+        } else {
+            EXPECT_NEAR(reports, 1.5f / (2.576f * kFrame), 2.0f);
+        }
+    }
+}
+
 } // namespace
 
 #include "game/school/GCarreton.h"
