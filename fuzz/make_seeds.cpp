@@ -584,5 +584,12 @@ int main(int argc, char** argv)
     Put(out / "bull_run", "walk-up", Bytes{0, 0, 0, 7, 11, 0, 89, 0, 0, 40, 0, 0, 40, 1, 1, 60, 0, 0, 0});
     Put(out / "bull_run", "fixed-move-tercio", Bytes{0, 0, 1, 3, 3, 0, 30, 2, 0, 60, 6, 1, 20, 9, 0, 40, 1, 4, 30});
     Put(out / "bull_run", "frozen-and-blocked", Bytes{0, 0, 0, 9, 7, 0, 20, 4, 0, 30, 8, 0, 30, 5, 0, 89});
+    // school_cart: category, banner, muted, then a launch and its frames; a
+    // kneeling pase's drag; a target gone to not-a-number and infinity; the
+    // adorno and kill shortcuts around a reset.
+    Put(out / "school_cart", "clean-capote", Bytes{1, 13, 0, 2, 59, 2, 59, 2, 59, 2, 59});
+    Put(out / "school_cart", "kneeling-drag", Bytes{1, 11, 0, 2, 59, 0, 30, 20, 60, 2, 59, 2, 59});
+    Put(out / "school_cart", "lost-target", Bytes{3, 16, 0, 0, 20, 0xFE, 0xFE, 2, 59, 0, 40, 0xFD, 0xFC, 3, 10, 2, 59});
+    Put(out / "school_cart", "adorno-and-kill", Bytes{0, 0, 1, 4, 10, 3, 5, 4, 10, 5, 10, 3, 5, 2, 59, 2, 59});
     return 0;
 }
