@@ -29,7 +29,7 @@ public:
         return true;
     }
     bool IsFinished() override { return false; }
-    std::int32_t GetLearnCategory() override { return 0; }
+    std::int32_t GetLearnCategory() override { return CatalogueRowOfSchoolPass(params_.passCategory); }
     // A new card of the school's records; the caller (the career's score
     // book) owns it.
     std::unique_ptr<GScoreCard> GetScoreCard() override;

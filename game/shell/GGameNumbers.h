@@ -140,3 +140,11 @@ enum GSchoolCategory : std::int32_t {
     SC_NONE = 5,
 };
 inline constexpr std::int32_t kSchoolCategoryCount = 5;
+
+// The school's pass category as the learning screen's pass row (the inverse
+// of SchoolPassOfRow); 0 for none and any other value.
+inline constexpr std::int32_t CatalogueRowOfSchoolPass(std::int32_t category)
+{
+    constexpr std::int32_t kRows[] = {2, 0, 4, 3, 1};
+    return category >= 0 && category < kSchoolCategoryCount ? kRows[category] : 0;
+}

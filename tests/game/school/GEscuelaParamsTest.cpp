@@ -72,6 +72,27 @@ TEST(PaseTables, LessonRowsNameRealBanners)
     EXPECT_EQ(PaseNameToBanner("Matar"), static_cast<int>(kLessonTable[16].banner));
 }
 
+// The learning screen's rows and the school's categories convert both ways;
+// the school reports its lesson's row.
+TEST(PaseTables, CatalogueRowsAndSchoolCategories)
+{
+    struct Case {
+        std::int32_t row;
+        std::int32_t category;
+    };
+    const Case cases[] = {{0, SC_CAPOTE}, {1, SC_PICADOR}, {2, SC_BANDERILLAS}, {3, SC_MULETA}, {4, SC_KILL}};
+    GEscuela school;
+    for (const Case& c : cases) {
+        EXPECT_EQ(SchoolPassOfRow(c.row), c.category) << c.row;
+        EXPECT_EQ(CatalogueRowOfSchoolPass(c.category), c.row) << c.category;
+        school.Params().passCategory = c.category;
+        EXPECT_EQ(school.GetLearnCategory(), c.row) << c.category;
+    }
+    EXPECT_EQ(CatalogueRowOfSchoolPass(SC_NONE), 0);
+    EXPECT_EQ(CatalogueRowOfSchoolPass(-1), 0);
+    EXPECT_EQ(SchoolPassOfRow(5), 0);
+}
+
 TEST(Scoring, ScoreFromDistance)
 {
     struct Case {
@@ -236,6 +257,52 @@ TEST(SchoolPresentation, VoicesRefuseWithoutAManagerOrAVoice)
         EXPECT_FALSE(params.PlayIntro(category)) << category;
     }
     EXPECT_EQ(params.introsLoaded, 0u);
+}
+
+} // namespace
+
+#include "engine/core/j4Texture.h"
+#include "game/shell/GDataPath.h"
+#include "game/shell/GJ4Texture.h"
+#include "gamedata/GameData.h"
+#include "gamedata/SchoolGraph.h"
+#include "testkit/FakePlatform.h"
+#include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
+
+namespace {
+
+TEST(SchoolPresentation, BodyTexturesComeFromTheSchoolPack)
+{
+    testkit::TempDir dir;
+    ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily("school"), dir.Path() / "Data", tools::GameDataOptions()).ok);
+    testkit::FakeSystem system;
+    system.folder = dir.Path().string() + "/";
+    GDataPath paths(system);
+    GEscuelaParams params;
+    params.dataPath = &paths;
+
+    struct Case {
+        const char* name;
+        std::array<std::uint8_t, 4> colour;
+    };
+    for (const Case& c : {Case{"t_alumno.tga", gamedata::kPupilColour}, Case{"T_MAESTRO.TGA", gamedata::kTeacherColour}}) {
+        testkit::Ref<GJ4Texture> texture(params.LoadSchoolTexture(c.name));
+        ASSERT_NE(texture.get(), nullptr);
+        ASSERT_NE(texture->PixelMapArray, nullptr) << c.name;
+        ASSERT_NE(texture->PixelMapArray[0], nullptr) << c.name;
+        EXPECT_EQ(texture->Width, 64);
+        const std::uint8_t* texel = texture->PixelMapArray[0];   // blue, green, red, alpha
+        EXPECT_EQ((std::array<std::uint8_t, 4>{texel[2], texel[1], texel[0], texel[3]}), c.colour) << c.name;
+    }
+    // A missing entry, or no data folder: an empty texture, never null.
+    testkit::Ref<GJ4Texture> missing(params.LoadSchoolTexture("t_nadie.tga"));
+    ASSERT_NE(missing.get(), nullptr);
+    EXPECT_TRUE(missing->PixelMapArray == nullptr || missing->PixelMapArray[0] == nullptr);
+    GEscuelaParams bare;
+    testkit::Ref<GJ4Texture> none(bare.LoadSchoolTexture("t_alumno.tga"));
+    ASSERT_NE(none.get(), nullptr);
+    EXPECT_EQ(none->PixelMapArray, nullptr);
 }
 
 } // namespace
