@@ -62,6 +62,40 @@ j4Mesh* Box(GraphKit& kit, const char* name, j4HierarchyBase* parent, Vector3D c
     return mesh;
 }
 
+// The same box as triangle strips, the way the collision shapes are
+// stored: the four sides in one strip of ten vertices, the top and the
+// bottom in one of four each (the list holds (first, count) pairs ended by
+// a count of 0).
+j4Mesh* StripBox(GraphKit& kit, const char* name, j4HierarchyBase* parent, Vector3D centre, Vector3D half)
+{
+    auto* mesh = kit.Add<j4Mesh>(name, parent);
+    mesh->PrimitiveType = PrimitiveTriangleStrip;
+    const float x0 = centre.x - half.x, x1 = centre.x + half.x;
+    const float y0 = centre.y - half.y, y1 = centre.y + half.y;
+    const float z0 = centre.z - half.z, z1 = centre.z + half.z;
+    const Vector3D ring[4] = {{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}};
+    std::vector<Vector3D> points;
+    for (int k = 0; k <= 4; ++k) {
+        const Vector3D& c = ring[k % 4];
+        points.push_back({c.x, y0, c.z});
+        points.push_back({c.x, y1, c.z});
+    }
+    for (float y : {y1, y0}) {
+        points.insert(points.end(), {{x0, y, z0}, {x1, y, z0}, {x0, y, z1}, {x1, y, z1}});
+    }
+    mesh->Allocate(static_cast<std::int32_t>(points.size()), 1);
+    mesh->SetVertexPositions(points.data(), static_cast<std::int32_t>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        mesh->Colors[i] = {1, 1, 1, 1};
+    }
+    mesh->ComputeBounds();
+    mesh->SetIndexListCount(1);
+    const std::uint32_t strips[8] = {0, 10, 10, 4, 14, 4, 0, 0};
+    mesh->AllocateIndexList(8, 0);
+    mesh->SetIndexList(strips, 0, 8);
+    return mesh;
+}
+
 j4Transform* At(GraphKit& kit, const char* name, j4HierarchyBase* parent, Vector3D where)
 {
     auto* node = kit.Add<j4Transform>(name, parent);
@@ -269,13 +303,12 @@ Ref<j4SceneGraph> MakeCartGraph()
     auto* head = At(kit, "Bull_Head", cart, {0, 0.95f, 0.6f});
     Box(kit, "CuernosShape", head, {0, 0.1f, 0.1f}, {CL::kHornsHalfX, 0.06f, 0.06f}, hornShader);
     auto* horns = At(kit, "Carreton_Collision", head, {0, 0, 0});
-    Box(kit, "Carreton_CollisionShape", horns, {0, 0.1f, CL::kHornsZ - 0.6f}, {CL::kHornsHalfX, 0.08f, 0.08f},
-        nullptr);
+    StripBox(kit, "Carreton_CollisionShape", horns, {0, 0.1f, CL::kHornsZ - 0.6f}, {CL::kHornsHalfX, 0.08f, 0.08f});
     auto* back = At(kit, "Valid_Back", cart, {0, CL::kBackY, 0});
-    Box(kit, "Valid_BackShape", back, {0, 0, 0}, {CL::kBackHalfX, CL::kBackHalfY, CL::kBackHalfZ}, nullptr);
+    StripBox(kit, "Valid_BackShape", back, {0, 0, 0}, {CL::kBackHalfX, CL::kBackHalfY, CL::kBackHalfZ});
     At(kit, "Ayuda_Matar", cart, {0, 0.9f, 0.1f});
     auto* whole = At(kit, "Todoelcarreton_Collision", cart, {0, 0, 0});
-    Box(kit, "Todoelcarreton_CollisionShape", whole, {0, 0.6f, -0.2f}, {0.45f, 0.6f, 0.9f}, nullptr);
+    StripBox(kit, "Todoelcarreton_CollisionShape", whole, {0, 0.6f, -0.2f}, {0.45f, 0.6f, 0.9f});
     // Hidden collision shapes: drawn by nobody.
     horns->Visible = 0;
     back->Visible = 0;
