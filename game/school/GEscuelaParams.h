@@ -1,7 +1,9 @@
 #pragma once
 // GEscuelaParams: the school's shared data. For now the lesson table, the pase
-// banner tables, scoring and the school's score card; the actors, the loader
-// and the presentation nodes join it with the school controller.
+// banner tables, scoring, the school's score card, the voices and the
+// presentation (pase banner, score meter, curtain, body textures); the
+// actors and the loader join it with the school controller, which also
+// fills in the presentation's nodes.
 #include <array>
 #include <cstdint>
 #include <memory>
