@@ -41,5 +41,8 @@ bool BuildCloths(DataSink& sink);
 bool BuildBull(DataSink& sink);
 // BitMaps\AvisoTercios.GRF: the tercios' notices.
 bool BuildTercioNotices(DataSink& sink);
+// Toreros\MO_Picador_01.GRF: the picador on his horse, his clips and the
+// root motion of his walks and turns.
+bool BuildPicador(DataSink& sink);
 
 }  // namespace gamedata
