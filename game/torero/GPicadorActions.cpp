@@ -72,7 +72,9 @@ float GPicadorActions::DistanceToBarrier(GPicadorData& data) {
     const float dz = length > 1e-6f ? p.z / length : 1.0f;
     j4HitRecord hit{};
     if (!data.barrierNode->IntersectSegment(0.0f, 0.5f, 0.0f, dx * 40.0f, 0.5f, dz * 40.0f, &hit)) return 0.0f;
-    const float hx = hit.point.x - p.x, hz = hit.point.z - p.z, hy = hit.point.y;
+    // The crossing, not the record's first point: a mesh leaves the
+    // segment's end there, which would put every barrier 40 from the centre.
+    const float hx = hit.hitPoint.x - p.x, hz = hit.hitPoint.z - p.z, hy = hit.hitPoint.y;
     const float distance = std::trunc(std::sqrt(hx * hx + hy * hy + hz * hz));
     return distance > 0.0f ? distance : 0.0f;
 }
