@@ -326,10 +326,13 @@ void GPicadorActions::RemoveShadows(GPicadorData& data) {
 
 void GPicadorActions::PlaceLanceTarget(GPicadorData& data) {
     if (data.lanceNode == nullptr || data.lanceTargetNode == nullptr) return;
-    const Vector3D p = GetNodePosition(data.lanceNode);
-    const Vector3D z = GetNodeAxisZ(data.lanceNode);
+    // One world matrix gives both the lance's position and its axis.
+    Matrix4D world = Matrix4D::Identity;
+    data.lanceNode->ComputeWorldMatrixAt(&world, 0.0f, true);
+    const Vector3D p{world.m[12], world.m[13], world.m[14]};
+    const Vector3D z{world.m[8], world.m[9], world.m[10]};
     const Vector3D e{p.x + z.x * data.lanceReach, p.y + z.y * data.lanceReach, p.z + z.z * data.lanceReach};
-    GJ4HitList hits;
+    GJ4HitList& hits = data.lanceHits;
     Vector3D n{-z.x, -z.y, -z.z};
     Vector3D q = e;
     if (data.lanceSet.IntersectSegment(p, e, hits) && !hits.Empty()) {
