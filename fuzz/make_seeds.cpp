@@ -591,5 +591,16 @@ int main(int argc, char** argv)
     Put(out / "school_cart", "kneeling-drag", Bytes{1, 11, 0, 2, 59, 0, 30, 20, 60, 2, 59, 2, 59});
     Put(out / "school_cart", "lost-target", Bytes{3, 16, 0, 0, 20, 0xFE, 0xFE, 2, 59, 0, 40, 0xFD, 0xFC, 3, 10, 2, 59});
     Put(out / "school_cart", "adorno-and-kill", Bytes{0, 0, 1, 4, 10, 3, 5, 4, 10, 5, 10, 3, 5, 2, 59, 2, 59});
+    // picador_run: op, then three argument bytes. Salida, a cite, a pica with
+    // pushes and presses, the end of the charge; a second charge missed; the
+    // way out with Unload and Load on the way; zero-scale cursors.
+    Put(out / "picador_run", "salida-cite-pica",
+        Bytes{2, 0, 7, 20, 2, 0, 7, 200, 8, 0, 60, 0, 0, 10, 0, 20, 0, 11, 0, 20, 1, 5, 3, 20,
+              1, 0, 8, 20, 1, 1, 9, 20, 0, 14, 1, 20, 1, 2, 3, 20, 1, 4, 0, 25});
+    Put(out / "picador_run", "missed-then-entrada",
+        Bytes{1, 0, 8, 20, 1, 5, 0, 20, 1, 1, 4, 20, 1, 4, 0, 20, 3, 0, 7, 200, 3, 0, 7, 250, 6, 0, 0, 10, 7, 0, 3, 10,
+              2, 0, 7, 250});
+    Put(out / "picador_run", "cursors-zero-scale",
+        Bytes{0, 4, 1, 5, 0, 0, 4, 5, 0, 6, 1, 9, 9, 0, 0, 0, 0, 5, 2, 50, 5, 0, 0, 0, 0, 1, 7, 0, 5, 1, 0, 0});
     return 0;
 }

@@ -188,10 +188,13 @@ void RingBuilder::Build()
     Place("Torero_Origen", nullptr, {0, 0, 4.0f});
     Place("Bull_Origen", nullptr, {0, 0, -radius + 2.0f}, {0, 3.1415927f, 0});
     // The picador's way out of the horses' gate and to his place.
+    // A graph file hands a node its children newest link first, so they are
+    // made last to first: loaded, child 0 is the way out of the gate (its
+    // first mark his home), child 1 the way to his place.
     auto* exit = Place("Salida_Picador", nullptr, {radius - 1.0f, 0, 0});
-    auto* out = Place("Salida_Picador_Puerta", exit, {0, 0, 0});
     auto* to = Place("Salida_Picador_Sitio", exit, {0, 0, 0});
-    for (int i = 0; i < 3; ++i) {
+    auto* out = Place("Salida_Picador_Puerta", exit, {0, 0, 0});
+    for (int i = 2; i >= 0; --i) {
         char name[48];
         std::snprintf(name, sizeof name, "Salida_Picador_Puerta_%d", i + 1);
         Place(name, out, {static_cast<float>(-2 * i), 0, 0});
@@ -223,7 +226,9 @@ void RingBuilder::Build()
         auto* piece = Place(name, barriers, at, {0, a, 0});
         Panel(std::string(name) + "Shape", piece, 2 * radius * 0.75f, 1.4f, barrier);
         std::snprintf(name, sizeof name, "Barrera_Collision_%d", side + 1);
-        auto* hit = Place(name, collision, at, {0, a, 0});
+        // Segments hit a face only from its front: the collision wall faces
+        // the sand, so a way out from the centre meets it.
+        auto* hit = Place(name, collision, at, {0, a + 2.0f * kHalfPi, 0});
         Panel(std::string(name) + "Shape", hit, 2 * radius * 0.75f, 1.4f, barrier);
         std::snprintf(name, sizeof name, "Barrera_Collision_Bull_%d", side + 1);
         auto* bullHit = Place(name, bullCollision, Vector3D{at.x * 0.97f, 0, at.z * 0.97f}, {0, a, 0});

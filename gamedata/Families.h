@@ -44,5 +44,8 @@ bool BuildTercioNotices(DataSink& sink);
 // Bulls\MO_Carreton.grf, BitMaps\BannerPases.grf, BitMaps\t_escuela.grf and
 // Misc\MO_BANNER_ESCUELA.grf: the school's cart, banners, bodies and overlay.
 bool BuildSchool(DataSink& sink);
+// Toreros\MO_Picador_01.GRF: the picador on his horse, his clips and the
+// root motion of his walks and turns.
+bool BuildPicador(DataSink& sink);
 
 }  // namespace gamedata

@@ -36,6 +36,7 @@ constexpr std::array kFamilies = {
     Family{"bull", 0x8101, &BuildBull},
     Family{"tercionotices", 0x6106, &BuildTercioNotices},
     Family{"school", 0x9102, &BuildSchool},
+    Family{"picador", 0x7119, &BuildPicador},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)

@@ -8,9 +8,11 @@
 namespace {
 
 // The segment from s to e against the triangle (a, b, c): a crossing from on
-// or in front of its plane to strictly behind it, inside the triangle.
+// or in front of its plane to strictly behind it, inside the triangle. When
+// bounded, a crossing at or beyond bound loses before its inside test (a
+// wall of coplanar triangles then costs one plane test each).
 bool CrossTriangle(const Vector3D& a, const Vector3D& b, const Vector3D& c, const Vector3D& s, const Vector3D& e,
-                   float* t, Vector3D* normal)
+                   bool bounded, float bound, float* t, Vector3D* normal)
 {
     const Vector3D n = Vector3D::Cross(b - a, c - a);
     const float length = Vector3D::Length(n);
@@ -26,6 +28,9 @@ bool CrossTriangle(const Vector3D& a, const Vector3D& b, const Vector3D& c, cons
     }
     // sd >= 0 > ed, so the divisor is negative, never 0.
     const float along = -sd / Vector3D::Dot(unit, e - s);
+    if (bounded && bound <= along) {
+        return false;
+    }
     const Vector3D p = s + (e - s) * along;
     // Inside: on the inner side of each edge (edges included).
     if (Vector3D::Dot(Vector3D::Cross(b - a, p - a), unit) < 0.0f ||
@@ -58,11 +63,10 @@ bool j4MeshQuery::NearestCrossing(const j4MeshGeometry& mesh, const Vector3D& s,
     j4ForEachTriangle(mesh, [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         float t = 0.0f;
         Vector3D normal;
-        if (!CrossTriangle(mesh.positions[a], mesh.positions[b], mesh.positions[c], s, e, &t, &normal)) {
+        // The nearest crossing wins; ties keep the first.
+        if (!CrossTriangle(mesh.positions[a], mesh.positions[b], mesh.positions[c], s, e, found || limited,
+                           found ? out->t : limit, &t, &normal)) {
             return;
-        }
-        if ((found && out->t <= t) || (!found && limited && limit <= t)) {
-            return;  // the nearest crossing wins; ties keep the first
         }
         out->t = t;
         out->normal = normal;

@@ -72,7 +72,9 @@ float GPicadorActions::DistanceToBarrier(GPicadorData& data) {
     const float dz = length > 1e-6f ? p.z / length : 1.0f;
     j4HitRecord hit{};
     if (!data.barrierNode->IntersectSegment(0.0f, 0.5f, 0.0f, dx * 40.0f, 0.5f, dz * 40.0f, &hit)) return 0.0f;
-    const float hx = hit.point.x - p.x, hz = hit.point.z - p.z, hy = hit.point.y;
+    // The crossing, not the record's first point: a mesh leaves the
+    // segment's end there, which would put every barrier 40 from the centre.
+    const float hx = hit.hitPoint.x - p.x, hz = hit.hitPoint.z - p.z, hy = hit.hitPoint.y;
     const float distance = std::trunc(std::sqrt(hx * hx + hy * hy + hz * hz));
     return distance > 0.0f ? distance : 0.0f;
 }
@@ -324,10 +326,13 @@ void GPicadorActions::RemoveShadows(GPicadorData& data) {
 
 void GPicadorActions::PlaceLanceTarget(GPicadorData& data) {
     if (data.lanceNode == nullptr || data.lanceTargetNode == nullptr) return;
-    const Vector3D p = GetNodePosition(data.lanceNode);
-    const Vector3D z = GetNodeAxisZ(data.lanceNode);
+    // One world matrix gives both the lance's position and its axis.
+    Matrix4D world = Matrix4D::Identity;
+    data.lanceNode->ComputeWorldMatrixAt(&world, 0.0f, true);
+    const Vector3D p{world.m[12], world.m[13], world.m[14]};
+    const Vector3D z{world.m[8], world.m[9], world.m[10]};
     const Vector3D e{p.x + z.x * data.lanceReach, p.y + z.y * data.lanceReach, p.z + z.z * data.lanceReach};
-    GJ4HitList hits;
+    GJ4HitList& hits = data.lanceHits;
     Vector3D n{-z.x, -z.y, -z.z};
     Vector3D q = e;
     if (data.lanceSet.IntersectSegment(p, e, hits) && !hits.Empty()) {

@@ -10,6 +10,7 @@
 #include "engine/core/Vector.h"
 #include "game/corrida/GPicadorBullFightEvent.h"
 #include "game/shell/GJ4CollisionSet.h"
+#include "game/shell/GJ4ObjBase.h"
 
 class GBaseTime;
 class GBullRing;
@@ -123,4 +124,6 @@ struct GPicadorData {
     // The clip last started on the horse (the manager keeps no "is playing"
     // query for a name).
     std::string horseClip;
+    // The lance target's hits, kept so that aiming allocates nothing a frame.
+    GJ4HitList lanceHits;
 };

@@ -2,7 +2,9 @@
 // and the bull's codes move him between states, and what he reports.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,11 @@
 #include "game/corrida/GBullPicadorEvent.h"
 #include "game/torero/GPicadorAI.h"
 #include "game/torero/GPicadorData.h"
+#include "framework/GSoundManager.h"
+#include "game/torero/GPicadorActions.h"
+#include "platform/rand15.h"
+#include "testkit/FakeBull.h"
+#include "testkit/FakePlatform.h"
 #include "testkit/GraphFixture.h"
 
 namespace {
@@ -237,6 +244,138 @@ TEST(GPicadorStates, AimTiltsWithinThePitchLimit) {
     rig.Act("T_WALK_FORWARD");
     rig.ai.Update();
     EXPECT_NEAR(rig.pitch->Rotate.x + rig.lance->Rotate.x, 0.3f, 1e-5f);
+}
+
+
+TEST(GPicadorStates, CiteClipFollowsTheBullAngle) {
+    struct Case {
+        float angle;  // from his forward axis toward his negative-X side
+        const char* clip;
+    };
+    for (const Case& c : {Case{0.3f, "Cite_Front"}, Case{1.0f, "Cite_Side"}, Case{2.5f, "Cite_Side"}}) {
+        SCOPED_TRACE(c.angle);
+        Rig rig;
+        rig.PlaceBull(-5.0f * std::sin(c.angle), 0.0f, 5.0f * std::cos(c.angle));
+        rig.Act("T_CITE_START");
+        ASSERT_STREQ(rig.State(), "Cite");
+        EXPECT_EQ(rig.data.horseClip, c.clip);
+        EXPECT_NEAR(rig.data.bullAngle, c.angle, 1e-4f);
+    }
+}
+
+TEST(GPicadorStates, AimSwungPastItsRightLimitTurnsTheHorseUnlessTheBullIsInFront) {
+    struct Case {
+        float bullX, bullZ;
+        bool turns;
+    };
+    for (const Case& c : {Case{0.0f, 20.0f, false}, Case{-20.0f, 0.0f, true}}) {
+        SCOPED_TRACE(c.turns);
+        Rig rig;
+        rig.PlaceBull(c.bullX, 0.0f, c.bullZ);
+        rig.ai.ChangeState(&rig.ai.aim);
+        rig.ai.Update();  // starts aiming
+        bool turned = false;
+        for (int i = 0; i < 40; ++i) {
+            rig.Act("T_ROTATE_RIGHT");
+            rig.ai.Update();
+            turned = turned || rig.main->Rotate.y != 0.0f;
+            EXPECT_GT(rig.yaw->Rotate.y + rig.lance->Rotate.y, -0.8f);
+        }
+        EXPECT_EQ(turned, c.turns);
+        EXPECT_STREQ(rig.State(), "Aim");
+    }
+}
+
+TEST(GPicadorStates, AnAimLeftInItsFirstFrameDoesNotSendTheBull) {
+    Rig rig;
+    testkit::FakeBull bull;
+    rig.data.bull = &bull;
+    rig.PlaceBull(0.0f, 0.0f, 30.0f);  // far: aiming would call the bull
+    rig.data.bullClose = 0;
+    rig.ai.ChangeState(&rig.ai.aim);
+    rig.data.reactionTimeoutActive = 1;
+    rig.data.reactionTimeout = 0.0f;
+    rig.ai.Update();
+    EXPECT_STREQ(rig.State(), "NoMove");
+    EXPECT_TRUE(bull.targets.empty());
+    // Aiming in earnest does call it.
+    rig.ai.ChangeState(&rig.ai.aim);
+    rig.ai.Update();
+    EXPECT_EQ(bull.targets, std::vector<int>{2});
+}
+
+TEST(GPicadorActions, ReactToBullPerCode) {
+    struct Case {
+        std::uint32_t code;
+        int zone;
+        const char* clip;  // the horse's clip afterwards
+        float movedX;      // how far the push moved him
+        bool timeout;      // the reaction timeout restarts at 5 s
+        const char* state;
+    };
+    const Case cases[] = {
+        {BULL_PICADOR_CONTACT, 0, "Embestida_Front", 1.5f, true, "Aim"},
+        {BULL_PICADOR_CONTACT, 2, "Embestida_Back", 1.5f, true, "Aim"},
+        {BULL_PICADOR_PUSH, 1, "Walk_Left", 1.5f, true, "Aim"},
+        {BULL_PICADOR_HOLD, 1, "Walk_Left", 0.0f, true, "Aim"},
+        {BULL_PICADOR_LIFT, 0, "Levantada_Front", 0.0f, true, "Aim"},
+        {BULL_PICADOR_LIFT, 7, "Levantada_Medium", 0.0f, true, "Aim"},
+        {BULL_PICADOR_STEP_BACK, 1, "", 0.0f, true, "NoMove"},
+        {BULL_PICADOR_PICA, 1, "", 0.0f, false, "Aim"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code << " zone " << c.zone);
+        Rig rig;
+        rig.ai.ChangeState(&rig.ai.aim);
+        rig.data.reactionTimeoutActive = 0;
+        rig.data.lastBullCode = c.code;
+        rig.data.bullZone = c.zone;
+        std::string clip;
+        GPicadorActions::ReactToBull(rig.data, Vector3D{1.5f, 0.0f, 0.5f}, clip, false);
+        EXPECT_EQ(clip, c.clip);
+        EXPECT_FLOAT_EQ(rig.main->Translate.x, c.movedX);
+        EXPECT_EQ(rig.data.reactionTimeoutActive, c.timeout ? 1 : 0);
+        if (c.timeout) EXPECT_FLOAT_EQ(rig.data.reactionTimeout, 5.0f);
+        EXPECT_STREQ(rig.State(), c.state);
+    }
+}
+
+// A sound render that only writes down the one-shots it is asked to play.
+class RecordingSoundRender : public testkit::FakeSoundRender {
+public:
+    std::unique_ptr<GSoundBuffer> PlayOneShot(GSoundData&, const char* file, float, bool) override {
+        played.emplace_back(file);
+        return nullptr;
+    }
+    std::vector<std::string> played;
+};
+
+TEST(GPicadorAI, CrashAndSnortSoundOncePerContactEitherCrash) {
+    Rig rig;
+    RecordingSoundRender render;
+    GSoundManager sounds;
+    ASSERT_TRUE(sounds.AttachRenderer(&render, plat::WindowId{3}));
+    ASSERT_TRUE(sounds.AddSound(0x200000, "SN_HORSECRASH_01.WAV", false));
+    ASSERT_TRUE(sounds.AddSound(0x200001, "SN_HORSECRASH_03.WAV", false));
+    ASSERT_TRUE(sounds.AddSound(0x200002, "SN_HORSESNORT_01.WAV", false));
+    rig.data.sounds = &sounds;
+    plat::Rand15Generator random(11);
+    rig.data.random = &random;
+    std::set<std::string> crashes;
+    for (int charge = 0; charge < 12; ++charge) {
+        render.played.clear();
+        // The bull repeats its contact code every frame until it pushes.
+        for (int frame = 0; frame < 4; ++frame) rig.Code(BULL_PICADOR_CONTACT);
+        rig.Code(BULL_PICADOR_PUSH);
+        rig.Code(BULL_PICADOR_STEP_BACK);
+        ASSERT_EQ(render.played.size(), 2u) << charge;
+        EXPECT_TRUE(render.played[0] == "SN_HORSECRASH_01.WAV" || render.played[0] == "SN_HORSECRASH_03.WAV")
+            << render.played[0];
+        EXPECT_EQ(render.played[1], "SN_HORSESNORT_01.WAV");
+        crashes.insert(render.played[0]);
+    }
+    EXPECT_EQ(crashes.size(), 2u);
+    sounds.UnloadAll();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/j4Transform.h"
+#include "engine/render/j4Mesh.h"
 #include "game/shell/GJ4ObjBase.h"
 #include "game/torero/GPicadorActions.h"
 #include "game/torero/GPicadorData.h"
@@ -101,6 +102,67 @@ TEST(GPicadorActions, ResultIsSentOnceAndOnlyWhenPrepared) {
     EXPECT_EQ(rig.data.pendingResult->value, 0);
     GPicadorActions::SendResult(rig.data, true);
     EXPECT_EQ(rig.data.pendingResult, nullptr);
+}
+
+
+// A barrier wall in the plane x = 20, facing the ring's centre.
+Counted<j4Transform> WallAtX20(Counted<j4Mesh>& mesh) {
+    auto wall = NewNode<j4Transform>("Barreras_Collision");
+    mesh = NewNode<j4Mesh>("WallShape");
+    mesh->Allocate(4, 0);
+    const Vector3D corners[4] = {{20, 0, -40}, {20, 0, 40}, {20, 2, -40}, {20, 2, 40}};
+    mesh->SetVertexPositions(corners, 4);
+    mesh->SetIndexListCount(1);
+    mesh->AllocateIndexList(6, 0);
+    const std::uint32_t triangles[6] = {0, 1, 2, 1, 3, 2};
+    mesh->SetIndexList(triangles, 0, 6);
+    mesh->ComputeBounds();
+    wall->AppendChild(mesh.get());
+    // World matrices and boxes, as the scene's update leaves them.
+    j4BoundingBox box{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+    wall->UpdateWorldTransform(Matrix4D::Identity, box, true);
+    return wall;
+}
+
+TEST(GPicadorActions, CiteZoneWithTheBarrierFarAndNear) {
+    struct Case {
+        float picadorX;
+        float bullX, bullZ;  // from the picador, who faces +z
+        bool inCite;
+        std::uint8_t close;
+    };
+    const Case cases[] = {
+        {5.0f, 12.0f, 3.0f, false, 0},                                      // positive-X side, beyond 9
+        {5.0f, -12.0f * std::sin(0.5f), 12.0f * std::cos(0.5f), true, 0},  // negative-X side at 0.5
+        {5.0f, -4.0f, 3.0f, true, 1},                                       // within 9
+        {18.5f, 12.0f, 3.0f, true, 1},                                      // the barrier within 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picadorX * 100 + c.bullX);
+        Rig rig;
+        Counted<j4Mesh> mesh;
+        auto wall = WallAtX20(mesh);
+        rig.data.barrierNode = wall.get();
+        rig.main->SetTranslate(Vector3D{c.picadorX, 0.0f, 0.0f});
+        rig.bull->SetTranslate(Vector3D{c.picadorX + c.bullX, 0.0f, c.bullZ});
+        GPicadorActions actions;
+        EXPECT_EQ(actions.DoAction(rig.data), c.inCite);
+        EXPECT_EQ(rig.data.bullClose, c.close);
+        wall->RemoveChild(mesh.get());
+    }
+    // Measured to where the way out crosses the wall, whole units.
+    Rig rig;
+    Counted<j4Mesh> mesh;
+    auto wall = WallAtX20(mesh);
+    rig.data.barrierNode = wall.get();
+    rig.main->SetTranslate(Vector3D{5.0f, 0.0f, 0.0f});
+    EXPECT_EQ(GPicadorActions::DistanceToBarrier(rig.data), 15.0f);
+    GPicadorActions::CheckNearBarrier(rig.data);
+    EXPECT_EQ(rig.data.nearBarrier, 0);
+    rig.main->SetTranslate(Vector3D{15.0f, 0.0f, 0.0f});
+    GPicadorActions::CheckNearBarrier(rig.data);
+    EXPECT_EQ(rig.data.nearBarrier, 1);
+    wall->RemoveChild(mesh.get());
 }
 
 }  // namespace

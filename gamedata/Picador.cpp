@@ -1,0 +1,374 @@
+// The picador family: a low-polygon horse with its rider, every node the
+// picador's model binds, a camera on his camera mark, and two clip managers
+// whose clips swing the horse's legs and body and the rider's lean. The walks
+// and turns carry root-motion curves at the speeds of the picador's records.
+// Distances in metres; the horse faces +z with its hooves on y = 0, so +x is
+// his left.
+#include "gamedata/Picador.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/j4AnimationCurve.h"
+#include "engine/core/j4AnimationManager.h"
+#include "engine/core/j4Camera.h"
+#include "engine/core/j4Transform.h"
+#include "engine/motion/j4Clip.h"
+#include "engine/motion/j4FullTransform.h"
+#include "engine/render/j4LODGroup.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4Shader.h"
+#include "gamedata/Families.h"
+#include "gamedata/GraphArchive.h"
+#include "gamedata/SceneKit.h"
+
+namespace gamedata {
+
+namespace {
+
+// How a clip moves the figure: legs lift (radians) on a walking beat, the
+// horse's body pitches and rolls, the rider leans; and, for the walks and
+// turns, the root motion per second (side, forward, yaw).
+struct ClipShape {
+    const char* name;
+    float seconds;
+    bool loop;
+    float legs;
+    float pitch;
+    float roll;
+    float lean;
+    bool rootMotion;
+    Vector3D perSecond;  // x side, y forward, z yaw
+};
+
+// Walk speeds are the records' top speeds (units per 1/25 s) per second;
+// a turn is 0.418777 rad/s with 0.70288 units/s forward.
+constexpr float kForward = 0.017f * 25.0f;
+constexpr float kBackward = 0.01f * 25.0f;
+constexpr float kSide = 0.01f * 25.0f;
+constexpr float kTurnRate = 0.418777f;
+constexpr float kTurnForward = 0.70288f;
+
+const ClipShape kShapes[] = {
+    {"Quieto", 2.0f, true, 0.0f, 0.02f, 0.0f, 0.03f, false, {0, 0, 0}},
+    {"Walk_Right", 1.2f, true, 0.3f, 0.02f, -0.05f, 0.03f, true, {-kSide, 0, 0}},
+    {"Walk_Left", 1.2f, true, 0.3f, 0.02f, 0.05f, 0.03f, true, {kSide, 0, 0}},
+    {"Walk_Forward", 1.0f, true, 0.35f, 0.03f, 0.0f, 0.04f, true, {0, kForward, 0}},
+    {"Walk_Backward", 1.2f, true, 0.3f, -0.03f, 0.0f, -0.03f, true, {0, -kBackward, 0}},
+    {"Giro_Right", 1.5f, true, 0.3f, 0.0f, -0.08f, 0.05f, true, {0, kTurnForward, -kTurnRate}},
+    {"Giro_Left", 1.5f, true, 0.3f, 0.0f, 0.08f, 0.05f, true, {0, kTurnForward, kTurnRate}},
+    {"Cite_Front", 1.2f, false, 0.2f, -0.1f, 0.0f, 0.15f, false, {0, 0, 0}},
+    {"Cite_Side", 1.2f, false, 0.2f, -0.1f, 0.06f, 0.15f, false, {0, 0, 0}},
+    {"Aim_Ini", 0.5f, true, 0.0f, 0.0f, 0.0f, 0.1f, false, {0, 0, 0}},
+    {"Aim_Medium", 1.0f, true, 0.05f, 0.02f, 0.0f, 0.12f, false, {0, 0, 0}},
+    {"Embestida_Front", 0.8f, false, 0.25f, 0.15f, 0.0f, -0.2f, false, {0, 0, 0}},
+    {"Embestida_Medium", 0.8f, false, 0.25f, 0.1f, 0.2f, -0.15f, false, {0, 0, 0}},
+    {"Embestida_Back", 0.8f, false, 0.25f, -0.1f, 0.1f, 0.2f, false, {0, 0, 0}},
+    {"Levantada_Front", 1.5f, false, 0.5f, -0.6f, 0.0f, 0.3f, false, {0, 0, 0}},
+    {"Levantada_Medium", 1.5f, false, 0.5f, -0.5f, 0.15f, 0.25f, false, {0, 0, 0}},
+    {"Levantada_Back", 1.5f, false, 0.5f, -0.4f, -0.15f, 0.2f, false, {0, 0, 0}},
+    {"Picando_Front", 1.0f, true, 0.1f, 0.05f, 0.0f, 0.25f, false, {0, 0, 0}},
+    {"Picando_Side", 1.0f, true, 0.1f, 0.05f, 0.08f, 0.25f, false, {0, 0, 0}},
+    {"Picando_Back", 1.0f, true, 0.1f, 0.0f, -0.08f, 0.2f, false, {0, 0, 0}},
+};
+
+constexpr const char* kMotionChannels[6] = {"translateX", "translateY", "translateZ",
+                                            "rotateX",    "rotateY",    "rotateZ"};
+constexpr const char* kTransformAttributes[6] = {"TranslateX", "TranslateY", "TranslateZ",
+                                                 "RotateX",    "RotateY",    "RotateZ"};
+
+j4AnimationCurve* Curve(GraphKit& kit, const std::string& name, const std::vector<float>& times,
+                        const std::vector<float>& values, bool linear)
+{
+    auto* curve = kit.AddLoose<j4AnimationCurve>(name.c_str());
+    const int n = static_cast<int>(times.size());
+    curve->SetKeyCount(n);
+    for (int i = 0; i < n; ++i) {
+        curve->Keys.Times()[i] = times[static_cast<std::size_t>(i)];
+        curve->Keys.Values()[i] = values[static_cast<std::size_t>(i)];
+        float slope = 0.0f;
+        if (linear && n > 1) {
+            slope = (values.back() - values.front()) / (times.back() - times.front());
+        }
+        curve->Keys.InSlopes()[i] = slope;
+        curve->Keys.OutSlopes()[i] = slope;
+    }
+    return curve;
+}
+
+// A swing: a at both ends, b half-way, eased.
+j4AnimationCurve* Swing(GraphKit& kit, const std::string& name, float seconds, float a, float b)
+{
+    return Curve(kit, name, {0.0f, seconds * 0.5f, seconds}, {a, b, a}, false);
+}
+
+class PicadorBuilder {
+public:
+    explicit PicadorBuilder(j4SceneGraph& scene) : kit_(scene) {}
+
+    void Build()
+    {
+        horseShader_ = Flat("Caballo_sh", 150, 140, 120);
+        riderShader_ = Flat("Picador_sh", 40, 70, 150);
+        woodShader_ = Flat("Vara_sh", 60, 120, 170);
+
+        auto* main = At("Picador_Main", nullptr, {0, 0, 0});
+        auto* horseSurface = At("Horse_Surface", main, {0, 0, 0});
+        auto* lod = kit_.Add<j4LODGroup>("lodGroup1", horseSurface);
+        const float threshold = 40.0f;
+        lod->SetThresholds(&threshold, 1);
+        auto* horseMesh = At("Caballo_Picador_400", lod, {0, 0, 0});
+        Box("Caballo_Picador_400Shape", horseMesh, {0, 1.25f, 0}, {0.35f, 0.4f, 0.95f}, horseShader_);
+        Box("Caballo_Picador_400Neck", horseMesh, {0, 1.75f, 1.0f}, {0.15f, 0.35f, 0.2f}, horseShader_);
+        Box("Caballo_Picador_400Head", horseMesh, {0, 1.95f, 1.35f}, {0.12f, 0.15f, 0.3f}, horseShader_);
+        // The padding (the peto) hangs on the right flank, where the bull hits.
+        Box("Caballo_Picador_400Peto", horseMesh, {-0.38f, 1.05f, 0.2f}, {0.04f, 0.45f, 0.8f}, riderShader_);
+        auto* farMesh = At("Caballo_Picador_100", lod, {0, 0, 0});
+        Box("Caballo_Picador_100Shape", farMesh, {0, 1.3f, 0.2f}, {0.35f, 0.5f, 1.2f}, horseShader_);
+
+        static const char* const kLegs[4] = {"Horse_Leg_BL", "Horse_Leg_BR", "Horse_Leg_FL", "Horse_Leg_FR"};
+        for (int i = 0; i < 4; ++i) {
+            const float x = (i % 2 == 0) ? 0.22f : -0.22f;
+            const float z = i < 2 ? -0.75f : 0.75f;
+            legs_[i] = At(kLegs[i], horseSurface, {x, 0.9f, z});
+            Box((std::string(kLegs[i]) + "Shape").c_str(), legs_[i], {0, -0.45f, 0}, {0.07f, 0.45f, 0.07f},
+                horseShader_);
+        }
+        body_ = horseSurface;
+
+        auto* wide = kit_.Add<j4FullTransform>("Picador_Collision_Wide", main);
+        Box("Picador_Collision_WideShape", wide, {0, 1.2f, 0.1f}, {0.7f, 1.2f, 1.5f}, nullptr);
+        auto* narrow = kit_.Add<j4FullTransform>("Picador_Collision_Narrow", main);
+        Box("Picador_Collision_NarrowShape", narrow, {0, 1.2f, 0.1f}, {0.4f, 0.9f, 1.1f}, nullptr);
+
+        rider_ = At("Picador", main, {0, 1.65f, -0.1f});
+        auto* riderSurface = At("Picador_Surface", rider_, {0, 0, 0});
+        auto* riderMesh = At("Picador300", riderSurface, {0, 0, 0});
+        Box("Picador300Shape", riderMesh, {0, 0.45f, 0}, {0.2f, 0.45f, 0.15f}, riderShader_);
+        auto* hat = At("Sombrero", rider_, {0, 0.98f, 0});
+        Box("SombreroShape", hat, {0, 0.06f, 0}, {0.25f, 0.06f, 0.25f}, woodShader_);
+        stirrups_[0] = kit_.Add<j4FullTransform>("Cazo_izq", rider_);
+        stirrups_[0]->Translate = {0.32f, -0.55f, 0.05f};
+        Box("Cazo_izqShape", stirrups_[0], {0, 0, 0}, {0.06f, 0.05f, 0.12f}, woodShader_);
+        stirrups_[1] = kit_.Add<j4FullTransform>("Cazo_der1", rider_);
+        stirrups_[1]->Translate = {-0.32f, -0.55f, 0.05f};
+        Box("Cazo_der1Shape", stirrups_[1], {0, 0, 0}, {0.06f, 0.05f, 0.12f}, woodShader_);
+
+        // The lance in his right hand: yaw joint, pitch joint, then the pole,
+        // its point at the end (tip mode 1 keeps the point at the end; aiming
+        // pushes it 0.75 along its own Y, which runs along the pole).
+        auto* yaw = At("Vara_AimY", rider_, {-0.25f, 0.55f, 0.1f});
+        auto* pitch = At("Vara_AimX", yaw, {0, 0, 0});
+        auto* lance = At("Rotate_Vara", pitch, {0, 0, 0});
+        Box("Rotate_VaraShape", lance, {0, 0, 1.0f}, {0.02f, 0.02f, 2.0f}, woodShader_);
+        auto* end = At("Vara_Punta", lance, {0, 0, 3.0f});
+        auto* puya = At("Puya", end, {0, 0, 0});
+        puya->Rotate = {1.5707964f, 0, 0};
+        Box("PuyaShape", puya, {0, 0.1f, 0}, {0.02f, 0.1f, 0.02f}, riderShader_);
+        At("Picador_Aim", main, {0.5f, 1.0f, 3.0f});
+        // Where a TV camera is put, looking at him from his left front.
+        auto* cameraRef = At("Static_Camera_Ref", main, {4.0f, 2.5f, 6.0f}, {0, -2.5f, 0});
+        auto* camera = kit_.Add<j4Camera>("Picador_Camera", cameraRef);
+        camera->SetHorizontalFOV(50.0f);
+        // The lance's target marker is placed in world space.
+        auto* target = At("Vara_Target", nullptr, {0, 0, 0});
+        Box("Vara_TargetShape", target, {0, 0, 0}, {0.08f, 0.08f, 0.01f}, riderShader_);
+
+        Managers();
+        Motion();
+    }
+
+private:
+    j4Shader* Flat(const char* name, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
+        std::vector<std::uint8_t> texels(4 * 4 * 4);
+        for (std::size_t i = 0; i < texels.size(); i += 4) {
+            texels[i] = b;
+            texels[i + 1] = g;
+            texels[i + 2] = r;
+            texels[i + 3] = 255;
+        }
+        return kit_.UnlitShader(name, kit_.Texture((std::string(name) + "_tex").c_str(), 4, 4, texels));
+    }
+
+    j4Transform* At(const char* name, j4HierarchyBase* parent, Vector3D at, Vector3D rotate = {0, 0, 0})
+    {
+        auto* node = kit_.Add<j4Transform>(name, parent);
+        node->Translate = at;
+        node->Rotate = rotate;
+        return node;
+    }
+
+    // An axis-aligned box of twelve triangles around centre.
+    void Box(const char* name, j4HierarchyBase* parent, Vector3D centre, Vector3D half, j4Shader* shader)
+    {
+        auto* mesh = kit_.Add<j4Mesh>(name, parent);
+        mesh->Allocate(8, 1);
+        Vector3D corners[8];
+        for (int i = 0; i < 8; ++i) {
+            corners[i] = {centre.x + ((i & 1) ? half.x : -half.x), centre.y + ((i & 2) ? half.y : -half.y),
+                          centre.z + ((i & 4) ? half.z : -half.z)};
+        }
+        mesh->SetVertexPositions(corners, 8);
+        const float l = std::sqrt(3.0f);
+        for (int i = 0; i < 8; ++i) {
+            mesh->Normals[i] = {((i & 1) ? 1.0f : -1.0f) / l, ((i & 2) ? 1.0f : -1.0f) / l,
+                                ((i & 4) ? 1.0f : -1.0f) / l};
+            mesh->Colors[i] = {1.0f, 1.0f, 1.0f, 1.0f};
+        }
+        mesh->ComputeBounds();
+        mesh->SetIndexListCount(1);
+        const std::uint32_t t[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                     2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+        mesh->AllocateIndexList(36, 0);
+        mesh->SetIndexList(t, 0, 36);
+        if (shader != nullptr) {
+            mesh->Shaders[0].Assign(shader);
+        }
+    }
+
+    struct Output {
+        j4Transform* node;
+        const char* attribute;
+    };
+
+    j4AnimationManager* Manager(const char* name, const std::vector<Output>& outputs)
+    {
+        auto* manager = kit_.AddLoose<j4AnimationManager>(name);
+        manager->NumberClips = static_cast<std::int32_t>(std::size(kShapes));
+        manager->NumberOutputs = static_cast<std::int32_t>(outputs.size());
+        manager->ResetArrays();
+        for (std::size_t o = 0; o < outputs.size(); ++o) {
+            manager->ConnectedNodeIDs[o] = outputs[o].node->NodeID;
+            manager->Clips->ConnectedAttrArray[o] =
+                static_cast<std::uint32_t>(outputs[o].node->FindAttribute(outputs[o].attribute));
+        }
+        return manager;
+    }
+
+    void AddClip(j4AnimationManager* manager, std::size_t index, const std::string& name, float seconds, bool loop,
+                 const std::vector<j4AnimationCurve*>& curves)
+    {
+        auto* clip = kit_.AddLoose<j4Clip>(name.c_str());
+        clip->AllocateCurves(static_cast<std::int32_t>(curves.size()));
+        for (std::size_t o = 0; o < curves.size(); ++o) {
+            clip->AnimationCurveArray[o].Assign(curves[o]);
+            clip->CharacterMapArray[o] = static_cast<std::uint32_t>(o);
+        }
+        clip->StartTime = 0.0f;
+        clip->EndTime = seconds;
+        clip->Loop = loop;
+        clip->Scale = 1.0f;
+        manager->Clips->ClipArray[index].Assign(clip);
+    }
+
+    void Managers()
+    {
+        // The horse: four legs on a diagonal beat, the body's pitch and roll.
+        j4AnimationManager* horse =
+            Manager("Picador_Anim_Caballo", {{legs_[0], "RotateX"},
+                                             {legs_[1], "RotateX"},
+                                             {legs_[2], "RotateX"},
+                                             {legs_[3], "RotateX"},
+                                             {body_, "RotateX"},
+                                             {body_, "RotateZ"}});
+        // The rider: his lean and sway, the stirrups swinging with the horse.
+        j4AnimationManager* rider = Manager("Picador_Anim_Jinete", {{rider_, "RotateX"},
+                                                                    {rider_, "RotateZ"},
+                                                                    {stirrups_[0], "RotateX"},
+                                                                    {stirrups_[1], "RotateX"}});
+        for (std::size_t i = 0; i < std::size(kShapes); ++i) {
+            const ClipShape& s = kShapes[i];
+            const std::string h = std::string("Caballo_") + s.name + "_";
+            AddClip(horse, i, s.name, s.seconds, s.loop,
+                    {Swing(kit_, h + "BL", s.seconds, 0.0f, s.legs), Swing(kit_, h + "BR", s.seconds, s.legs, 0.0f),
+                     Swing(kit_, h + "FL", s.seconds, s.legs, 0.0f), Swing(kit_, h + "FR", s.seconds, 0.0f, s.legs),
+                     Swing(kit_, h + "Pitch", s.seconds, 0.0f, s.pitch),
+                     Swing(kit_, h + "Roll", s.seconds, 0.0f, s.roll)});
+            const std::string r = std::string("Jinete_") + s.name + "_";
+            AddClip(rider, i, "P_" + std::string(s.name), s.seconds, s.loop,
+                    {Swing(kit_, r + "Lean", s.seconds, 0.0f, s.lean),
+                     Swing(kit_, r + "Sway", s.seconds, 0.0f, -s.roll * 0.5f),
+                     Swing(kit_, r + "StirrupL", s.seconds, 0.0f, s.legs * 0.3f),
+                     Swing(kit_, r + "StirrupR", s.seconds, s.legs * 0.3f, 0.0f)});
+        }
+    }
+
+    // "Picador_Motion" holds one "<clip>_Curves" node per walk and turn with
+    // its six channel curves; the archive writes them as "CRV_<clip>".
+    void Motion()
+    {
+        auto* motion = kit_.Add<j4Transform>(kMotionNode);
+        for (const ClipShape& s : kShapes) {
+            if (!s.rootMotion) {
+                continue;
+            }
+            auto* holder = kit_.Add<j4Transform>((std::string(s.name) + "_Curves").c_str(), motion);
+            const float ends[6] = {s.perSecond.x * s.seconds, 0.0f, s.perSecond.y * s.seconds,
+                                   0.0f, s.perSecond.z * s.seconds, 0.0f};
+            for (int k = 0; k < 6; ++k) {
+                j4AnimationCurve* curve = Curve(kit_, std::string(s.name) + "_" + kMotionChannels[k],
+                                                {0.0f, s.seconds}, {0.0f, ends[k]}, true);
+                holder->Connect(curve, static_cast<std::uint32_t>(curve->FindAttribute("CurrentValue")),
+                                static_cast<std::uint32_t>(holder->FindAttribute(kTransformAttributes[k])), 0, 0,
+                                1.0f);
+            }
+        }
+    }
+
+public:
+    static constexpr const char* kMotionNode = "Picador_Motion";
+
+private:
+    GraphKit kit_;
+    j4Shader* horseShader_ = nullptr;
+    j4Shader* riderShader_ = nullptr;
+    j4Shader* woodShader_ = nullptr;
+    j4Transform* legs_[4] = {};
+    j4Transform* body_ = nullptr;
+    j4Transform* rider_ = nullptr;
+    j4FullTransform* stirrups_[2] = {};
+};
+
+}  // namespace
+
+const std::vector<std::string>& PicadorClips()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const ClipShape& s : kShapes) {
+            list.emplace_back(s.name);
+        }
+        return list;
+    }();
+    return names;
+}
+
+Ref<j4SceneGraph> MakePicadorGraph()
+{
+    Ref<j4SceneGraph> scene(new j4SceneGraph);
+    scene->BindAttributeTable();
+    {
+        PicadorBuilder builder(*scene);
+        builder.Build();
+    }
+    scene->RebuildLists();
+    return scene;
+}
+
+bool WritePicador(DataSink& sink, const char* file)
+{
+    Ref<j4SceneGraph> scene = MakePicadorGraph();
+    const std::string path = sink.Prepare(file);
+    const bool ok = !path.empty() && WriteSceneArchive(*scene, path, PicadorBuilder::kMotionNode);
+    scene->Clear();
+    return ok || sink.Fail(file, "cannot write the graph archive");
+}
+
+bool BuildPicador(DataSink& sink)
+{
+    return WritePicador(sink, kPicadorFile);
+}
+
+}  // namespace gamedata
