@@ -41,5 +41,9 @@ bool BuildCloths(DataSink& sink);
 bool BuildBull(DataSink& sink);
 // BitMaps\AvisoTercios.GRF: the tercios' notices.
 bool BuildTercioNotices(DataSink& sink);
+// Interface\MO_GUI#027.GRF: the corrida's overlay (notice, bull's window).
+bool BuildCorridaOverlay(DataSink& sink);
+// Toreros\MO_Peon_01.GRF to 03: the peons of the opening parade.
+bool BuildPeons(DataSink& sink);
 
 }  // namespace gamedata

@@ -35,6 +35,8 @@ constexpr std::array kFamilies = {
     Family{"cloths", 0x7117, &BuildCloths},
     Family{"bull", 0x8101, &BuildBull},
     Family{"tercionotices", 0x6106, &BuildTercioNotices},
+    Family{"corridaoverlay", 0x6101, &BuildCorridaOverlay},
+    Family{"peons", 0x6103, &BuildPeons},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)
