@@ -63,7 +63,7 @@ const std::filesystem::path& CorridaDataBase()
     static TempDir dir;
     static const bool made = [] {
         for (const char* family : {"sounds", "camera", "bullring", "people", "ceremonies", "littleui", "iconpases",
-                                   "bullblood", "tercionotices", "corridaoverlay", "peons"}) {
+                                   "bullblood", "tercionotices", "corridaoverlay", "peons", "torero"}) {
             const gamedata::Family* found = gamedata::FindFamily(family);
             if (found == nullptr ||
                 !gamedata::BuildFamily(*found, dir.Path() / "Data", tools::GameDataOptions()).ok) {
@@ -205,6 +205,7 @@ bool RiggedBullFight::LoadScene()
         const Job jobs[] = {
             {0, "Misc\\", "MO_Camera.GRF", nullptr},
             {1, "BullRings\\", rig.options.ring.c_str(), "BULLRING"},
+            {2, "Toreros\\", "MO_TORERO_01.GRF", "RIREZI"},
             {6, "Toreros\\", "MO_Peon_01.GRF", "PEON1"},
             {7, "Toreros\\", "MO_Peon_02.GRF", "PEON2"},
             {8, "Toreros\\", "MO_Peon_03.GRF", "PEON3"},

@@ -860,6 +860,10 @@ bool GBullFight::SetScoreCard(GScoreCard* card)
 bool GBullFight::Pause()
 {
     paused_ = true;
+    if (!HasTercios()) {
+        // No corrida of its own yet: the input logic stays the menus'.
+        return true;
+    }
     FreezeActors(true);
     for (ObservedRow& row : observed_) {
         if (row.id == kEventInputAction && row.subscribed) {

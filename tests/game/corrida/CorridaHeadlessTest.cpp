@@ -84,6 +84,8 @@ TEST(CorridaHeadless, RunsFromTheParadeThroughTheTerciosToItsEnd)
     EXPECT_EQ(items(3), (std::vector<std::uint32_t>{72, 70}));
     EXPECT_EQ(card->GetTercioScore(3)->GetRecords().Records()[1].distance, kDistanceNear);
     EXPECT_GT(card->Total(), 0);
+    // The bull pen's gate opened and let the bull loose.
+    EXPECT_NE(std::find(rig.Bull()->calls.begin(), rig.Bull()->calls.end(), "Activate"), rig.Bull()->calls.end());
     // Two good picas sent the picador out.
     EXPECT_NE(std::find(rig.Picador()->calls.begin(), rig.Picador()->calls.end(), "RequestEntrada"),
               rig.Picador()->calls.end());

@@ -547,6 +547,13 @@ TEST(BullFight, ShowActorsSelectsRowsWhollyInsideTheMask)
     EXPECT_TRUE(visible("Esclavina", "PEON1"));
     EXPECT_TRUE(visible("Montera1", "PEON1"));
     EXPECT_FALSE(visible("Torero688", "PEON2"));
+    // The torero's body, cape collar and hat; not his sword or banderillas.
+    ASSERT_TRUE(rig.fight->ShowActors(0x8018, true));
+    EXPECT_TRUE(visible("Matador_Surface", "RIREZI"));
+    EXPECT_TRUE(visible("Esclavina", "RIREZI"));
+    EXPECT_TRUE(visible("Montera1", "RIREZI"));
+    EXPECT_FALSE(visible("Espada", "RIREZI"));
+    EXPECT_FALSE(visible("Banderilla_Right", "RIREZI"));
     ASSERT_TRUE(rig.fight->ShowActors(0x2001, true));
     EXPECT_TRUE(visible("Oreja1", "ALGUACIL"));
     EXPECT_FALSE(visible("Oreja2", "ALGUACIL"));
