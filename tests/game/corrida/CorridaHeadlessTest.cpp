@@ -69,6 +69,7 @@ TEST(CorridaHeadless, RunsFromTheParadeThroughTheTerciosToItsEnd)
     EXPECT_EQ(codes.codes, (std::vector<std::int32_t>{BFE_FINISHED}));
     EXPECT_TRUE(rig.fight->MinimumWorkDone());
     EXPECT_FALSE(rig.fight->WasAborted());
+    EXPECT_TRUE(rig.system.boxes.empty());  // every tercio started
 
     const GScoreCard* card = rig.fight->GetScoreCard();
     ASSERT_NE(card, nullptr);

@@ -291,7 +291,12 @@ TEST(BullFight, AHeldTercioEndsOnTheFrameAfterTheHoldClears)
     EXPECT_GE(rig.fight->GetClock().GetPercent(1), 100.0f);
     EXPECT_EQ(rig.fight->GetState(), kStateTercio1);
     EXPECT_EQ(rig.fight->GetPendingEvent(), 0);
+    // Nothing advances while the torero is not loaded.
     rig.Torero()->holdingTercio = false;
+    rig.Torero()->model.loaded = false;
+    EXPECT_FALSE(rig.Frame());
+    EXPECT_EQ(rig.fight->GetPendingEvent(), 0);
+    rig.Torero()->model.loaded = true;
     rig.Frame();
     EXPECT_EQ(rig.fight->GetPendingEvent(), kStateTercio2 - 1);
     rig.Frame();
@@ -376,6 +381,13 @@ TEST(BullFight, TheActorsEventsScoreAndCountInEachTercio)
     EXPECT_EQ(rig.Bull()->calls.back(), "RequestFixedMove");
     rig.Bull()->Send(BULL_FIGHT_FIXED_MOVE);
     EXPECT_EQ(rig.Torero()->calls.back(), "ReturnToIdle 0");
+    EXPECT_EQ(rig.fight->GetControlledActor(), 2);
+    // The picador reports his ride out every frame; the camera turns to the
+    // torero on the first report only.
+    rig.Picador()->Send(PICADOR_ENTRADA);
+    EXPECT_EQ(rig.fight->GetControlledActor(), 1);
+    ASSERT_TRUE(rig.fight->SetCameraMode(2, 3));
+    rig.Picador()->Send(PICADOR_ENTRADA);
     EXPECT_EQ(rig.fight->GetControlledActor(), 2);
     // A contact hurts only while exposed.
     rig.Bull()->Send(BULL_FIGHT_CONTACT);
