@@ -152,6 +152,50 @@ TEST(BullFight, AbortingTellsTheGameModeOnce)
     EXPECT_FALSE(fight.SetCameraMode(1, 3));  // no follower
 }
 
+// --- Settings ---
+
+TEST(BullFight, SettingsComeFromRireziIni)
+{
+    struct Case {
+        const char* ini;
+        int cheat;
+        float minutes2;
+        bool testMode;
+    };
+    const Case cases[] = {
+        {"[GENERAL]\nTIME_TERCIO2=2.5\nTESTMODE=0\n", 0, 2.5f, false},
+        {"[GENERAL]\nCHEATCODELEVEL=4\nTESTMODE=7\n", 4, 4.0f, true},
+        {"[GENERAL]\nTIME_TERCIO2=-1\nTIME_TERCIO3=x\n", 0, 4.0f, false},
+        {"", 0, 4.0f, false},
+    };
+    for (const Case& c : cases) {
+        CorridaRig::Options options;
+        options.ini = c.ini;
+        CorridaRig rig(options);
+        ASSERT_TRUE(rig.Start()) << c.ini;
+        EXPECT_EQ(rig.fight->GetCheatLevel(), c.cheat) << c.ini;
+        EXPECT_FLOAT_EQ(rig.fight->GetClock().GetMinutes(2), c.minutes2) << c.ini;
+        EXPECT_FLOAT_EQ(rig.fight->GetClock().GetMinutes(3), 7.0f) << c.ini;
+        EXPECT_EQ(rig.fight->IsTestMode(), c.testMode) << c.ini;
+        // The cheat level alone makes the work done once the tercios exist.
+        EXPECT_EQ(rig.fight->MinimumWorkDone(), c.cheat >= 4) << c.ini;
+    }
+}
+
+// "BF_EXIT" does nothing while a ceremony runs.
+TEST(BullFight, LeavingIsRefusedDuringACeremony)
+{
+    CorridaRig rig(Quick(4, true, true));
+    CodeRecorder codes;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(Reach(rig, kStateTercio1, Script{0, 0, false}));
+    rig.Press("V");  // to the lap of honour
+    ASSERT_EQ(rig.fight->GetState(), kStateLap);
+    ASSERT_TRUE(rig.fight->IsInCeremony());
+    rig.Press("ESCAPE");
+    EXPECT_TRUE(codes.codes.empty());
+}
+
 // --- Routes ---
 
 // The card decides what follows the third tercio; two ears go through the
