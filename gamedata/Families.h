@@ -47,5 +47,9 @@ bool BuildSchool(DataSink& sink);
 // Toreros\MO_Picador_01.GRF: the picador on his horse, his clips and the
 // root motion of his walks and turns.
 bool BuildPicador(DataSink& sink);
+// Interface\MO_GUI#027.GRF: the corrida's overlay (notice, bull's window).
+bool BuildCorridaOverlay(DataSink& sink);
+// Toreros\MO_Peon_01.GRF to 03: the peons of the opening parade.
+bool BuildPeons(DataSink& sink);
 
 }  // namespace gamedata

@@ -37,6 +37,8 @@ constexpr std::array kFamilies = {
     Family{"tercionotices", 0x6106, &BuildTercioNotices},
     Family{"school", 0x9102, &BuildSchool},
     Family{"picador", 0x7119, &BuildPicador},
+    Family{"corridaoverlay", 0x6101, &BuildCorridaOverlay},
+    Family{"peons", 0x6103, &BuildPeons},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)

@@ -1,5 +1,8 @@
 #include "testkit/FakeCorridaActors.h"
 
+#include "game/corrida/DAvezodBullFightEvent.h"
+#include "game/corrida/GBullBullFightEvent.h"
+
 namespace testkit {
 
 FakeNodes::FakeNodes(std::vector<const char*> names)
@@ -44,10 +47,52 @@ void FakeNodes::Drop(int i)
     }
 }
 
-FakeCorridaTorero::FakeCorridaTorero() : feet({"Footprint_Left", "Footprint_Right"}) {}
+FakeCorridaTorero::FakeCorridaTorero() : feet({"Footprint_Left", "Footprint_Right"})
+{
+    for (std::uint32_t id = TORERO_PASE_SCORED; id <= TORERO_COGIDA_END; ++id) {
+        RegisterEvent(id);
+    }
+}
 
-FakeCorridaBull::FakeCorridaBull() : hooves({"Footprint_BL", "Footprint_BR", "Footprint_FL", "Footprint_FR"}) {}
+void FakeCorridaTorero::Send(std::uint32_t id, std::int32_t pase, float distance, float progress,
+                             std::int32_t banderillas, std::uint8_t result)
+{
+    DAvezodBullFightEvent event(this, id);
+    event.pase = pase;
+    event.distance = distance;
+    event.progress = progress;
+    event.banderillas = banderillas;
+    event.result = result;
+    SendEvent(event);
+}
 
-FakeCorridaPicador::FakeCorridaPicador() : legs({"Horse_Leg_BL", "Horse_Leg_BR", "Horse_Leg_FL", "Horse_Leg_FR"}) {}
+FakeCorridaBull::FakeCorridaBull() : hooves({"Footprint_BL", "Footprint_BR", "Footprint_FL", "Footprint_FR"})
+{
+    for (std::uint32_t id = BULL_FIGHT_EXIT; id <= BULL_FIGHT_AT_GATE; ++id) {
+        RegisterEvent(id);
+    }
+}
+
+void FakeCorridaBull::Send(std::uint32_t id, std::int32_t parameter)
+{
+    GBullBullFightEvent event(this, id);
+    event.parameter = parameter;
+    SendEvent(event);
+}
+
+FakeCorridaPicador::FakeCorridaPicador() : legs({"Horse_Leg_BL", "Horse_Leg_BR", "Horse_Leg_FL", "Horse_Leg_FR"})
+{
+    for (std::uint32_t id = PICADOR_SALIDA_DONE; id <= PICADOR_PICA_MISSED; ++id) {
+        RegisterEvent(id);
+    }
+}
+
+void FakeCorridaPicador::Send(std::uint32_t id, std::int32_t value, std::uint8_t nearBarrier)
+{
+    GPicadorBullFightEvent event(this, id);
+    event.value = value;
+    event.nearBarrier = nearBarrier;
+    SendEvent(event);
+}
 
 }  // namespace testkit

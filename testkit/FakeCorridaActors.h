@@ -3,10 +3,18 @@
 // default, and the nodes the corrida's effects read (the torero's two feet,
 // the bull's four hooves and skin, the horse's four legs) are transforms the
 // test moves by hand. Each fake owns its nodes; none is in any graph.
+// Each fake is the source of its actor's events (registered while it lives,
+// so one of each at a time) and sends the real event records; the calls the
+// corrida makes on it are recorded by name in `calls`; its model runs
+// `script` on every update, so a test can act on the corrida's frames.
 #include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/j4Transform.h"
+#include "framework/GInputLogic.h"
+#include "framework/GSubject.h"
 #include "game/corrida/GCorridaBull.h"
 #include "game/corrida/GCorridaPicador.h"
 #include "game/corrida/GCorridaTorero.h"
@@ -19,11 +27,24 @@ class FakeModel : public GJ4Model {
 public:
     bool Load(GJ4Scene*, const char*, j4HierarchyBase*) override { return loaded = true; }
     bool IsLoaded() override { return loaded; }
-    void Update() override { ++updates; }
+    bool OnAction(const GInputLogicEvent& event, int) override
+    {
+        actions.push_back(event.GetActionName());
+        return true;
+    }
+    void Update() override
+    {
+        ++updates;
+        if (script) {
+            script();
+        }
+    }
     void Unload() override { loaded = false; }
 
     bool loaded = false;
     int updates = 0;
+    std::vector<std::string> actions;
+    std::function<void()> script;
 };
 
 // Owns n transforms named by the caller; a node may be dropped (null) to
@@ -44,13 +65,21 @@ private:
     std::vector<j4Transform*> nodes_;  // one count each
 };
 
-class FakeCorridaTorero : public GCorridaTorero {
+class FakeCorridaTorero : public GCorridaTorero, public GSubject {
 public:
     FakeCorridaTorero();
 
+    // Sends a torero event (DAvezodBullFightEvent) with that payload.
+    void Send(std::uint32_t id, std::int32_t pase = 0, float distance = 0.0f, float progress = 0.0f,
+              std::int32_t banderillas = 0, std::uint8_t result = 0);
+
     GJ4Model& Model() override { return model; }
     void SetBullAttacking(bool attacking) override { bullAttacking = attacking; }
-    int TakeHit() override { return 0; }
+    int TakeHit() override
+    {
+        calls.push_back("TakeHit");
+        return 0;
+    }
     void SetClock(GBaseTime* c) override { clock = c; }
     GBaseTime* GetClock() override { return clock; }
     void SetClipDirectory(const char*) override {}
@@ -61,7 +90,11 @@ public:
     void SetBlendWeights(const std::vector<float>&) override {}
     GJ4Texture* GetBodyTexture() override { return nullptr; }
     void PreloadClips() override {}
-    bool SetTercio(int) override { return true; }
+    bool SetTercio(int tercio) override
+    {
+        calls.push_back("SetTercio " + std::to_string(tercio));
+        return true;
+    }
     bool LoadTrasto(GJ4Scene*, const char*, std::uint32_t) override { return true; }
     GTrasto* GetTrasto() override { return nullptr; }
     void SetCameraFollower(GJ4Follower*) override {}
@@ -70,16 +103,24 @@ public:
     void PlaceAt(j4Transform*) override {}
     bool ObserveBullEvents() override { return true; }
     bool StopObservingBullEvents() override { return true; }
-    void ReturnToIdle(std::uint8_t) override {}
-    void SetVisible(bool) override {}
-    bool Freeze() override { return true; }
-    bool Unfreeze() override { return true; }
-    int GetLife() const override { return 100; }
-    bool IsExposed() const override { return false; }
-    void ClearExposed() override {}
-    bool IsInputLocked() const override { return false; }
-    void SetInputLocked(bool) override {}
-    bool IsHoldingTercio() const override { return false; }
+    void ReturnToIdle(std::uint8_t how) override { calls.push_back("ReturnToIdle " + std::to_string(how)); }
+    void SetVisible(bool visible) override { calls.push_back(visible ? "Show" : "Hide"); }
+    bool Freeze() override
+    {
+        calls.push_back("Freeze");
+        return true;
+    }
+    bool Unfreeze() override
+    {
+        calls.push_back("Unfreeze");
+        return true;
+    }
+    int GetLife() const override { return life; }
+    bool IsExposed() const override { return exposed; }
+    void ClearExposed() override { exposed = false; }
+    bool IsInputLocked() const override { return inputLocked; }
+    void SetInputLocked(bool locked) override { inputLocked = locked; }
+    bool IsHoldingTercio() const override { return holdingTercio; }
     GJ4ObjBase* GetMainObject() override { return nullptr; }
     GJ4ObjBase* GetNeckObject() override { return nullptr; }
     GJ4ObjBase* GetWideCollision() override { return nullptr; }
@@ -92,16 +133,32 @@ public:
     FakeNodes feet;
     GBaseTime* clock = nullptr;
     bool bullAttacking = false;
+    int life = 100;
+    bool exposed = false;
+    bool inputLocked = false;
+    bool holdingTercio = false;
+    std::vector<std::string> calls;
 };
 
-class FakeCorridaBull : public GCorridaBull {
+class FakeCorridaBull : public GCorridaBull, public GSubject {
 public:
     FakeCorridaBull();
 
+    // Sends a bull event (GBullBullFightEvent) with that parameter.
+    void Send(std::uint32_t id, std::int32_t parameter = 0);
+
     GJ4Model& Model() override { return model; }
-    void Activate() override {}
-    bool Freeze() override { return true; }
-    bool Unfreeze() override { return true; }
+    void Activate() override { calls.push_back("Activate"); }
+    bool Freeze() override
+    {
+        calls.push_back("Freeze");
+        return true;
+    }
+    bool Unfreeze() override
+    {
+        calls.push_back("Unfreeze");
+        return true;
+    }
     bool Reset() override { return true; }
     j4Transform* GetNode() override { return nullptr; }
     j4Transform* GetHeadNode() override { return nullptr; }
@@ -126,7 +183,7 @@ public:
     bool PlaceAt(j4Transform*) override { return true; }
     void SetVisible(bool) override {}
     float GetWeight() const override { return 580.0f; }
-    void RequestFixedMove() override {}
+    void RequestFixedMove() override { calls.push_back("RequestFixedMove"); }
     bool SetGate(j4Base*) override { return false; }
     GJ4ObjBase* GetCollisionObject() override { return nullptr; }
     j4Transform* GetCameraNode() override { return nullptr; }
@@ -139,11 +196,15 @@ public:
     FakeNodes hooves;
     j4Transform* skin = nullptr;
     GBaseTime* clock = nullptr;
+    std::vector<std::string> calls;
 };
 
-class FakeCorridaPicador : public GCorridaPicador {
+class FakeCorridaPicador : public GCorridaPicador, public GSubject {
 public:
     FakeCorridaPicador();
+
+    // Sends a picador event (GPicadorBullFightEvent) with that payload.
+    void Send(std::uint32_t id, std::int32_t value = 0, std::uint8_t nearBarrier = 0);
 
     GJ4Model& Model() override { return model; }
     void SetClock(GBaseTime* c) override { clock = c; }
@@ -158,11 +219,19 @@ public:
     void SetBullNode(j4Transform*) override {}
     bool AddSecondaryObstacle(GJ4ObjBase*) override { return true; }
     bool ObserveBullEvents() override { return true; }
-    void StartSalida() override {}
-    void RequestEntrada() override {}
-    void SetVisible(bool) override {}
-    bool Freeze() override { return true; }
-    bool Unfreeze() override { return true; }
+    void StartSalida() override { calls.push_back("StartSalida"); }
+    void RequestEntrada() override { calls.push_back("RequestEntrada"); }
+    void SetVisible(bool visible) override { calls.push_back(visible ? "Show" : "Hide"); }
+    bool Freeze() override
+    {
+        calls.push_back("Freeze");
+        return true;
+    }
+    bool Unfreeze() override
+    {
+        calls.push_back("Unfreeze");
+        return true;
+    }
     GJ4ObjBase* GetMainObject() override { return nullptr; }
     GJ4ObjBase* GetRiderObject() override { return nullptr; }
     GJ4ObjBase* GetNarrowCollisionObject() override { return nullptr; }
@@ -176,6 +245,7 @@ public:
     FakeNodes legs;
     GBullRing* ring = nullptr;
     GBaseTime* clock = nullptr;
+    std::vector<std::string> calls;
 };
 
 }  // namespace testkit
