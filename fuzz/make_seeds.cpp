@@ -584,5 +584,10 @@ int main(int argc, char** argv)
     Put(out / "bull_run", "walk-up", Bytes{0, 0, 0, 7, 11, 0, 89, 0, 0, 40, 0, 0, 40, 1, 1, 60, 0, 0, 0});
     Put(out / "bull_run", "fixed-move-tercio", Bytes{0, 0, 1, 3, 3, 0, 30, 2, 0, 60, 6, 1, 20, 9, 0, 40, 1, 4, 30});
     Put(out / "bull_run", "frozen-and-blocked", Bytes{0, 0, 0, 9, 7, 0, 20, 4, 0, 30, 8, 0, 30, 5, 0, 89});
+    // key_capture: op % 3 is press (slot op / 3), capture (name op / 3) or
+    // DEFAULT: Q into slot 0, SPACE refused in slot 1, HOME taken by slot 4,
+    // DEFAULT, W refused in slot 3, DEFAULT again.
+    Put(out / "key_capture", "capture-refuse-default",
+        Bytes{0, 40, 3, 28, 12, 1, 2, 9, 37, 5});
     return 0;
 }
