@@ -41,5 +41,8 @@ bool BuildCloths(DataSink& sink);
 bool BuildBull(DataSink& sink);
 // BitMaps\AvisoTercios.GRF: the tercios' notices.
 bool BuildTercioNotices(DataSink& sink);
+// Interface\MO_GUI#NNN.grf: the menu screens; BitMaps\dt_gui.grf: their
+// widgets' state textures.
+bool BuildGuiScreens(DataSink& sink);
 
 }  // namespace gamedata

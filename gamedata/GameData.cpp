@@ -35,6 +35,7 @@ constexpr std::array kFamilies = {
     Family{"cloths", 0x7117, &BuildCloths},
     Family{"bull", 0x8101, &BuildBull},
     Family{"tercionotices", 0x6106, &BuildTercioNotices},
+    Family{"guiscreens", 0xA104, &BuildGuiScreens},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)
