@@ -17,6 +17,7 @@
 #include "gamedata/Families.h"
 #include "gamedata/FramePacks.h"
 #include "gamedata/GraphArchive.h"
+#include "gamedata/GuiRankOptionScreens.h"
 #include "gamedata/SceneKit.h"
 
 namespace gamedata {
@@ -304,6 +305,7 @@ std::vector<GuiScreen> CoreScreens()
 using ScreenTable = std::vector<GuiScreen> (*)();
 constexpr ScreenTable kScreenTables[] = {
     &CoreScreens,
+    &RankingAndOptionsScreens,
 };
 
 }  // namespace

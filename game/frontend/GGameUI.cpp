@@ -11,6 +11,9 @@
 #include "framework/GSystem.h"
 #include "game/frontend/GGameSetup.h"
 #include "game/frontend/GKeyDirector.h"
+#include "game/frontend/GLearnDirector.h"
+#include "game/frontend/GOptionsDirector.h"
+#include "game/frontend/GRankingDirector.h"
 #include "game/frontend/GScreenDirector.h"
 #include "game/frontend/GSmallDirectors.h"
 #include "game/frontend/GUIActionEvent.h"
@@ -196,9 +199,12 @@ std::unique_ptr<GScreenDirector> GGameUI::MakeDirector(std::int32_t screen)
     case 30:
         return std::make_unique<GNextPlayerDirector>(setup, &context_);
     case 3:
-    case 7:
+        return std::make_unique<GRankingDirector>(setup, &context_);
     case 8:
+        return std::make_unique<GOptionsDirector>(setup, &context_);
     case 18:
+        return std::make_unique<GLearnDirector>(setup, &context_, learnCategory_);
+    case 7:
     case 20:
     case 24:
     case 29:
