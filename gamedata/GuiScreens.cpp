@@ -150,36 +150,32 @@ public:
     void Preview(const GuiPreview& preview)
     {
         const GuiRect& r = preview.rect;
-        // The view: a quad behind the character with the view's shader.
-        auto* view = kit_.Add<j4Transform>(preview.view.c_str());
-        Quad(view, preview.view, GuiKind::Plane, preview.states, r, GuiFault::None, -0.8f);
-        // The character turns inside the view's frame.
         auto* control = kit_.Add<j4Transform>(preview.control.c_str());
-        control->Translate = {(r.x0 + r.x1) / 2, r.y0 + 0.2f, 0.0f};
-        std::vector<std::uint8_t> skin(256 * 256 * 4);
-        for (std::size_t i = 0; i < 256 * 256; ++i) {
-            const auto shade = static_cast<std::uint8_t>(150 + (i / 256) % 40);
+        control->Translate = {(r.x0 + r.x1) / 2, r.y0, 0.0f};
+        const float half = (r.x1 - r.x0) / 2;
+        const float height = r.y1 - r.y0;
+        const int side = preview.surfaceSize;
+        std::vector<std::uint8_t> skin(static_cast<std::size_t>(side * side * 4));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(side * side); ++i) {
+            const auto shade = static_cast<std::uint8_t>(150 + (i / static_cast<std::size_t>(side)) % 40);
             skin[i * 4 + 0] = static_cast<std::uint8_t>(shade / 3);
             skin[i * 4 + 1] = static_cast<std::uint8_t>(shade / 2);
             skin[i * 4 + 2] = shade;
             skin[i * 4 + 3] = 255;
         }
-        const std::string plain = Plain(preview.surface);
-        j4Texture* texture = kit_.Texture((plain + "_tex").c_str(), 256, 256, skin);
-        auto* surface = kit_.Add<j4Transform>(preview.surface.c_str(), control);
-        const float half = std::min(0.4f, (r.x1 - r.x0) / 4);
-        const float height = std::max(0.2f, (r.y1 - r.y0) - 0.4f);
-        kit_.Quad((plain + "Shape").c_str(), surface, -half, 0.0f, half, height, 0.0f, {0, 0}, {1, 1},
-                  kit_.UnlitShader((plain + "_sh").c_str(), texture));
+        const std::string plain = Plain(preview.widget);
+        auto* widget = kit_.Add<j4Transform>(preview.widget.c_str(), control);
+        j4Texture* texture = kit_.Texture((plain + "_T0").c_str(), side, side, skin);
+        kit_.Quad((plain + "Shape").c_str(), widget, -half / 2, 0.0f, half / 2, height, 0.0f, {0, 0}, {1, 1},
+                  kit_.UnlitShader((Stem(preview.widget) + "_S1").c_str(), texture));
+        auto* collision = kit_.Add<j4Transform>(preview.collision.c_str(), control);
+        kit_.Quad((Plain(preview.collision) + "Shape").c_str(), collision, -half, 0.0f, half, height, -0.1f, {0, 0},
+                  {1, 1}, nullptr);
         if (!preview.blendNode.empty()) {
             auto* blend = kit_.AddLoose<j4BlendMesh>(preview.blendNode.c_str());
             blend->SetNumberTargets(preview.blendTargets);
         }
-        // Picked instead of the view: a box around the character.
-        auto* collision = kit_.Add<j4Transform>(preview.collision.c_str(), control);
-        kit_.Quad((Plain(preview.collision) + "Shape").c_str(), collision, -half, 0.0f, half, height, -0.1f, {0, 0},
-                  {1, 1}, nullptr);
-        Animate(preview.manager, control, "RotateY", "TranslateY", preview.clips);
+        Animate(preview.manager, widget, "RotateY", "TranslateY", preview.clips);
     }
 
 private:
@@ -234,6 +230,9 @@ GuiWidget Button(const char* name, GuiRect rect)
     return GuiWidget{name, GuiKind::Button, 3, rect, GuiFault::None};
 }
 
+const GuiRect kBackCorner{0.3f, -1.0f, 1.9f, -0.4f};
+const GuiRect kNextCorner{6.1f, -5.6f, 7.7f, -5.0f};
+
 // Backgrounds sit in the lower corners, clear of the buttons.
 GuiBackground Fondo()
 {
@@ -242,11 +241,85 @@ GuiBackground Fondo()
 
 GuiBackground Pantalla()
 {
-    return GuiBackground{"PANTALLA_CHARACTER", {6.8f, -5.8f, 7.8f, -4.8f}, 2};
+    return GuiBackground{"PANTALLA_CHARACTER", {6.4f, -1.4f, 7.4f, -0.4f}, 2};
 }
 
-const GuiRect kBackCorner{0.3f, -1.0f, 1.9f, -0.4f};
-const GuiRect kNextCorner{6.1f, -5.6f, 7.7f, -5.0f};
+GuiWidget Label(const char* name, int states, GuiRect rect)
+{
+    return GuiWidget{name, GuiKind::Label, states, rect, GuiFault::None};
+}
+
+GuiWidget Field(const char* name, GuiRect rect)
+{
+    return GuiWidget{name, GuiKind::TextField, 3, rect, GuiFault::None};
+}
+
+// Screen 7: the torero's name, nickname, looks and preview.
+GuiScreen ToreroScreen()
+{
+    GuiScreen screen{7, {}, {Fondo()}, {}};
+    auto& w = screen.widgets;
+    w.push_back(Label("pPlane11", 3, {3.4f, -0.9f, 5.2f, -0.5f}));
+    w.push_back(Label("pPlane7", 3, {3.4f, -1.5f, 5.2f, -1.1f}));
+    w.push_back(Label("pPlane8", 3, {3.4f, -2.1f, 5.2f, -1.7f}));
+    w.push_back(Field("TXF_GRP_04_USERNAME", {0.3f, -1.0f, 2.8f, -0.7f}));
+    w.push_back(Button("BTN_GRP_01_UP", {2.9f, -0.85f, 3.2f, -0.7f}));
+    w.push_back(Button("BTN_GRP_01_DOWN", {2.9f, -1.0f, 3.2f, -0.87f}));
+    w.push_back(Field("pPlane10", {0.3f, -1.5f, 2.8f, -1.2f}));
+    w.push_back(Button("BTN_GRP_03_UP", {2.9f, -1.35f, 3.2f, -1.2f}));
+    w.push_back(Button("BTN_GRP_03_DOWN", {2.9f, -1.5f, 3.2f, -1.37f}));
+    w.push_back(Button("pPlane6", {0.3f, -2.0f, 1.3f, -1.7f}));
+    w.push_back(Button("pPlane5", {1.5f, -2.0f, 2.5f, -1.7f}));
+    w.push_back(Button("BTN_OK\xC7" "LOAD_002", kNextCorner));
+    w.push_back(Button("BTN_BACK\xC7" "LOAD_001", {2.0f, -5.6f, 3.6f, -5.0f}));
+    struct Look {
+        const char* label;
+        int states;
+        const char* left;
+        const char* right;
+    };
+    const Look looks[] = {
+        {"LBL_GRP_01_HAIR", 6, "BTN_GRP_01_LHAIR", "BTN_GRP_01_RHAIR"},
+        {"LBL_GRP_02_FACE", 10, "BTN_GRP_02_LFACE", "BTN_GRP_02_RFACE"},
+        {"LBL_GRP_03_BODY", 3, "BTN_GRP_03_LBODY", "BTN_GRP_03_RBODY"},
+        {"LBL_GRP_04_BASE", 49, "BTN_GRP_04_LBASE\xC7" "SWPTEX_TRO_GRP_07_TOREROCHAR1_UP",
+         "BTN_GRP_04_RBASE\xC7" "SWPTEX_TRO_GRP_07_TOREROCHAR1_DOWN"},
+        {"LBL_GRP_05_ADORNING", 4, "BTN_GRP_05_LADORNING", "BTN_GRP_05_RADORNING"},
+    };
+    float top = -2.4f;
+    for (const Look& look : looks) {
+        w.push_back(Button(look.left, {0.3f, top - 0.35f, 0.6f, top}));
+        w.push_back(Label(look.label, look.states, {0.7f, top - 0.35f, 2.7f, top}));
+        w.push_back(Button(look.right, {2.8f, top - 0.35f, 3.1f, top}));
+        top -= 0.5f;
+    }
+    screen.previews.push_back(GuiPreview{"Matador_Surface", "TRO_GRP_07_TOREROCHAR1", "Torero_Collision",
+                                         "TORERO_CHARACTER", "Matador1_1144", 14, 2, 256,
+                                         {5.6f, -4.6f, 7.8f, -0.6f}});
+    return screen;
+}
+
+// Screen 18: the pass catalogue of the school.
+GuiScreen LearnScreen()
+{
+    GuiScreen screen{18, {}, {}, {}};
+    auto& w = screen.widgets;
+    w.push_back(Button("pPlane10", {0.3f, -5.6f, 1.9f, -5.0f}));
+    const char* categories[] = {"pPlane1", "pPlane4", "pPlane5", "pPlane2", "pPlane3"};
+    for (int i = 0; i < 5; ++i) {
+        const float x0 = 0.3f + 1.5f * static_cast<float>(i);
+        w.push_back(Button(categories[i], {x0, -1.0f, x0 + 1.3f, -0.5f}));
+    }
+    w.push_back(Button("BTN_GRP_01_UP1\xC7" "SWPTEX_LBL_GRP_01_DIRECTION_UP", {7.6f, -1.6f, 7.9f, -1.3f}));
+    w.push_back(Button("BTN_GRP_01_DOWN1\xC7" "SWPTEX_LBL_GRP_01_DIRECTION_DOWN", {7.6f, -4.9f, 7.9f, -4.6f}));
+    for (int row = 0; row < 16; ++row) {
+        const float top = -1.3f - 0.22f * static_cast<float>(row);
+        const std::string name = "TXF_LST_GRP_01_SREPLAY_7_" + std::to_string(row);
+        w.push_back(GuiWidget{name, GuiKind::TextField, 3, {2.0f, top - 0.2f, 6.0f, top}, GuiFault::None});
+    }
+    return screen;
+}
+
 
 std::vector<GuiScreen> CoreScreens()
 {
@@ -279,6 +352,8 @@ std::vector<GuiScreen> CoreScreens()
                         Button("BTN_GRP_01_NO\xC7" "RETURN", Row(2))},
                        {Fondo()},
                        {}});
+    screens.push_back(ToreroScreen());
+    screens.push_back(LearnScreen());
     screens.push_back({19,
                        {Button("BTN_LOAD\xC7" "LOAD_002", kNextCorner),
                         Button("BTN_GRP_01_BULLRING\xC7" "LOAD_020", Row(1)),

@@ -65,20 +65,20 @@ struct GuiBackground {
     int clips = 2;
 };
 
-// A 3D preview: a turning transform (control) holding a body with a blend
-// shape of blendTargets targets (named blendNode) and a 256 x 256 surface
-// texture, a picking box (collision), a view node (the widget, a quad with
-// the view's shader), and an animation manager with clips "Clip00"...
+// A 3D preview: a transform the mouse turns (control) holding the widget
+// node (a quad drawing a surfaceSize square texture, the picture's target),
+// a picking quad (collision), a loose blend mesh of blendTargets targets
+// (none when blendNode is empty) and an animation manager whose clips
+// "Clip00", "Clip01"... sway and raise the widget node.
 struct GuiPreview {
-    std::string view;       // the widget node
-    std::string control;    // the transform the mouse turns
-    std::string collision;  // the transform picked instead of the view
-    std::string manager;    // the character's animation manager
-    std::string surface;    // the body's texture
-    std::string blendNode;  // a blend mesh; empty for none
+    std::string widget;
+    std::string control;
+    std::string collision;
+    std::string manager;
+    std::string blendNode;
     int blendTargets = 0;
     int clips = 2;
-    int states = 3;
+    int surfaceSize = 256;
     GuiRect rect;
 };
 

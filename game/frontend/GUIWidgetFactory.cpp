@@ -78,7 +78,16 @@ bool GUIWidgetFactory::LoadScreen(std::int32_t screen)
         Fail("cannot load " + file);
         return false;
     }
-    // Picking needs the world boxes before the screen's first frame.
+    // Picking needs the world boxes before the screen's first frame: the
+    // local matrices, then the world ones.
+    screenGraph_->Visit(
+        [](j4HierarchyBase* node, void*) {
+            if (node->IsA(j4TypeTransform)) {
+                static_cast<j4Transform*>(node)->UpdateLocalMatrix();
+            }
+            return true;
+        },
+        nullptr);
     j4BoundingBox box{};
     screenGraph_->UpdateWorldTransform(Matrix4D::Identity, box, true);
     return true;
