@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -263,8 +262,7 @@ TEST(FrontEndDemonstration, OptionsRankingsAndThePassCatalogue)
     const char* const kKeys[13] = {"Q", "END", "DELETE", "PAGE_DOWN", "INSERT", "PAGE_UP", "ALT_LEFT",
                                    "S", "A",   "SPACE",  "X",         "D",      "W"};
     for (int key = 0; key < 13; ++key) {
-        char name[8];
-        std::snprintf(name, sizeof name, "KEY%02d", key);
+        const std::string name = std::string(key < 10 ? "KEY0" : "KEY") + std::to_string(key);
         std::string value;
         EXPECT_TRUE(cfg.GetValue("GENERAL", name, value)) << name;
         EXPECT_EQ(value, kKeys[key]) << name;
