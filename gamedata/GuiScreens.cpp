@@ -187,7 +187,7 @@ private:
         if (states > 1) {
             shaderName += kNote;
             for (int k = 1; k < states; ++k) {
-                const std::string texture = GuiStateTextureName(name, k);
+                const std::string texture = GuiStateTextureName(kind, name, k);
                 textures_[texture] = GuiStateColour(kind, k);
                 shaderName += (k > 1 ? std::string(1, kJoin) : std::string()) + texture;
             }
@@ -403,9 +403,11 @@ GuiRgb GuiStateColour(GuiKind kind, int state)
     return GuiRgb{70, 70, static_cast<std::uint8_t>(std::min(255, 90 + 10 * state))};
 }
 
-std::string GuiStateTextureName(const std::string& node, int state)
+std::string GuiStateTextureName(GuiKind kind, const std::string& node, int state)
 {
-    return "GUI_" + Plain(node) + "_" + std::to_string(state);
+    // Short: a shader's name lists all of them and holds at most 1023 bytes.
+    static constexpr const char* kPrefix[] = {"B_", "L_", "T_", "S_", "I_", "P_"};
+    return kPrefix[static_cast<int>(kind)] + Plain(node) + "_" + std::to_string(state);
 }
 
 std::string GuiScreenFile(int number)

@@ -95,8 +95,10 @@ struct GuiRgb {
 
 // The flat colour of a widget kind in a state (0, 1, 2 and on).
 GuiRgb GuiStateColour(GuiKind kind, int state);
-// The name of a widget's state texture k >= 1 (entry name + ".tga").
-std::string GuiStateTextureName(const std::string& node, int state);
+// The name of a widget's state texture k >= 1 (entry name + ".tga"): one
+// per kind, node name (note included, so that two nodes of one stem have
+// shaders of their own) and state.
+std::string GuiStateTextureName(GuiKind kind, const std::string& node, int state);
 // The state textures' archive.
 inline constexpr const char* kGuiTextureArchive = "BitMaps\\dt_gui.grf";
 // "Interface\MO_GUI#NNN.grf".

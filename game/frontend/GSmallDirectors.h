@@ -2,6 +2,8 @@
 // The directors of the simple menus: a few buttons, sometimes an animated
 // background, one or two actions per pressed button (state 2). Node names
 // carry their designer notes (from the byte 0xC7 on) as part of the name.
+// Return presses a menu's first choice (play, the national corrida, resume,
+// yes, start, restart, OK) and Escape its way back or out.
 #include <cstdint>
 #include <memory>
 

@@ -164,7 +164,7 @@ TEST_F(Widgets, SetStateKeepsToTheStateCount)
     }
     // State 3 has no texture name: only a debugger line, the look stays.
     EXPECT_TRUE(debug.Contains("no texture is named for state 3"));
-    EXPECT_EQ(label->GetTextureName(), gamedata::GuiStateTextureName("pPlane12", 1));
+    EXPECT_EQ(label->GetTextureName(), gamedata::GuiStateTextureName(GuiKind::Label, "pPlane12", 1));
     label->SetState(0, true);
     EXPECT_EQ(label->GetTextureName(), "default");
 }
