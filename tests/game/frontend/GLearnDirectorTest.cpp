@@ -181,7 +181,7 @@ TEST(LearnScreen, RowsSendTheirPassAndBlankRowsNothing)
     LearnScreen screen(0);
     // The very first event is a press on a row that is still blank.
     const gamedata::GuiRect r = screentest::RectOf(18, Row(12));
-    screen.input.Send(screentest::MouseEvent("GUI_MOUSE_LEFT", (r.x0 + r.x1) / 2 * 100.0f,
+    screen.input.Send(frontendtest::MouseAction("GUI_MOUSE_LEFT", (r.x0 + r.x1) / 2 * 100.0f,
                                              -(r.y0 + r.y1) / 2 * 100.0f)
                           .Event());
     EXPECT_TRUE(screen.actions->actions.empty());

@@ -1,23 +1,20 @@
 #pragma once
 // Drives a menu screen of the generated data the way the player does: GUI
 // mouse actions at the middle of a widget's rectangle (found by node name
-// in the screen's table), key presses as raw input events, and a recorder
-// of the actions the director sends.
+// in the screen's table) on the game UI's screen size of the moment, key
+// presses as raw input events, and a recorder of the actions the director
+// sends.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/GInput.h"
-#include "framework/GInputButton.h"
-#include "framework/GInputCursor.h"
-#include "framework/GInputData.h"
-#include "framework/GInputLogic.h"
 #include "framework/GObserver.h"
 #include "game/frontend/GGameUI.h"
 #include "game/frontend/GUIActionEvent.h"
 #include "gamedata/GuiScreens.h"
+#include "tests/game/frontend/WidgetRig.h"
 
 namespace screentest {
 
@@ -33,46 +30,6 @@ inline gamedata::GuiRect RectOf(int screen, const std::string& node)
     return {};
 }
 
-// One GUI action with the mouse at a window position.
-class MouseEvent {
-public:
-    MouseEvent(const char* action, float x, float y)
-    {
-        rule_.name = action;
-        cursor_.rawX = x;
-        cursor_.rawY = y;
-        event_.GetData().AddCursor(&cursor_);
-    }
-    MouseEvent(const MouseEvent&) = delete;
-    MouseEvent& operator=(const MouseEvent&) = delete;
-    const GEvent& Event() const { return event_; }
-
-private:
-    GInputRule rule_;
-    GInputCursor cursor_{"MOUSE"};
-    GInputLogicEvent event_{nullptr, &rule_};
-};
-
-// One raw input event in which the named buttons went down.
-class KeyEvent {
-public:
-    explicit KeyEvent(const std::vector<std::string>& keys)
-    {
-        for (const std::string& name : keys) {
-            buttons_.push_back(std::make_unique<GInputButton>(name));
-            buttons_.back()->value = 1;
-            buttons_.back()->changed = true;
-            data_.AddButton(buttons_.back().get());
-        }
-    }
-    const GEvent& Event() const { return event_; }
-
-private:
-    std::vector<std::unique_ptr<GInputButton>> buttons_;
-    GInputData data_{false};
-    GInputEvent event_{nullptr, &data_};
-};
-
 // Sends input to the game UI's current screen.
 class Driver {
 public:
@@ -86,15 +43,15 @@ public:
         // The GUI plane is 8 x 6 on the window's size of the moment.
         const float x = (r.x0 + r.x1) / 2 / 8.0f * ui_.GetContext().screenWidth;
         const float y = -(r.y0 + r.y1) / 2 / 6.0f * ui_.GetContext().screenHeight;
-        Send(MouseEvent("GUI_MOUSE", x, y).Event());
-        Send(KeyEvent({"MOUSE_LEFT"}).Event());
-        Send(MouseEvent("GUI_MOUSE_LEFT", x, y).Event());
+        Send(frontendtest::MouseAction("GUI_MOUSE", x, y).Event());
+        Send(frontendtest::KeyPress({"MOUSE_LEFT"}).Event());
+        Send(frontendtest::MouseAction("GUI_MOUSE_LEFT", x, y).Event());
     }
     // A click where no widget of the screen is.
     void ClickNowhere() { ClickAt(gamedata::GuiRect{7.9f, -0.05f, 7.95f, -0.01f}); }
-    void Key(const std::string& name) { Send(KeyEvent({name}).Event()); }
+    void Key(const std::string& name) { Send(frontendtest::KeyPress({name}).Event()); }
     // A mouse movement far from every widget.
-    void MoveAway() { Send(MouseEvent("GUI_MOUSE", ui_.GetContext().screenWidth - 1.0f, 1.0f).Event()); }
+    void MoveAway() { Send(frontendtest::MouseAction("GUI_MOUSE", ui_.GetContext().screenWidth - 1.0f, 1.0f).Event()); }
     void Send(const GEvent& event) { ui_.Notify(event); }
 
 private:
