@@ -246,7 +246,7 @@ bool DUdizazOZ3::StopObservingBullEvents()
 
 bool DUdizazOZ3::Update()
 {
-    if (record_.data != nullptr) DAvezodPositions::GetMuletaPosition(*record_.data, IsClothChanged());
+    if (record_.data != nullptr) DAvezodActions::GetMuletaPosition(*record_.data, IsClothChanged());
     const bool result = UpdateCommon();
     if (DAvezodData* data = record_.data) {
         const std::int32_t cls = data->muletaClass >= 0 && data->muletaClass <= 2 ? data->muletaClass : 0;
@@ -283,7 +283,7 @@ void DUdizazOZ3::Notify(const GEvent& event)
         }
         if (row != nullptr) {
             SendPase(row->side, row->index);
-        } else if (data->muletaClass == 2 && action == "T_MATAR" && leftHand && DAvezodPositions::IsBullInKillZone(*data)) {
+        } else if (data->muletaClass == 2 && action == "T_MATAR" && leftHand && DAvezodActions::IsBullInKillZone(*data)) {
             state_->OnMatar(record_);
         }
     }

@@ -369,36 +369,36 @@ TEST_F(MoveFixture, StandingCapoteNeutralFollowsTheBullsSide)
     EXPECT_NE(data.records.capoteNeutral[0], data.records.capoteNeutral[1]);
 }
 
-TEST(DAvezodPositions, MuletaClassByHand)
+TEST(DAvezodActions, MuletaClassByHand)
 {
-    using namespace DAvezodPositions;
+    using A = DAvezodActions;
     struct Case {
         float a;
         bool left;
         std::int32_t expected;
     };
-    const Case cases[] = {{-0.7853981f, false, kFront}, {0.7853982f, false, kSide}, {1.91f, false, kSide},
-                          {1.92f, false, kBack},        {-1.0f, false, kBack},     {-0.79f, true, kSide},
-                          {-1.91f, true, kSide},        {-1.92f, true, kBack},     {1.0f, true, kBack},
-                          {0.0f, true, kFront}};
-    for (const Case& c : cases) EXPECT_EQ(MuletaClassForAngle(c.a, c.left), c.expected) << c.a << " " << c.left;
+    const Case cases[] = {{-0.7853981f, false, A::kFront}, {0.7853982f, false, A::kSide}, {1.91f, false, A::kSide},
+                          {1.92f, false, A::kBack},        {-1.0f, false, A::kBack},     {-0.79f, true, A::kSide},
+                          {-1.91f, true, A::kSide},        {-1.92f, true, A::kBack},     {1.0f, true, A::kBack},
+                          {0.0f, true, A::kFront}};
+    for (const Case& c : cases) EXPECT_EQ(A::MuletaClassForAngle(c.a, c.left), c.expected) << c.a << " " << c.left;
 }
 
-TEST(DAvezodNeck, MovesWithinItsLimits)
+TEST(DAvezodActions, NeckMovesWithinItsLimits)
 {
     DAvezodData data;
     data.neckYaw = 0.49f;
-    DAvezodNeck::Move(data, nullptr, "T_ROTATE_RIGHT", true);
+    DAvezodActions::MoveNeck(data, nullptr, "T_ROTATE_RIGHT", true);
     EXPECT_FLOAT_EQ(data.neckYaw, 0.49f);
-    DAvezodNeck::Move(data, nullptr, "T_ROTATE_LEFT", true);
+    DAvezodActions::MoveNeck(data, nullptr, "T_ROTATE_LEFT", true);
     EXPECT_FLOAT_EQ(data.neckYaw, 0.47f);
     data.neckPitch = 0.29f;
-    DAvezodNeck::Move(data, nullptr, "T_WALK_FORWARD", true);
+    DAvezodActions::MoveNeck(data, nullptr, "T_WALK_FORWARD", true);
     EXPECT_FLOAT_EQ(data.neckPitch, 0.29f);
-    DAvezodNeck::Move(data, nullptr, "T_WALK_BACKWARD", false);
+    DAvezodActions::MoveNeck(data, nullptr, "T_WALK_BACKWARD", false);
     EXPECT_FLOAT_EQ(data.neckPitch, 0.27f);
     EXPECT_EQ(data.neckReturning, 1);
-    DAvezodNeck::Reset(data);
+    DAvezodActions::ResetNeck(data);
     EXPECT_EQ(data.neckYaw, 0.0f);
     EXPECT_EQ(data.neckReturning, 0);
 }
