@@ -37,7 +37,15 @@ DUdizazOZ::DUdizazOZ(DAvezodStates& states, DAvezodData* data) : states_(states)
     record_.controller = this;
 }
 
-DUdizazOZ::~DUdizazOZ() = default;
+DUdizazOZ::~DUdizazOZ()
+{
+    // No burladero keeps a controller that is gone.
+    if (record_.data != nullptr && record_.data->burladeros != nullptr) {
+        for (std::size_t i = 0; i < record_.data->burladeros->Size(); ++i) {
+            record_.data->burladeros->At(i)->RemoveOccupant(this);
+        }
+    }
+}
 
 bool DUdizazOZ::ObserveInput()
 {

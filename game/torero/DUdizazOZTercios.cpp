@@ -9,6 +9,7 @@
 #include "game/shell/GJ4ObjBase.h"
 #include "game/torero/DAvezodActions.h"
 #include "game/torero/DAvezodData.h"
+#include "game/torero/DAvezodReports.h"
 #include "game/torero/DAvezodStates.h"
 #include "game/torero/DUdizazOZ.h"
 #include "game/torero/GTrapo.h"
@@ -190,12 +191,15 @@ void DUdizazOZ2::Notify(const GEvent& event)
         data->runRecords = &data->records.runBanderillasAlone;
         data->citeAllowed = data->paseAllowed = 0;
         data->banderillasPlaced = 1;
+        DAvezodReports::BanderillasPlaced(*data, event);
         state_->OnBullEvent(record_);
         return;
     }
     if (event.GetId() != kInputActionEvent || record_.event != &event) return;
     const std::string& action = record_.action;
-    if (action == "T_PASE1_END") {
+    if (action == "T_PASE1") {
+        if (data->paseAllowed) DAvezodReports::RunProgress(*data, event);
+    } else if (action == "T_PASE1_END") {
         if (data->paseAllowed) {
             data->paseInProgress = 0;
             state_->OnPaseEnd(record_);
@@ -262,6 +266,7 @@ void DUdizazOZ3::Notify(const GEvent& event)
     if (data == nullptr || state_ == nullptr) return;
     if (event.GetId() == kSwordIn) {
         SetNodeVisible(data->swordObject, false);
+        DAvezodReports::SwordIn(*data);
         return;
     }
     if (event.GetId() != kInputActionEvent || record_.event != &event) return;
