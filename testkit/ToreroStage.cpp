@@ -41,6 +41,7 @@ void ToreroEventLog::Notify(const GEvent& event)
     if (const auto* torero = dynamic_cast<const DAvezodBullFightEvent*>(&event)) {
         record.pase = torero->pase;
         record.distance = torero->distance;
+        record.progress = torero->progress;
         record.banderillas = torero->banderillas;
         record.result = torero->result;
     }

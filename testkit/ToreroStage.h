@@ -31,6 +31,7 @@ struct ToreroEventRecord {
     std::uint32_t id = 0;
     std::int32_t pase = 0;
     float distance = 0.0f;
+    float progress = 0.0f;
     std::int32_t banderillas = 0;
     std::uint8_t result = 0;
 };
