@@ -82,6 +82,7 @@ ToreroStage::ToreroStage()
     bull.shoulders = bullShoulders.get();
     torero.Load(&scene, "RIREZI", group);
     torero.SetClipDirectory((folder + "/Toreros/MO_TORERO_01.GRF").c_str());
+    torero.SetClock(&clock);
     torero.SetBull(&bull, bull.node, bull.shoulders);
     torero.SetCameraFollower(&follower);
     torero.SetBurladeros(&burladeros);
@@ -137,6 +138,7 @@ void ToreroStage::SendBull(std::uint32_t id, std::int32_t payload)
 void ToreroStage::Step(float dt)
 {
     Data().frameStep = dt;
+    fakeClock.Advance(static_cast<std::uint32_t>(dt * 1000.0f + 0.5f));
     if (torero.GetController() != nullptr) torero.GetController()->Update();
 }
 
@@ -182,12 +184,14 @@ GBurladero* ToreroStage::AddBurladero(float x0, float z, int count)
         mark->SetTranslate(Vector3D{x0 + static_cast<float>(i), 0.0f, z});
         Ref<j4Transform> marker = MakeNode<j4Transform>("Burladero_Marca_Dir");
         mark->AddChild(marker.get());
-        shelter->AddChild(mark.get());
+        shelter->AppendChild(mark.get());
         marks_.push_back(mark);
         marks_.push_back(marker);
     }
     marks_.push_back(shelter);
     marks_.push_back(marksGroup);
+    // World matrices as the ring's scene update leaves them.
+    for (const auto& node : marks_) node->ComputeWorldMatrixAt(&node->WorldTransformMatrix, 0.0f, true);
     const std::size_t before = burladeros.Size();
     burladeros.Build(marksGroup.get());
     return burladeros.Size() > before ? burladeros.At(burladeros.Size() - 1) : nullptr;

@@ -12,6 +12,7 @@
 #include "framework/GInputButton.h"
 #include "framework/GInputLogic.h"
 #include "framework/GObserver.h"
+#include "framework/win32/GW32BaseTime.h"
 #include "game/corrida/GBurladero.h"
 #include "game/shell/GJ4Follower.h"
 #include "game/shell/GJ4Scene.h"
@@ -19,6 +20,7 @@
 #include "game/torero/DAvezodStates.h"
 #include "game/torero/DUdizazOZ.h"
 #include "testkit/FakeBull.h"
+#include "testkit/FakeClock.h"
 #include "testkit/GraphFixture.h"
 
 class j4Graph;
@@ -63,7 +65,8 @@ public:
     void Send(const char* action, std::uint32_t holdPolls = 0);
     // Delivers a bull event to the controller; payload the first word.
     void SendBull(std::uint32_t id, std::int32_t payload = 0);
-    // One controller update of dt seconds (the frame step set directly).
+    // One controller update of dt seconds: the frame step is set directly and
+    // the clock moves on by as much (the shelter walks read it).
     void Step(float dt);
     // Steps in frames of dt until the state changes or frames run out;
     // true when it changed.
@@ -83,6 +86,8 @@ public:
     DAvezodStates& States() { return *torero.Data().states; }
     const DAvezodGenericState* State() { return torero.GetController()->GetState(); }
 
+    FakeClock fakeClock{1000};
+    GW32BaseTime clock;
     GJ4Scene scene;
     j4Graph* group = nullptr;
     j4Graph* capoteGroup = nullptr;
