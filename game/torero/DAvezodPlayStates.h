@@ -255,6 +255,7 @@ public:
     void OnJump(DAvezodStateRecord& record) override;
     bool OnExit(DAvezodStateRecord& record) override;
     bool IsPasePlaying() const { return pasePlaying_ != 0; }
+    const std::string& GetClip() const { return clip_; }
 
 private:
     std::uint8_t kneelingDown_ = 0, gettingUp_ = 0, pasePlaying_ = 0, citePending_ = 0, counted_ = 0;
