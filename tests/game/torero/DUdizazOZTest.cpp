@@ -9,6 +9,10 @@
 #include "engine/core/j4Transform.h"
 #include "framework/GInputLogic.h"
 #include "framework/GSubject.h"
+#include "game/corrida/DAvezodBullFightEvent.h"
+#include "game/corrida/GBullBullFightEvent.h"
+#include "game/shell/GJ4ObjBase.h"
+#include "game/torero/GBanderillas.h"
 #include "game/shell/GJ4Follower.h"
 #include "game/torero/DAvezodActions.h"
 #include "game/torero/DAvezodData.h"
@@ -247,23 +251,79 @@ TEST_F(ControllerFixture, BusyCitesAndPasesAreRefused)
     EXPECT_TRUE(idle.calls.empty());
 }
 
+// Keeps every score the torero reports.
+class ScoreRecorder : public GObserver {
+public:
+    std::vector<DAvezodBullFightEvent> scores;
+    void Notify(const GEvent& event) override { scores.push_back(static_cast<const DAvezodBullFightEvent&>(event)); }
+};
+
 TEST_F(ControllerFixture, BullReports)
 {
+    GSubject torero;
+    ASSERT_TRUE(torero.RegisterEvent(TORERO_PASE_SCORED));
+    data.source = &torero;
+    ScoreRecorder recorder;
+    ASSERT_TRUE(recorder.Observe(TORERO_PASE_SCORED));
+    testkit::Ref<j4Transform> root = testkit::MakeNode<j4Transform>("Matador");
+    testkit::Ref<j4Transform> bullNode = testkit::MakeNode<j4Transform>("Toro");
+    bullNode->SetTranslate(Vector3D{3.0f, 0.0f, 4.0f});
+    data.root = root.get();
+    data.bullNode = bullNode.get();
+
     DUdizazOZ1 capote(states, &data);
     GSubject bull;
     capote.Notify(GEvent(&bull, 0x40000A));
     EXPECT_EQ(idle.calls, (std::vector<std::string>{"contact 0 13"}));
 
+    // Banderillas placed: the pair leaves his hands, he walks and runs
+    // without them, no cite or pase until he shelters, and the placing
+    // height scores with the sticks the bull counted.
     DUdizazOZ2 banderillas(states, &data);
+    struct Pair : GBanderillas {
+        int shown = 1;
+        void SetVisible(bool visible) override { shown = visible ? 1 : 0; }
+    } pair;
+    data.tool = &pair;
     idle.calls.clear();
     data.citeAllowed = data.paseAllowed = 1;
-    banderillas.Notify(GEvent(&bull, 0x400002));
-    EXPECT_EQ(idle.calls, (std::vector<std::string>{"bull"}));
+    data.banderillasHeight = 2;
+    GBullBullFightEvent placed(&bull, 0x400002);
+    placed.parameter = 2;
+    banderillas.Notify(placed);
+    banderillas.Notify(placed);
+    EXPECT_EQ(idle.calls, (std::vector<std::string>{"bull", "bull"}));
+    EXPECT_EQ(pair.shown, 0);
     EXPECT_EQ(data.citeAllowed, 0);
     EXPECT_EQ(data.paseAllowed, 0);
     EXPECT_EQ(data.banderillasPlaced, 1);
+    EXPECT_EQ(data.banderillasTotal, 4);
     EXPECT_EQ(data.walkRecords, &data.records.walkBanderillasAlone);
     EXPECT_EQ(data.runRecords, &data.records.runBanderillasAlone);
+    ASSERT_EQ(recorder.scores.size(), 2u);
+    EXPECT_EQ(recorder.scores[0].pase, 54);
+    EXPECT_FLOAT_EQ(recorder.scores[0].distance, 5.0f);
+    EXPECT_EQ(recorder.scores[0].banderillas, 2);
+    data.tool = nullptr;
+
+    // The sword went in: it leaves his hand and the kill scores 70.
+    DUdizazOZ3 muleta(states, &data);
+    testkit::Ref<j4Transform> sword = testkit::MakeNode<j4Transform>("Espada");
+    GJ4ObjBase swordObject(sword.get());
+    data.swordObject = &swordObject;
+    idle.calls.clear();
+    muleta.Notify(GBullBullFightEvent(&bull, 0x400004));
+    EXPECT_EQ(sword->Visible, 0);
+    ASSERT_EQ(recorder.scores.size(), 3u);
+    EXPECT_EQ(recorder.scores[2].pase, 70);
+    EXPECT_FLOAT_EQ(recorder.scores[2].distance, 5.0f);
+    // A missed kill and missed banderillas are observed and ignored.
+    muleta.Notify(GBullBullFightEvent(&bull, 0x400005));
+    banderillas.Notify(GBullBullFightEvent(&bull, 0x400003));
+    EXPECT_EQ(recorder.scores.size(), 3u);
+    EXPECT_TRUE(idle.calls.empty());
+    data.swordObject = nullptr;
+    data.root = data.bullNode = nullptr;
 }
 
 // The capote phase's move and idle states on a bare root node, with speeds
