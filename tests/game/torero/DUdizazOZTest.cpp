@@ -429,6 +429,92 @@ TEST_F(MoveFixture, StandingCapoteNeutralFollowsTheBullsSide)
     EXPECT_NE(data.records.capoteNeutral[0], data.records.capoteNeutral[1]);
 }
 
+TEST_F(MoveFixture, MuletaChangeSwapsHandsRecordsAndReturns)
+{
+    states.currentMove = &states.move3;
+    states.currentIdle = &states.noMove3;
+    data.phase = 4;
+    DUdizazOZ3 controller(states, &data);
+    GMuleta muleta;
+    data.tool = &muleta;
+    Send(controller, "T_CHANGE");
+    EXPECT_EQ(states.execClip.GetClip(), "Cambiar_Muleta_Right_Left");
+    EXPECT_TRUE(muleta.IsChanged());
+    EXPECT_EQ(data.walkRecords, &data.records.walkMuletaLeft);
+    EXPECT_EQ(data.runRecords, &data.records.runMuletaLeft);
+    controller.Update();
+    EXPECT_EQ(controller.GetState(), &states.noMove3);
+    Send(controller, "T_CHANGE");
+    EXPECT_EQ(states.execClip.GetClip(), "Cambiar_Muleta_Left_Right");
+    EXPECT_EQ(data.walkRecords, &data.records.walkMuletaRight);
+    EXPECT_EQ(data.runRecords, &data.records.runMuletaRight);
+    data.tool = nullptr;
+}
+
+// Which cite clip each phase's idle state starts.
+TEST_F(MoveFixture, EachPhaseCitesItsClip)
+{
+    struct Case {
+        int phase;
+        bool changed, bullInFront;
+        std::int32_t muletaClass;
+        bool bullClose;  // near and facing him: the crossed cite
+        const char* action;
+        const char* clip;
+    };
+    const Case cases[] = {
+        {2, false, false, 0, false, "T_CITE_START", "Cite_Capote_Right"},
+        {2, false, true, 0, false, "T_CITE_START", "Cite_Capote_Left"},
+        {2, true, true, 0, false, "T_CITE_START", "Cite_Capote_Back"},
+        {3, false, true, 0, false, "T_CITE_BANDERILLAS_NORMAL", "Cite_Banderillas_Right"},
+        {3, false, false, 0, false, "T_CITE_BANDERILLAS_NORMAL", "Cite_Banderillas_Left"},
+        {3, false, false, 0, false, "T_CITE_BANDERILLAS_FOOT_RIGHT", "Cite_Banderillas_Pie_Right"},
+        {3, false, false, 0, false, "T_CITE_BANDERILLAS_JUMP_LEFT", "Cite_Banderillas_Salto_Left"},
+        {4, false, false, 0, false, "T_CITE_START", "Cite_Front_Right"},
+        {4, false, false, 2, false, "T_CITE_START", "Cite_Pecho_Right"},
+        {4, true, false, 1, false, "T_CITE_START", "Cite_Side_Left"},
+        {4, false, false, 0, true, "T_CITE_START", "Cruzar_Cite_Right"},
+        {4, true, false, 0, true, "T_CITE_START", "Cruzar_Cite_Left"},
+    };
+    testkit::Ref<j4Transform> bull = testkit::MakeNode<j4Transform>("Toro");
+    bull->SetRotate(Vector3D{0.0f, 3.14159265f, 0.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.clip);
+        GCapote capote;
+        GMuleta muleta;
+        GTrapo* cloth = c.phase == 4 ? static_cast<GTrapo*>(&muleta) : &capote;
+        if (c.changed) cloth->ToggleChanged();
+        data.tool = c.phase == 3 ? nullptr : cloth;
+        data.phase = static_cast<std::uint32_t>(c.phase);
+        data.citeAllowed = 1;
+        data.citeInProgress = 0;
+        bull->SetTranslate(Vector3D{0.0f, 0.0f, c.bullClose ? 2.0f : 10.0f});
+        data.bullNode = bull.get();
+        std::unique_ptr<DUdizazOZ> controller;
+        if (c.phase == 2) {
+            states.currentIdle = &states.noMove1;
+            controller = std::make_unique<DUdizazOZ1>(states, &data);
+        } else if (c.phase == 3) {
+            states.currentIdle = &states.noMove2;
+            controller = std::make_unique<DUdizazOZ2>(states, &data);
+            EXPECT_EQ(logic.AddRule(c.action, "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+        } else {
+            states.currentIdle = &states.noMove3;
+            controller = std::make_unique<DUdizazOZ3>(states, &data);
+        }
+        if (c.phase != 3) EXPECT_EQ(logic.AddRule("T_CITE_START", "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+        data.bullInFront = c.bullInFront;
+        data.muletaClass = c.muletaClass;
+        Send(*controller, c.action);
+        EXPECT_EQ(controller->GetState(), &states.cite);
+        EXPECT_EQ(states.cite.GetClip(), c.clip);
+        EXPECT_EQ(data.citeInProgress, 1);
+        controller->ExitState();
+        data.tool = nullptr;
+        data.bullNode = nullptr;
+    }
+}
+
 TEST(DAvezodActions, MuletaClassByHand)
 {
     using A = DAvezodActions;
