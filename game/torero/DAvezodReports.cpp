@@ -3,28 +3,11 @@
 #include <algorithm>
 
 #include "framework/GInputLogic.h"
-#include "game/corrida/GBullBullFightEvent.h"
-#include "game/torero/DAvezodStateKit.h"
+#include "framework/GSubject.h"
+#include "game/corrida/DAvezodBullFightEvent.h"
+#include "game/torero/DAvezodData.h"
 
 namespace DAvezodReports {
-
-void BanderillasPlaced(DAvezodData& data, const GEvent& bullEvent)
-{
-    const auto* bull = dynamic_cast<const GBullBullFightEvent*>(&bullEvent);
-    const std::int32_t sticks = bull != nullptr ? bull->parameter : 0;
-    data.banderillasTotal += sticks;
-    if (data.source == nullptr) return;
-    DAvezodBullFightEvent event(data.source, TORERO_PASE_SCORED);
-    event.pase = DAvezodActions::BanderillasPaseId(data.banderillasHeight);
-    event.distance = DAvezodKit::BullDistance(data);
-    event.banderillas = sticks;
-    SendEvent(event);
-}
-
-void SwordIn(DAvezodData& data)
-{
-    DAvezodKit::Send(data, TORERO_PASE_SCORED, DAvezodActions::kKillPaseId, DAvezodKit::BullDistance(data));
-}
 
 void RunProgress(DAvezodData& data, const GEvent& actionEvent)
 {
