@@ -584,5 +584,15 @@ int main(int argc, char** argv)
     Put(out / "bull_run", "walk-up", Bytes{0, 0, 0, 7, 11, 0, 89, 0, 0, 40, 0, 0, 40, 1, 1, 60, 0, 0, 0});
     Put(out / "bull_run", "fixed-move-tercio", Bytes{0, 0, 1, 3, 3, 0, 30, 2, 0, 60, 6, 1, 20, 9, 0, 40, 1, 4, 30});
     Put(out / "bull_run", "frozen-and-blocked", Bytes{0, 0, 0, 9, 7, 0, 20, 4, 0, 30, 8, 0, 30, 5, 0, 89});
+    // torero_play: capote pases, the desarme, the knees and a quick return;
+    // a banderillas run changed to the muleta mid-sweep; the kill, caught
+    // before its end.
+    Put(out / "torero_play", "capote",
+        Bytes{9, 1, 48, 2, 16, 23, 2, 18, 2, 6, 0, 0, 5, 8, 10, 2, 16, 20, 5, 8, 23, 8, 1, 5});
+    Put(out / "torero_play", "banderillas-sweep",
+        Bytes{0, 1, 0, 9, 1, 96, 3, 0, 17, 4, 0, 17, 6, 1, 2, 0, 2, 5, 8, 1, 1});
+    Put(out / "torero_play", "kill-caught",
+        Bytes{0, 2, 0, 5, 3, 0, 11, 0, 0, 9, 48, 0, 5, 4, 0, 10, 50, 3, 3, 0, 0, 4, 10, 23, 3, 0, 0, 6, 2, 0,
+              7, 30, 23, 8, 0, 0});
     return 0;
 }

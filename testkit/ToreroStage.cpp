@@ -97,6 +97,8 @@ ToreroStage::~ToreroStage()
 
 bool ToreroStage::SetTercio(int phase)
 {
+    // The same tercio again changes nothing, its tool included.
+    if (phase >= 0 && static_cast<std::uint32_t>(phase) == torero.GetPhase()) return true;
     if (!torero.SetTercio(phase)) return false;
     switch (phase) {
     case 2: return torero.LoadTrastoInto(&scene, "CAPOTE", capoteGroup, 0);

@@ -58,7 +58,8 @@ public:
     ToreroStage(const ToreroStage&) = delete;
     ToreroStage& operator=(const ToreroStage&) = delete;
 
-    // Switches the tercio and loads its tool (capote, banderillas, muleta).
+    // Switches the tercio and loads its tool (capote, banderillas, muleta);
+    // the current tercio again changes nothing.
     bool SetTercio(int phase);
     // Delivers the action to the controller as the input logic would, with
     // hold polls on its matched input when given.
