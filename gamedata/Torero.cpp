@@ -56,7 +56,9 @@ constexpr const char* kClips[] = {
     "Telefono_Right", "Telefono_Left", "Derechazo", "Natural", "Testud_Left", "Desprecio", "Tiron_Right",
     "Tiron_Left", "Pedresina", "Doblon_Right", "Doblon_Left", "Abanico_Right", "Abanico_Left",
     "Doblon_Pecho_Right", "Doblon_Pecho_Left", "Pecho_Right", "Pecho_Left", "Molinete_Right", "Molinete_Left",
-    "Trincherazo", "Kikiriki", "Matar"};
+    "Trincherazo", "Kikiriki", "Matar",
+    // The cloth changes.
+    "Capote_Backward", "Capote_Forward", "Cambiar_Muleta_Right_Left", "Cambiar_Muleta_Left_Right"};
 
 class ToreroBuilder {
 public:
