@@ -1,5 +1,6 @@
 // The three per-tercio controllers: the player's pase and cite actions and
 // the bull's reports become the state events of the torero.
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -71,6 +72,13 @@ float DistanceToBull(const DAvezodData& data)
 {
     if (data.root == nullptr || data.bullNode == nullptr) return 0.0f;
     return Vector3D::Length(GetNodePosition(data.bullNode) - GetNodePosition(data.root));
+}
+
+// The run gauge's fill in percent; a gauge without length reads full.
+float HoldProgress(std::uint32_t hold, std::int32_t gaugeLength)
+{
+    if (gaugeLength <= 0) return 100.0f;
+    return std::min(100.0f, static_cast<float>(hold) * 100.0f / static_cast<float>(gaugeLength));
 }
 
 // TORERO_PASE_SCORED for a pase judged by the bull's report.
@@ -222,7 +230,13 @@ void DUdizazOZ2::Notify(const GEvent& event)
     }
     if (event.GetId() != kInputActionEvent || record_.event != &event) return;
     const std::string& action = record_.action;
-    if (action == "T_PASE1_END") {
+    if (action == "T_PASE1") {
+        if (data->paseAllowed && data->source != nullptr) {
+            DAvezodBullFightEvent progress(data->source, TORERO_PROGRESS);
+            progress.progress = HoldProgress(HoldCount(event), data->runGaugeLength);
+            SendEvent(progress);
+        }
+    } else if (action == "T_PASE1_END") {
         if (data->paseAllowed) {
             data->paseInProgress = 0;
             state_->OnPaseEnd(record_);
