@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/j4Transform.h"
+#include "framework/GInputButton.h"
 #include "framework/GInputLogic.h"
 #include "framework/GSubject.h"
 #include "game/corrida/DAvezodBullFightEvent.h"
@@ -324,6 +325,37 @@ TEST_F(ControllerFixture, BullReports)
     EXPECT_TRUE(idle.calls.empty());
     data.swordObject = nullptr;
     data.root = data.bullNode = nullptr;
+}
+
+TEST_F(ControllerFixture, BanderillasRunReportsTheGaugeWhileAPaseIsAllowed)
+{
+    GSubject torero;
+    ASSERT_TRUE(torero.RegisterEvent(TORERO_PROGRESS));
+    data.source = &torero;
+    data.runGaugeLength = 25;
+    struct Progress : GObserver {
+        std::vector<float> seen;
+        void Notify(const GEvent& e) override { seen.push_back(static_cast<const DAvezodBullFightEvent&>(e).progress); }
+    } progress;
+    ASSERT_TRUE(progress.Observe(TORERO_PROGRESS));
+    ASSERT_EQ(logic.AddRule("T_PASE1", "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+    DUdizazOZ2 controller(states, &data);
+    const auto press = [&](std::uint32_t held) {
+        GInputButton button("D");
+        button.value = 1;
+        button.heldPolls = held;
+        GInputLogicEvent event(&logic, logic.GetRules("T_PASE1").front());
+        event.GetData().AddButton(&button);
+        controller.Notify(event);
+    };
+    data.paseAllowed = 0;
+    press(5);
+    data.paseAllowed = 1;
+    for (const std::uint32_t held : {1u, 8u, 25u, 40u}) press(held);
+    data.runGaugeLength = 0;  // no gauge: full at once
+    press(1);
+    EXPECT_EQ(progress.seen, (std::vector<float>{4.0f, 32.0f, 100.0f, 100.0f, 100.0f}));
+    data.source = nullptr;
 }
 
 // The capote phase's move and idle states on a bare root node, with speeds
