@@ -236,6 +236,44 @@ TEST_F(ControllerFixture, TercioActionsBecomeStateEvents)
     }
 }
 
+TEST_F(ControllerFixture, KneelingTakesOnlyThePortagayolaAndTheKillNeedsTheBullAside)
+{
+    // On his knees the veronica keys start the portagayola (index 9); the
+    // knees state is not a recording one, so the record tells.
+    for (const char* action : {"T_VERONICA_LEFT", "T_BELMONTINA_RIGHT"}) {
+        EXPECT_EQ(logic.AddRule(action, "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+    }
+    DUdizazOZ1 capote(states, &data);
+    data.citeAllowed = data.paseAllowed = 1;
+    capote.ChangeState(&states.knees);
+    capote.GetRecord().pase = 99;
+    Send(capote, "T_BELMONTINA_RIGHT");
+    EXPECT_EQ(capote.GetRecord().pase, 99u);
+    Send(capote, "T_VERONICA_LEFT");
+    EXPECT_EQ(capote.GetRecord().pase, 9u);
+    EXPECT_EQ(capote.GetRecord().side, 1u);
+
+    // T_MATAR: muleta in the left hand, back class, the bull off his side.
+    testkit::Ref<j4Transform> root = testkit::MakeNode<j4Transform>("Matador");
+    testkit::Ref<j4Transform> bull = testkit::MakeNode<j4Transform>("Toro");
+    data.root = root.get();
+    data.bullNode = bull.get();
+    EXPECT_EQ(logic.AddRule("T_MATAR", "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+    DUdizazOZ3 muleta(states, &data);
+    GMuleta cloth;
+    cloth.ToggleChanged();
+    data.tool = &cloth;
+    for (const float x : {3.0f, 0.0f}) {  // to his side, then straight ahead
+        bull->SetTranslate(Vector3D{x, 0.0f, 3.0f - x});
+        data.muletaClass = 2;
+        idle.calls.clear();
+        Send(muleta, "T_MATAR");
+        EXPECT_EQ(idle.calls, x != 0.0f ? std::vector<std::string>{"matar"} : std::vector<std::string>{}) << x;
+    }
+    data.tool = nullptr;
+    data.root = data.bullNode = nullptr;
+}
+
 TEST_F(ControllerFixture, BusyCitesAndPasesAreRefused)
 {
     DUdizazOZ2 banderillas(states, &data);

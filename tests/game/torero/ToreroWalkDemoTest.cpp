@@ -434,6 +434,10 @@ TEST_F(ToreroWalkDemo, BanderillasTercio)
     WalkRunTurnStop(d.records.walkBanderillas[DAvezodRecords::kForward].name,
                     d.records.runBanderillas[DAvezodRecords::kForward].name);
     LookAround();
+    // The locator key has nothing to show with the banderillas.
+    Frame({"L"});
+    Frame();
+    EXPECT_EQ(state(), d.states->currentIdle);
     // The plain cite, on the side away from the bull.
     Place(Vector3D{0.0f, 0.0f, 0.0f}, 0.0f);
     CiteToTheEnd();
@@ -467,6 +471,16 @@ TEST_F(ToreroWalkDemo, MuletaTercio)
     Frame({"X"});
     EXPECT_TRUE(LoggedOnBoth("Cambiar_Muleta_Left_Right"));
     StopAndStand();
+
+    // The muleta's locator shows and hides.
+    auto* muleta = dynamic_cast<GMuleta*>(torero.GetTrasto());
+    ASSERT_NE(muleta, nullptr);
+    const bool shown = muleta->IsLocatorVisible();
+    Frame({"L"});
+    EXPECT_NE(muleta->IsLocatorVisible(), shown);
+    Frame();
+    Frame({"L"});
+    EXPECT_EQ(muleta->IsLocatorVisible(), shown);
 
     // The cite shouts but leaves the bull's target alone.
     Place(Vector3D{0.0f, 0.0f, 0.0f}, 0.0f);
