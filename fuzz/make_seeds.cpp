@@ -584,5 +584,14 @@ int main(int argc, char** argv)
     Put(out / "bull_run", "walk-up", Bytes{0, 0, 0, 7, 11, 0, 89, 0, 0, 40, 0, 0, 40, 1, 1, 60, 0, 0, 0});
     Put(out / "bull_run", "fixed-move-tercio", Bytes{0, 0, 1, 3, 3, 0, 30, 2, 0, 60, 6, 1, 20, 9, 0, 40, 1, 4, 30});
     Put(out / "bull_run", "frozen-and-blocked", Bytes{0, 0, 0, 9, 7, 0, 20, 4, 0, 30, 8, 0, 30, 5, 0, 89});
+    // The charges: the picador's horse with the lance in and a strength that
+    // is no number, the banderillas' sticks on the bull's back, the kill
+    // with the sword following.
+    Put(out / "bull_run", "picador", Bytes{0, 0, 0, 7, 0, 0, 89, 4, 0, 30, 14, 0, 10, 11, 3, 10, 1, 2, 60,
+                                           1, 2, 60, 1, 2, 89, 11, 0, 89, 0, 0, 89});
+    Put(out / "bull_run", "banderillas", Bytes{0, 0, 0, 7, 0, 0, 89, 2, 0, 89, 12, 8, 0, 0, 0, 48, 89, 1, 1, 89,
+                                               0, 0, 89, 0, 0, 89});
+    Put(out / "bull_run", "kill", Bytes{0, 0, 0, 7, 0, 0, 89, 2, 0, 60, 2, 0, 89, 13, 8, 1, 0, 0, 64, 89,
+                                        1, 4, 30, 13, 0, 1, 0, 0, 89, 0, 0, 89});
     return 0;
 }
