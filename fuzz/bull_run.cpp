@@ -1,16 +1,16 @@
 // The bull in its ring under whatever the corrida, the torero and the
 // picador do to it: the bytes give the generator's seed, then commands (the
-// torero walks, a target is selected (4: the kill), the tercio advances, a
-// fixed move is asked for, movement is blocked or allowed, slow motion,
-// freeze, reset, the picador's strength (non-numbers too), and the
-// banderillas, the sword and the lance following the bull's target shape)
-// each followed by some frames. Nothing may crash or hang, and after every
-// frame: no non-number on "Bull"; "Bull" inside the ring (by kOverrun, or by
-// kTurnOverrun after it turned in place at the boards; not after a charge
-// begun before the bull was out, which by design does not see the boards);
-// BULL_FIGHT_EXIT at most once and BULL_FIGHT_DEAD at most once per Reset;
-// one current state; at most five banderillas; the pica's progress within
-// 0..100; at most one sword event per charge.
+// torero walks or turns to face the bull, a target is selected (4: the
+// kill), the tercio advances, a fixed move is asked for, movement is blocked
+// or allowed, slow motion, freeze, reset, the picador's strength (non-numbers
+// too), and the banderillas, the sword and the lance following the bull's
+// target shape) each followed by some frames. Nothing may crash or hang, and
+// after every frame: no non-number on "Bull"; "Bull" inside the ring (by
+// kOverrun, or by kTurnOverrun after it turned in place at the boards; not
+// after a charge begun before the bull was out, which by design does not see
+// the boards); BULL_FIGHT_EXIT at most once and BULL_FIGHT_DEAD at most once
+// per Reset; one current state; at most five banderillas; the pica's
+// progress within 0..100; at most one sword event per charge.
 //
 // Bytes: four seed bytes, then per command an op byte and two argument bytes.
 #include <cmath>
@@ -38,11 +38,8 @@
 
 namespace {
 
-// How far past the boards' line "Bull" may go: the hooves brush them, a
-// gallop's avoiding turn (radius 3) begun at its look-ahead can touch them,
-// and a cross-fade between two short turning clips (weighted by blend
-// weight over half the clip's length) runs the bull on faster than either.
-constexpr float kOverrun = 1.5f;
+// How far past the boards' line "Bull" may go: the hooves brush them.
+constexpr float kOverrun = 0.5f;
 // A turn in place drifts round a circle of about 1.1 while it turns: begun
 // at the boards it may carry the root past them by up to its diameter, and
 // the clip after it starts from there.
@@ -210,6 +207,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fights.deaths = 0;
             unbounded = false;
             break;
+        case 10: {
+            // The torero turns to face the bull, as he does for the kill.
+            const Matrix4D& m = bull.GetNode()->WorldTransformMatrix;
+            arena.ToreroBody()->SetRotate({0.0f, std::atan2(m.m[12] - tx, m.m[14] - tz), 0.0f});
+            break;
+        }
         case 11: {
             static constexpr float kStrengths[] = {0.4f, 0.1f, 0.7f, std::numeric_limits<float>::quiet_NaN(),
                                                    std::numeric_limits<float>::infinity(), -0.5f};
