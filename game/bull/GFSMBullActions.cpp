@@ -165,6 +165,17 @@ bool AdvancePrevious(GJ4AnimController& controller, GBullClipTable& table, int c
     return true;
 }
 
+// While the previous clip fades out either clip may still turn the bull:
+// both rows then move it along the heading it has now, not the one each had
+// when it was anchored (a gallop taking over from a gallop turn would
+// otherwise run straight on, through the boards, while the bull comes
+// round).
+void FollowHeadingWhileFading(GBullClipTable& table, j4Transform* bull, GBullClipEntry& row, int previous)
+{
+    GFSMBullActions::Reanchor(row, bull);
+    GFSMBullActions::Reanchor(table[static_cast<std::size_t>(previous)], bull);
+}
+
 }  // namespace
 
 bool GFSMBullActions::AdvanceOnce(GJ4AnimController& controller, GBullClipTable& table, j4Transform* bull, int clip,
@@ -174,10 +185,13 @@ bool GFSMBullActions::AdvanceOnce(GJ4AnimController& controller, GBullClipTable&
     if (row == nullptr) {
         return true;
     }
-    AdvancePrevious(controller, table, clip, previous, step, nullptr);
+    const bool previousActive = AdvancePrevious(controller, table, clip, previous, step, nullptr);
     const bool finished = controller.AdvanceClip(row->name.c_str(), step, endFraction);
     if (finished) {
         Reanchor(*row, bull);
+    }
+    if (previousActive) {
+        FollowHeadingWhileFading(table, bull, *row, previous);
     }
     ApplyRootMotion(controller, table, bull, clip, previous, step, false, 0.0f);
     return finished;
@@ -190,7 +204,7 @@ bool GFSMBullActions::AdvanceRepeated(GJ4AnimController& controller, GBullClipTa
     if (row == nullptr) {
         return true;
     }
-    AdvancePrevious(controller, table, clip, previous, step, nullptr);
+    const bool previousActive = AdvancePrevious(controller, table, clip, previous, step, nullptr);
     const float fraction = (repetitions != 0 && row->loop != 0) ? 1.0f : row->endFraction;
     const bool passed = controller.AdvanceClip(row->name.c_str(), step, fraction);
     bool done = false;
@@ -200,6 +214,9 @@ bool GFSMBullActions::AdvanceRepeated(GJ4AnimController& controller, GBullClipTa
     }
     if ((passed && !done) || (!passed && row->followHeading != 0)) {
         Reanchor(*row, bull);
+    }
+    if (previousActive) {
+        FollowHeadingWhileFading(table, bull, *row, previous);
     }
     ApplyRootMotion(controller, table, bull, clip, previous, step, false, steering);
     return done;
@@ -233,6 +250,9 @@ bool GFSMBullActions::AdvanceRepeatedAlongBoards(GJ4AnimController& controller, 
     if ((passed && !done) || (!passed && row->followHeading != 0)) {
         Reanchor(*row, bull);
     }
+    if (previousActive) {
+        FollowHeadingWhileFading(table, bull, *row, previous);
+    }
     const bool keep = alongBoards && row->motionRate.z == 0.0f && !previousActive;
     ApplyRootMotion(controller, table, bull, clip, previous, step, keep, 0.0f);
     return done;
@@ -258,18 +278,32 @@ void GFSMBullActions::ApplyRootMotion(GJ4AnimController& controller, GBullClipTa
             AddMotion(*row, 1.0f, step, displacement, yaw);
         } else {
             const float length = playing->EndTime;
-            if (length > 0.0f) {
-                AddMotion(*row, weight / (0.5f * length), step, displacement, yaw);
-            }
+            float scale = length > 0.0f ? weight / (0.5f * length) : 0.0f;
             // While the new clip fades in, the old one adds its share.
+            const GBullClipEntry* old = nullptr;
+            float oldScale = 0.0f;
             if (previous != clip && previous >= 0 && previous < static_cast<int>(table.size())) {
-                const GBullClipEntry& old = table[static_cast<std::size_t>(previous)];
-                const std::int32_t oldIndex = ClipIndex(controller, old);
+                old = &table[static_cast<std::size_t>(previous)];
+                const std::int32_t oldIndex = ClipIndex(controller, *old);
                 const j4ClipBase* fading = oldIndex >= 0 ? manager->GetClip(oldIndex) : nullptr;
                 if (fading != nullptr && manager->ClipWeightArray[oldIndex] != 0.0f && fading->EndTime > 0.0f) {
-                    AddMotion(old, manager->ClipWeightArray[oldIndex] / (0.5f * fading->EndTime), step,
-                              displacement, yaw);
+                    oldScale = manager->ClipWeightArray[oldIndex] / (0.5f * fading->EndTime);
                 }
+            }
+            // Clips shorter than two seconds would have the two shares add up
+            // to several times either clip's own pace (a gallop turn's to
+            // nine): together they never move the bull faster than one clip
+            // at full weight.
+            const float total = scale + oldScale;
+            if (total > 1.0f) {
+                scale /= total;
+                oldScale /= total;
+            }
+            if (scale > 0.0f) {
+                AddMotion(*row, scale, step, displacement, yaw);
+            }
+            if (oldScale > 0.0f) {
+                AddMotion(*old, oldScale, step, displacement, yaw);
             }
         }
     }
