@@ -198,23 +198,26 @@ bool GUIWidgetModel::DrawText(const char* text, std::int32_t caret, bool active,
         fonts->SetCaretColor(0xFFFFFFFFu);
         fonts->SetCaretBlinkInterval(10);
     }
+    // The font manager renders at the image's size and makes its pixels.
     GImage image;
-    if (!image.Create(texture->Width, texture->Height, 4, false) ||
-        !fonts->RenderTextToImage(text, &image, true, false, 5, 5)) {
+    image.SetWidth(texture->Width);
+    image.SetHeight(texture->Height);
+    if (!fonts->RenderTextToImage(text, &image, true, false, 5, 5) || image.GetWidth() != texture->Width ||
+        image.GetHeight() != texture->Height || image.GetBytesPerPixel() != 4 || !image.GetPixels()) {
         return false;
     }
-    // The texture's own copy too, so that a texture not drawn yet shows the
-    // text at its first upload.
+    // The texture's own copy too (red and blue change places), so that a
+    // texture not drawn yet shows the text at its first upload.
     if (texture->PixelMapArray && texture->PixelMapArray[0] && texture->BytesPerPixel == 4 &&
         texture->Format == TextureARGB8888) {
         const std::uint8_t* s = image.GetPixels();
         std::uint8_t* d = texture->PixelMapArray[0];
         const std::size_t count = static_cast<std::size_t>(texture->Width) * static_cast<std::size_t>(texture->Height);
-        for (std::size_t i = 0; i < count; ++i, s += 4, d += 4) {
-            d[0] = s[2];
-            d[1] = s[1];
-            d[2] = s[0];
-            d[3] = s[3];
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t p;
+            std::memcpy(&p, s + i * 4, 4);
+            p = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+            std::memcpy(d + i * 4, &p, 4);
         }
     }
     GJ4Texture::UploadInto(*texture, 0, 0, &image, false);
