@@ -2,11 +2,16 @@
 
 #include <string>
 
+#include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4Graph.h"
+#include "engine/render/j4BlendMesh.h"
+#include "gamedata/GuiScreens.h"
 #include "game/frontend/GUIContext.h"
 #include "game/frontend/GUINames.h"
 #include "game/frontend/GUIWidgetFactory.h"
+#include "game/shell/GJ4AnimController.h"
 #include "game/shell/GJ4Scene.h"
+#include "engine/core/j4Texture.h"
 #include "game/shell/GJ4ShadowSceneGraph.h"
 #include "testkit/DebugCapture.h"
 #include "tests/game/frontend/FrontendRig.h"
@@ -103,6 +108,61 @@ TEST(WidgetFactory, ChecksTheNodesOfAViewAndFindsAnAnimationManager)
     EXPECT_EQ(background->GetModel()->GetClipCount(), 2);
     EXPECT_EQ(factory.CreateAnimationEffect("pPlane7", "Clip00", nullptr), nullptr);
     EXPECT_EQ(factory.GetError(), "check animation Manager: pPlane7");
+}
+
+// Every screen of the data set gives each of its widgets, previews and
+// backgrounds what the screens' directors ask of them.
+TEST(WidgetFactory, EveryGeneratedScreenMakesItsWidgets)
+{
+    Rig rig;
+    GUIWidgetFactory& factory = rig.ui->GetContext().Factory();
+    for (const gamedata::GuiScreen& screen : gamedata::GuiScreens()) {
+        ASSERT_TRUE(factory.LoadScreen(screen.number)) << screen.number;
+        for (const gamedata::GuiWidget& widget : screen.widgets) {
+            std::unique_ptr<GWidget> made;
+            switch (widget.kind) {
+            case gamedata::GuiKind::TextField:
+            case gamedata::GuiKind::List:
+                made = factory.CreateTextField(widget.name.c_str(), nullptr);
+                break;
+            case gamedata::GuiKind::Slider:
+                made = factory.CreateSlider(widget.name.c_str(), nullptr, 10, 0, 5);
+                break;
+            default:
+                made = factory.CreateLabel(widget.name.c_str(), nullptr, widget.states);
+                break;
+            }
+            ASSERT_NE(made, nullptr) << screen.number << ": " << factory.GetError();
+            EXPECT_EQ(made->GetModel()->GetStateTextureNames().size(), static_cast<std::size_t>(widget.states - 1));
+            made->SetState(widget.states - 1, true);
+            const j4Base* shown = made->GetModel()->GetStateTexture(widget.states - 1);
+            ASSERT_NE(shown, nullptr) << widget.name;
+            EXPECT_NE(static_cast<const j4Texture*>(shown)->PixelMapArray, nullptr) << "read from dt_gui.grf";
+        }
+        for (const gamedata::GuiPreview& preview : screen.previews) {
+            auto view = factory.Create3DView(preview.widget.c_str(), preview.manager.c_str(), preview.control.c_str(),
+                                             preview.collision.c_str(), nullptr, 17);
+            ASSERT_NE(view, nullptr) << factory.GetError();
+            EXPECT_EQ(view->GetModel()->GetStateTexture(0)->Width, preview.surfaceSize);
+            EXPECT_EQ(view->GetModel()->GetClipCount(), preview.clips);
+            if (!preview.blendNode.empty()) {
+                j4Base* blend = factory.FindNode(preview.blendNode.c_str());
+                ASSERT_NE(blend, nullptr);
+                ASSERT_TRUE(blend->IsA(j4TypeBlendMesh));
+                EXPECT_EQ(static_cast<j4BlendMesh*>(blend)->WeightCount(), preview.blendTargets);
+            }
+        }
+        for (const gamedata::GuiBackground& background : screen.backgrounds) {
+            auto effect = factory.CreateAnimationEffect(background.manager.c_str(), "Clip00", nullptr);
+            ASSERT_NE(effect, nullptr) << factory.GetError();
+            EXPECT_EQ(effect->GetModel()->GetClipCount(), background.clips);
+            effect->GetModel()->StartClip("Clip01", true);
+            j4AnimationManager* manager = effect->GetModel()->GetAnimController()->GetManager();
+            const std::int32_t clip = manager->FindClip("Clip01");
+            ASSERT_GE(clip, 0) << "the clips are in the screen's graph";
+            EXPECT_TRUE(manager->ActiveArray[clip]);
+        }
+    }
 }
 
 }  // namespace
