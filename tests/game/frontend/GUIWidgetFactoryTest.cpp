@@ -4,7 +4,13 @@
 
 #include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4Graph.h"
+#include "engine/core/j4Transform.h"
 #include "engine/render/j4BlendMesh.h"
+#include "engine/render/j4DeformedMesh.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4Shader.h"
+#include "gamedata/Ref.h"
+#include "gamedata/SceneKit.h"
 #include "gamedata/GuiScreens.h"
 #include "game/frontend/GUIContext.h"
 #include "game/frontend/GUINames.h"
@@ -108,6 +114,39 @@ TEST(WidgetFactory, ChecksTheNodesOfAViewAndFindsAnAnimationManager)
     EXPECT_EQ(background->GetModel()->GetClipCount(), 2);
     EXPECT_EQ(factory.CreateAnimationEffect("pPlane7", "Clip00", nullptr), nullptr);
     EXPECT_EQ(factory.GetError(), "check animation Manager: pPlane7");
+}
+
+// The shader is the first mesh's down the first children of each child in
+// turn; a deformed mesh stands for its mesh, or ends only its own descent.
+TEST(WidgetFactory, FindsTheShaderDownTheFirstChildren)
+{
+    gamedata::Ref<j4Graph> graph(new j4Graph);
+    graph->BindAttributeTable();
+    gamedata::GraphKit kit(*graph);
+    auto* widget = kit.Add<j4Transform>("WIDGET");
+    auto* unset = kit.Add<j4DeformedMesh>("DEFORMED_UNSET", widget);
+    (void)unset;
+    auto* holder = kit.Add<j4Transform>("HOLDER", widget);
+    j4Shader* deep = kit.UnlitShader("DEEP_S1", nullptr);
+    auto* inner = kit.Add<j4Transform>("INNER", holder);
+    kit.Quad("DEEP_MESH", inner, 0, 0, 1, 1, 0, {0, 0}, {1, 1}, deep);
+    j4Shader* second = kit.UnlitShader("SECOND_S1", nullptr);
+    kit.Quad("SECOND_CHILD_MESH", holder, 0, 0, 1, 1, 0, {0, 0}, {1, 1}, second);
+    EXPECT_EQ(GUIWidgetFactory::FindShader(widget), deep) << "first children only, past an unset deformed mesh";
+
+    auto* other = kit.Add<j4Transform>("OTHER");
+    auto* deformed = kit.Add<j4DeformedMesh>("DEFORMED", other);
+    j4Shader* skin = kit.UnlitShader("SKIN_S1", nullptr);
+    j4Mesh* original = kit.Quad("ORIGINAL", nullptr, 0, 0, 1, 1, 0, {0, 0}, {1, 1}, skin);
+    deformed->OriginalMesh.Assign(original);
+    EXPECT_EQ(GUIWidgetFactory::FindShader(other), skin);
+
+    auto* bare = kit.Add<j4Transform>("BARE");
+    kit.Quad("NO_SHADER", bare, 0, 0, 1, 1, 0, {0, 0}, {1, 1}, nullptr);
+    kit.Quad("LATER", bare, 0, 0, 1, 1, 0, {0, 0}, {1, 1}, second);
+    EXPECT_EQ(GUIWidgetFactory::FindShader(bare), nullptr) << "the first mesh ends the search";
+    EXPECT_EQ(GUIWidgetFactory::FindShader(nullptr), nullptr);
+    graph->Clear();
 }
 
 // Every screen of the data set gives each of its widgets, previews and
