@@ -67,13 +67,11 @@ GUIWidgetModel::GUIWidgetModel(GUIContext* context, j4Transform* transform, j4Tr
         manager_->DeactivateAllClips();
         clipCount_ = std::max(manager_->NumberClips, 0);
         if (clipCount_ > 0 && shader_) {
-            if (const char* name = ClipName(0)) {
-                const std::int32_t index = manager_->FindClip(name);
-                if (j4ClipBase* clip = manager_->GetClip(index)) {
-                    clip->Scale = kClipScale;
-                }
-                controller_->StartClip(name, true);
+            const std::string name = ClipName(0);
+            if (j4ClipBase* clip = manager_->GetClip(manager_->FindClip(name.c_str()))) {
+                clip->Scale = kClipScale;
             }
+            controller_->StartClip(name.c_str(), true);
         }
     }
     if (texture) {
@@ -104,16 +102,16 @@ GUIWidgetModel::~GUIWidgetModel()
     }
 }
 
-const char* GUIWidgetModel::ClipName(std::int32_t index) const
+std::string GUIWidgetModel::ClipName(std::int32_t index) const
 {
     if (!manager_ || index < 0 || index >= clipCount_) {
-        return nullptr;
+        return {};
     }
     if (const j4ClipBase* clip = manager_->GetClip(index)) {
         return NameOf(clip);
     }
     // Not loaded yet: the screens name their clips "Clip00", "Clip01"...
-    thread_local char name[16];
+    char name[16];
     std::snprintf(name, sizeof name, "Clip%02d", static_cast<int>(index));
     return name;
 }
@@ -276,7 +274,7 @@ void GUIWidgetModel::NextClip()
     }
     const std::int32_t previous = currentClip_;
     currentClip_ = (currentClip_ + 1) % clipCount_;
-    const std::string from = currentClip_ == 0 ? std::string() : std::string(ClipName(previous));
+    const std::string from = currentClip_ == 0 ? std::string() : ClipName(previous);
     const std::string name = ClipName(currentClip_);
     const std::int32_t index = manager_->FindClip(name.c_str());
     if (j4ClipBase* clip = manager_->GetClip(index)) {

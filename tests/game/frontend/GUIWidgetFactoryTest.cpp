@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/j4AnimationManager.h"
+#include "engine/core/j4ClipBase.h"
 #include "engine/core/j4Graph.h"
 #include "engine/core/j4Transform.h"
 #include "engine/render/j4BlendMesh.h"
@@ -104,6 +105,12 @@ TEST(WidgetFactory, ChecksTheNodesOfAViewAndFindsAnAnimationManager)
             ASSERT_NE(view, nullptr) << factory.GetError();
             EXPECT_EQ(view->GetModel()->GetClipCount(), 2);
             EXPECT_NE(view->GetModel()->GetControlB(), nullptr);
+            // With a shader the first clip plays at once, at a quarter speed.
+            j4AnimationManager* manager = view->GetModel()->GetAnimController()->GetManager();
+            const std::int32_t first = manager->FindClip("Clip00");
+            ASSERT_GE(first, 0);
+            EXPECT_TRUE(manager->ActiveArray[first]);
+            EXPECT_FLOAT_EQ(manager->GetClip(first)->Scale, 4.0f);
         } else {
             EXPECT_EQ(view, nullptr) << c.error;
             EXPECT_EQ(factory.GetError(), c.error);
@@ -111,7 +118,17 @@ TEST(WidgetFactory, ChecksTheNodesOfAViewAndFindsAnAnimationManager)
     }
     auto background = factory.CreateAnimationEffect("FONDO_CHARACTER", "Clip00", nullptr);
     ASSERT_NE(background, nullptr);
-    EXPECT_EQ(background->GetModel()->GetClipCount(), 2);
+    GUIWidgetModel& model = *background->GetModel();
+    EXPECT_EQ(model.GetClipCount(), 2);
+    j4AnimationManager* manager = model.GetAnimController()->GetManager();
+    EXPECT_FALSE(manager->ActiveArray[manager->FindClip("Clip00")]) << "without a shader nothing plays by itself";
+    model.NextClip();
+    EXPECT_EQ(model.GetCurrentClip(), 1);
+    EXPECT_TRUE(manager->ActiveArray[manager->FindClip("Clip01")]);
+    model.NextClip();
+    EXPECT_EQ(model.GetCurrentClip(), 0) << "wraps";
+    background.reset();
+    EXPECT_FALSE(manager->ActiveArray[manager->FindClip("Clip00")]) << "the effect stops its clip";
     EXPECT_EQ(factory.CreateAnimationEffect("pPlane7", "Clip00", nullptr), nullptr);
     EXPECT_EQ(factory.GetError(), "check animation Manager: pPlane7");
 }
