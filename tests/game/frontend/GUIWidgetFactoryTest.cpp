@@ -137,6 +137,7 @@ TEST(WidgetFactory, ChecksTheNodesOfAViewAndFindsAnAnimationManager)
 // turn; a deformed mesh stands for its mesh, or ends only its own descent.
 TEST(WidgetFactory, FindsTheShaderDownTheFirstChildren)
 {
+    GJ4Scene scene;  // registers the node types
     gamedata::Ref<j4Graph> graph(new j4Graph);
     graph->BindAttributeTable();
     gamedata::GraphKit kit(*graph);
