@@ -44,6 +44,7 @@
 #include "testkit/WaveBuilder.h"
 #include "testkit/ZipWriter.h"
 #include "tools/tables/GameDataOptions.h"
+#include "gamedata/GuiScreens.h"
 
 namespace {
 
@@ -659,6 +660,22 @@ int main(int argc, char** argv)
             kill.insert(kill.end(), {6, 0, 89});
         }
         Put(out / "bull_run", "kill", kill);
+    // The menus' node and shader names; key sequences typing the text
+    // fields' names (one key a line, an empty line between input events).
+    for (const gamedata::GuiScreen& screen : gamedata::GuiScreens()) {
+        for (const gamedata::GuiWidget& widget : screen.widgets) {
+            const std::string id = std::to_string(screen.number) + "-" + std::to_string(&widget - &screen.widgets[0]);
+            Put(out / "gui_note", "node-" + id, widget.name);
+            Put(out / "gui_note", "shader-" + id, gamedata::GuiShaderName(widget));
+            if (widget.kind == gamedata::GuiKind::TextField && screen.number == 7) {
+                std::string keys = "CAPS_LOCK\n";
+                for (const char c : widget.name) {
+                    keys += c == '_' ? std::string("SPACE") : std::string(1, c);
+                    keys += "\n\n";
+                }
+                Put(out / "text_field", "type-" + id, keys + "HOME\nBACK_SPACE\nLEFT\nRIGHT\nEND\nBACK_SPACE\n");
+            }
+        }
     }
     return 0;
 }

@@ -183,14 +183,9 @@ private:
               float z)
     {
         const std::string plain = Plain(name);
-        std::string shaderName = Stem(name) + "_S1";
-        if (states > 1) {
-            shaderName += kNote;
-            for (int k = 1; k < states; ++k) {
-                const std::string texture = GuiStateTextureName(kind, name, k);
-                textures_[texture] = GuiStateColour(kind, k);
-                shaderName += (k > 1 ? std::string(1, kJoin) : std::string()) + texture;
-            }
+        const std::string shaderName = GuiShaderName(GuiWidget{name, kind, states, r, fault});
+        for (int k = 1; k < states; ++k) {
+            textures_[GuiStateTextureName(kind, name, k)] = GuiStateColour(kind, k);
         }
         j4Shader* shader = nullptr;
         if (fault != GuiFault::NoShader) {
@@ -408,6 +403,18 @@ std::string GuiStateTextureName(GuiKind kind, const std::string& node, int state
     // Short: a shader's name lists all of them and holds at most 1023 bytes.
     static constexpr const char* kPrefix[] = {"B_", "L_", "T_", "S_", "I_", "P_"};
     return kPrefix[static_cast<int>(kind)] + Plain(node) + "_" + std::to_string(state);
+}
+
+std::string GuiShaderName(const GuiWidget& widget)
+{
+    std::string name = Stem(widget.name) + "_S1";
+    if (widget.states > 1) {
+        name += kNote;
+        for (int k = 1; k < widget.states; ++k) {
+            name += (k > 1 ? std::string(1, kJoin) : std::string()) + GuiStateTextureName(widget.kind, widget.name, k);
+        }
+    }
+    return name;
 }
 
 std::string GuiScreenFile(int number)
