@@ -660,6 +660,7 @@ int main(int argc, char** argv)
             kill.insert(kill.end(), {6, 0, 89});
         }
         Put(out / "bull_run", "kill", kill);
+    }
     // The menus' node and shader names; key sequences typing the text
     // fields' names (one key a line, an empty line between input events).
     for (const gamedata::GuiScreen& screen : gamedata::GuiScreens()) {
