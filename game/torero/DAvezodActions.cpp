@@ -1,5 +1,6 @@
 #include "game/torero/DAvezodActions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -70,24 +71,36 @@ void DAvezodActions::RunBackward(DAvezodData& data) { WalkOrRun(data, DAvezodRec
 void DAvezodActions::RunRight(DAvezodData& data) { WalkOrRun(data, DAvezodRecords::kRight, true); }
 void DAvezodActions::RunLeft(DAvezodData& data) { WalkOrRun(data, DAvezodRecords::kLeft, true); }
 
+namespace {
+// The accumulator keeps the turn scaled by the frame step; a frame longer
+// than 1/25 s scales it up, and a turn against it would then feed on it
+// frame after frame without end. It never carries more than the top in.
+void TurnRoot(DAvezodData& data, float step, float top, bool right)
+{
+    const float limit = std::fabs(top);
+    data.turnSpeed = std::clamp(data.turnSpeed, -limit, limit);
+    RotateNodeDamped(data.root, data.turnSpeed, step, top, 2, !right, data.frameStep);
+}
+}  // namespace
+
 void DAvezodActions::TurnRight(DAvezodData& data)
 {
     if (data.turnRecords == nullptr || data.root == nullptr) return;
     const DAvezodClip& record = (*data.turnRecords)[0];
-    RotateNodeDamped(data.root, data.turnSpeed, record.f1, record.f2, 2, false, data.frameStep);
+    TurnRoot(data, record.f1, record.f2, true);
 }
 
 void DAvezodActions::TurnLeft(DAvezodData& data)
 {
     if (data.turnRecords == nullptr || data.root == nullptr) return;
     const DAvezodClip& record = (*data.turnRecords)[1];
-    RotateNodeDamped(data.root, data.turnSpeed, record.f1, record.f2, 2, true, data.frameStep);
+    TurnRoot(data, record.f1, record.f2, false);
 }
 
 void DAvezodActions::TurnBy(DAvezodData& data, float amount, bool right)
 {
-    if (data.root == nullptr) return;
-    RotateNodeDamped(data.root, data.turnSpeed, amount, amount, 2, !right, data.frameStep);
+    if (data.root == nullptr || !std::isfinite(amount)) return;
+    TurnRoot(data, amount, amount, right);
 }
 
 // --- neck -------------------------------------------------------------------

@@ -6,93 +6,14 @@
 #include <vector>
 
 #include "framework/GSoundData.h"
+#include "testkit/RecordingSoundRender.h"
 
 namespace {
 
 constexpr plat::WindowId kWindow{3};
 
-struct Log {
-    std::vector<std::string> calls;
-};
-
-class FakeBuffer : public GSoundBuffer {
-public:
-    FakeBuffer(Log& log, std::string name) : log_(log), name_(std::move(name)) {}
-    ~FakeBuffer() override { log_.calls.push_back("delete " + name_); }
-    void Play(int mode) override
-    {
-        playing = true;
-        log_.calls.push_back("play " + name_ + " " + std::to_string(mode));
-    }
-    void Stop() override
-    {
-        playing = false;
-        log_.calls.push_back("stop " + name_);
-    }
-    bool IsPlaying() override { return playing; }
-    void SetVolume(float level) override { volume = level; }
-    float GetVolume() override { return volume; }
-    void SetPan(float) override {}
-    float GetPan() override { return 0; }
-    void SetFrequencyScale(float) override {}
-    float GetFrequencyScale() override { return 1; }
-    std::unique_ptr<GSoundSource> CreateSource() override { return nullptr; }
-    bool Create(GSoundRender*, GSoundData*) override { return true; }
-
-    bool playing = false;
-    float volume = 1.0f;
-
-private:
-    Log& log_;
-    std::string name_;
-};
-
-// Main-thread log only: buffers made on loading threads are not logged there.
-class FakeRender : public GSoundRender {
-public:
-    bool CreateListener() override { return listenerOk; }
-    bool Init(plat::WindowId window) override
-    {
-        initWindow = window;
-        return initOk;
-    }
-    void Shutdown() override {}
-    void SetMasterVolume(float) override {}
-    float GetMasterVolume() override { return 1; }
-    std::unique_ptr<GSoundBuffer> PlayOneShot(GSoundData&, const char* fileName, float volume, bool loop) override
-    {
-        oneShots.push_back({fileName, volume, loop});
-        return nullptr;
-    }
-    GSoundListener* GetListener() override { return nullptr; }
-    std::unique_ptr<GSoundSource> CreateSource(GSoundData&) override { return nullptr; }
-    std::unique_ptr<GSoundBuffer> CreateSound(const char* fileName, std::uint32_t mask, bool streamed,
-                                              GSoundData&) override
-    {
-        created.fetch_add(1);
-        const std::string name(fileName);
-        if (name.find("missing") != std::string::npos) {
-            return nullptr;
-        }
-        lastMask.store(mask);
-        lastStreamed.store(streamed);
-        return std::make_unique<FakeBuffer>(log, name);
-    }
-
-    struct OneShot {
-        std::string file;
-        float volume;
-        bool loop;
-    };
-    bool listenerOk = true;
-    bool initOk = true;
-    plat::WindowId initWindow{};
-    std::atomic<int> created{0};
-    std::atomic<std::uint32_t> lastMask{0};
-    std::atomic<bool> lastStreamed{false};
-    std::vector<OneShot> oneShots;
-    Log log;
-};
+using FakeRender = testkit::RecordingSoundRender;
+using FakeBuffer = testkit::RecordingSoundRender::Buffer;
 
 TEST(GSoundManager, DoesNothingUntilARendererIsAttached)
 {

@@ -2,6 +2,7 @@
 // three marks, a bull node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -259,6 +260,23 @@ TEST_F(ActionScene, KillApproachReachesItsPointExactly)
     EXPECT_EQ(approach.inRadius, 0);
     EXPECT_FALSE(A::StepToKillPoint(data, approach));
     EXPECT_EQ(data.root->Translate.x, 3.0f);
+}
+
+TEST(DAvezodActions, TurningAgainstTheTurnStaysBoundedOnSlowFrames)
+{
+    testkit::Ref<j4Transform> root = testkit::MakeNode<j4Transform>("Matador");
+    DAvezodData data;
+    data.root = root.get();
+    data.turnRecords = &data.records.turn;
+    data.frameStep = 0.5f;  // a hitch: twelve and a half 1/25 s frames
+    const float top = std::max(data.records.turn[0].f2, data.records.turn[1].f2);
+    A::TurnRight(data);
+    for (int frame = 0; frame < 40; ++frame) {
+        A::TurnLeft(data);
+        A::TurnBy(data, 0.3f, frame % 2 == 0);
+        ASSERT_TRUE(std::isfinite(root->Rotate.y)) << frame;
+        ASSERT_LE(std::fabs(data.turnSpeed), std::max(top, 0.3f) * 12.5f + 1e-4f) << frame;
+    }
 }
 
 TEST(DAvezodActions, PaseIds)

@@ -155,6 +155,20 @@ TEST_F(ControllerFixture, FollowerTogglesAndCogida)
     EXPECT_EQ(idle.calls, (std::vector<std::string>{"cogida"}));
 }
 
+TEST_F(ControllerFixture, JumpWithTheCapoteChangedOnlyBringsItBack)
+{
+    DUdizazOZ1 controller(states, &data);
+    GCapote capote;
+    data.tool = &capote;
+    Send(controller, "T_JUMP");
+    capote.ToggleChanged();
+    Send(controller, "T_JUMP");
+    data.inSchool = 1;  // the school has no changed capote to bring back
+    Send(controller, "T_JUMP");
+    EXPECT_EQ(idle.calls, (std::vector<std::string>{"jump T_JUMP", "change", "jump T_JUMP"}));
+    data.tool = nullptr;
+}
+
 TEST_F(ControllerFixture, ReturnToIdleClearsSpeedsExceptWhenCaught)
 {
     DUdizazOZ3 controller(states, &data);
