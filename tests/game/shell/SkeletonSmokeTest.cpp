@@ -51,8 +51,19 @@ TEST(SkeletonSmoke, ReturnAndEscapeTakeTheGameThroughOneCorridaAndOut)
     EXPECT_EQ(ui->GetScreen(), SCR_MAIN_MENU);
     EXPECT_NE(game.GetViewport(kViewportGUI)->scene->graph, nullptr) << "the menu backdrop";
 
+    // Return takes each menu's first choice: play, the national corrida, the
+    // torero's name, then the set-up's start.
     press("RETURN");
-    game.Tick();  // the mode is selected first, the fight asked for a frame later
+    game.Tick();
+    EXPECT_EQ(ui->GetScreen(), 2);
+    press("RETURN");
+    game.Tick();
+    EXPECT_EQ(ui->GetScreen(), SCR_USER_NAME);
+    press("RETURN");
+    game.Tick();
+    EXPECT_EQ(ui->GetScreen(), SCR_CFG_SCENE);
+    press("RETURN");
+    game.Tick();  // the fight is asked for a frame after the start
     EXPECT_EQ(game.GetState(), FS_START_GAME);
     EXPECT_EQ(game.GetModeIndex(), GM_INTERNATIONAL);
     GJ4Viewport* ring = game.GetViewport(kViewportGame);
@@ -77,7 +88,11 @@ TEST(SkeletonSmoke, ReturnAndEscapeTakeTheGameThroughOneCorridaAndOut)
     EXPECT_EQ(game.GetState(), FS_MENU);
     EXPECT_FALSE(ring->IsVisible());
 
+    // Escape asks whether to leave; Return says yes.
     press("ESCAPE");
+    game.Tick();
+    EXPECT_EQ(ui->GetScreen(), 6);
+    press("RETURN");
     EXPECT_EQ(game.GetState(), FS_QUIT);
     EXPECT_TRUE(game.Shutdown());
     plat::ResetMessageQueue();
