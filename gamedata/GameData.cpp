@@ -36,6 +36,7 @@ constexpr std::array kFamilies = {
     Family{"bull", 0x8101, &BuildBull},
     Family{"tercionotices", 0x6106, &BuildTercioNotices},
     Family{"guiscreens", 0xA104, &BuildGuiScreens},
+    Family{"lookpacks", 0xA114, &BuildLookPacks},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)
