@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "framework/GInput.h"
+#include "framework/GInputButton.h"
+#include "framework/GInputData.h"
 
 #include "framework/GObserver.h"
 #include "game/frontend/GGameSetup.h"
@@ -52,6 +59,26 @@ inline void Press(GWidget* widget, int times)
         Press(widget);
     }
 }
+
+// One raw input event with keys going down (1) or up (0).
+class KeyEvent {
+public:
+    explicit KeyEvent(std::vector<std::pair<std::string, int>> keys)
+    {
+        for (auto& [name, value] : keys) {
+            buttons_.push_back(std::make_unique<GInputButton>(name));
+            buttons_.back()->value = value;
+            buttons_.back()->changed = true;
+            data_.AddButton(buttons_.back().get());
+        }
+    }
+    const GEvent& Event() const { return event_; }
+
+private:
+    std::vector<std::unique_ptr<GInputButton>> buttons_;
+    GInputData data_{false};
+    GInputEvent event_{nullptr, &data_};
+};
 
 struct ChoiceRig : Rig {
     // Opens the screen in the game mode; its director, or null.
