@@ -24,6 +24,7 @@
 #include "gamedata/Families.h"
 #include "gamedata/FramePacks.h"
 #include "gamedata/GameData.h"
+#include "gamedata/GuiScreens.h"
 #include "game/corrida/DAvezodParamTable.h"
 #include "game/records/GBullRingNames.h"
 #include "game/records/GScoreBook.h"
@@ -584,5 +585,22 @@ int main(int argc, char** argv)
     Put(out / "bull_run", "walk-up", Bytes{0, 0, 0, 7, 11, 0, 89, 0, 0, 40, 0, 0, 40, 1, 1, 60, 0, 0, 0});
     Put(out / "bull_run", "fixed-move-tercio", Bytes{0, 0, 1, 3, 3, 0, 30, 2, 0, 60, 6, 1, 20, 9, 0, 40, 1, 4, 30});
     Put(out / "bull_run", "frozen-and-blocked", Bytes{0, 0, 0, 9, 7, 0, 20, 4, 0, 30, 8, 0, 30, 5, 0, 89});
+    // The menus' node and shader names; key sequences typing the text
+    // fields' names (one key a line, an empty line between input events).
+    for (const gamedata::GuiScreen& screen : gamedata::GuiScreens()) {
+        for (const gamedata::GuiWidget& widget : screen.widgets) {
+            const std::string id = std::to_string(screen.number) + "-" + std::to_string(&widget - &screen.widgets[0]);
+            Put(out / "gui_note", "node-" + id, widget.name);
+            Put(out / "gui_note", "shader-" + id, gamedata::GuiShaderName(widget));
+            if (widget.kind == gamedata::GuiKind::TextField && screen.number == 7) {
+                std::string keys = "CAPS_LOCK\n";
+                for (const char c : widget.name) {
+                    keys += c == '_' ? std::string("SPACE") : std::string(1, c);
+                    keys += "\n\n";
+                }
+                Put(out / "text_field", "type-" + id, keys + "HOME\nBACK_SPACE\nLEFT\nRIGHT\nEND\nBACK_SPACE\n");
+            }
+        }
+    }
     return 0;
 }

@@ -45,6 +45,15 @@ std::string Plain(std::string_view name)
     return out;
 }
 
+// The name of a widget's state texture k >= 1: the given one, else the
+// generated one.
+std::string StateTexture(const GuiWidget& widget, int k)
+{
+    const auto given = static_cast<std::size_t>(k - 1);
+    return given < widget.stateNames.size() ? widget.stateNames[given]
+                                            : GuiStateTextureName(widget.kind, widget.name, k);
+}
+
 std::vector<std::uint8_t> Flat(int w, int h, GuiRgb c)
 {
     std::vector<std::uint8_t> bgra;
@@ -188,17 +197,12 @@ private:
     // for dt_gui.grf.
     std::string ShaderName(const std::string& name, GuiKind kind, int states, const std::vector<std::string>& names)
     {
-        std::string shaderName = Stem(name) + "_S1";
-        if (states > 1) {
-            shaderName += kNote;
-            for (int k = 1; k < states; ++k) {
-                const std::size_t given = static_cast<std::size_t>(k - 1);
-                const std::string texture = given < names.size() ? names[given] : GuiStateTextureName(kind, name, k);
-                textures_[texture] = GuiStateColour(kind, k);
-                shaderName += (k > 1 ? std::string(1, kJoin) : std::string()) + texture;
-            }
+        GuiWidget widget{name, kind, states, {}, GuiFault::None};
+        widget.stateNames = names;
+        for (int k = 1; k < states; ++k) {
+            textures_[StateTexture(widget, k)] = GuiStateColour(kind, k);
         }
-        return shaderName;
+        return GuiShaderName(widget);
     }
 
     void Quad(j4Transform* node, const std::string& name, GuiKind kind, int states, const GuiRect& r, GuiFault fault,
@@ -560,6 +564,18 @@ std::string GuiStateTextureName(GuiKind kind, const std::string& node, int state
     // Short: a shader's name lists all of them and holds at most 1023 bytes.
     static constexpr const char* kPrefix[] = {"B_", "L_", "T_", "S_", "I_", "P_"};
     return kPrefix[static_cast<int>(kind)] + Plain(node) + "_" + std::to_string(state);
+}
+
+std::string GuiShaderName(const GuiWidget& widget)
+{
+    std::string name = Stem(widget.name) + "_S1";
+    if (widget.states > 1) {
+        name += kNote;
+        for (int k = 1; k < widget.states; ++k) {
+            name += (k > 1 ? std::string(1, kJoin) : std::string()) + StateTexture(widget, k);
+        }
+    }
+    return name;
 }
 
 std::string GuiScreenFile(int number)

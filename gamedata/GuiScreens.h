@@ -108,6 +108,10 @@ GuiRgb GuiStateColour(GuiKind kind, int state);
 // per kind, node name (note included, so that two nodes of one stem have
 // shaders of their own) and state.
 std::string GuiStateTextureName(GuiKind kind, const std::string& node, int state);
+// The name of the shader a widget's quad draws with: the node name up to its
+// note + "_S1", then 0xC7 and the state texture names joined by 0xED when
+// the widget has more than one state (its given state names first).
+std::string GuiShaderName(const GuiWidget& widget);
 // The state textures' archive.
 inline constexpr const char* kGuiTextureArchive = "BitMaps\\dt_gui.grf";
 // "Interface\MO_GUI#NNN.grf".
