@@ -24,7 +24,6 @@
 #include "gamedata/Families.h"
 #include "gamedata/FramePacks.h"
 #include "gamedata/GameData.h"
-#include "gamedata/GuiScreens.h"
 #include "game/corrida/DAvezodParamTable.h"
 #include "game/records/GBullRingNames.h"
 #include "game/records/GScoreBook.h"
@@ -45,6 +44,7 @@
 #include "testkit/WaveBuilder.h"
 #include "testkit/ZipWriter.h"
 #include "tools/tables/GameDataOptions.h"
+#include "gamedata/GuiScreens.h"
 
 namespace {
 
