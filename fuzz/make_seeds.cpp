@@ -678,5 +678,12 @@ int main(int argc, char** argv)
             }
         }
     }
+    // Ring list state names; typed torero names, dots and separators.
+    for (const char* texture : {"R_bilbao", "R_valencia", "default", "R", "xx"}) {
+        Put(out / "gui_note", std::string("ring-") + texture, std::string(texture));
+    }
+    Put(out / "torero_name", "ana", std::string("SHIFT_LEFT\nA\n\nN\n\nA\n"));
+    Put(out / "torero_name", "dots", std::string("POINT\n\nDECIMAL\n\nA\n"));
+    Put(out / "torero_name", "slash", std::string("A\n\nSLASH\n\nDIVIDE\n\nB\n"));
     return 0;
 }
