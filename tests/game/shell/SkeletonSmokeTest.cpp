@@ -4,6 +4,7 @@
 
 #include "game/corrida/GBullFight.h"
 #include "game/frontend/GGameUI.h"
+#include "game/frontend/GUserNameDirector.h"
 #include "game/school/GEscuela.h"
 #include "game/shell/GJ4Scene.h"
 #include "game/shell/GJ4Viewport.h"
@@ -59,6 +60,11 @@ TEST(SkeletonSmoke, ReturnAndEscapeTakeTheGameThroughOneCorridaAndOut)
     press("RETURN");
     game.Tick();
     EXPECT_EQ(ui->GetScreen(), SCR_USER_NAME);
+    // The name field takes keys once clicked; this renderer draws nothing to
+    // click on, so the name goes in as typing would leave it.
+    auto* names = dynamic_cast<GUserNameDirector*>(ui->GetDirector());
+    ASSERT_NE(names, nullptr);
+    names->nameField->RefreshText("Ana");
     press("RETURN");
     game.Tick();
     EXPECT_EQ(ui->GetScreen(), SCR_CFG_SCENE);
