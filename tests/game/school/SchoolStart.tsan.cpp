@@ -17,6 +17,7 @@
 #include "engine/core/j4Graph.h"
 #include "gamedata/GraphArchive.h"
 #include "gamedata/SchoolGraph.h"
+#include "testkit/TempDir.h"
 #include "tests/game/school/SchoolRig.h"
 
 namespace {
