@@ -247,7 +247,8 @@ bool GEscuela::LoadStepEscuela()
     }
     if (!scene || !p.dataPath) return false;
     p.dataPath->SetSceneFolder(scene, 1);
-    if (!scene->LoadGroupGraph("MO_BANNER_ESCUELA.grf", true, 0, "BANNER")) {
+    p.bannerGraph = scene->LoadGroupGraph("MO_BANNER_ESCUELA.grf", true, 0, "BANNER");
+    if (!p.bannerGraph) {
         plat::DebugOutput("GEscuela: no banner scene\n");
         return false;
     }
@@ -441,11 +442,11 @@ bool GEscuela::Update()
         return true;
     }
     if (p.meterNode && p.meterNode->Visible) {
-        if (p.blinkTime >= 3.0f) {
+        if (p.bannerTime >= 3.0f) {
             p.HideScore();
-            p.blinkTime = 0.0f;
+            p.bannerTime = 0.0f;
         } else {
-            p.blinkTime += p.frameTime;
+            p.bannerTime += p.frameTime;
         }
     }
     p.ai->Update();

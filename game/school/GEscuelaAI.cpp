@@ -168,7 +168,7 @@ void GEscuelaAI::Notify(const GEvent& event)
     }
     case kEventCartScore: {
         const auto& cart = static_cast<const GCarretonEvent&>(event);
-        p.blinkTime = 0.0f;
+        p.bannerTime = 0.0f;
         const std::int32_t score = cart.value < 1 ? p.attemptScore : std::min(cart.value, 100);
         p.attemptScore = score;
         if (current_) current_->OnScore(score);

@@ -119,7 +119,7 @@ void GEscuelaParams::Release()
             graph->shadowFlags &= ~GJ4ShadowSceneGraph::kObjectShadows;
             if (light) graph->RemoveShadowLight(light->GetNode());
         }
-        for (j4Graph* g : {toreroGraph, picadorGraph, cartGraph, capoteGraph, muletaGraph, ringGraph}) {
+        for (j4Graph* g : {toreroGraph, picadorGraph, cartGraph, capoteGraph, muletaGraph, ringGraph, bannerGraph}) {
             if (g) scene->DetachGraph(g, true);
         }
     }

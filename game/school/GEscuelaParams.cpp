@@ -194,6 +194,8 @@ void GEscuelaParams::Reset()
     factory = nullptr;
     clock = toreroClock = picadorClock = followerClock = nullptr;
     demoDistance = 0.0f;
+    bannerTime = 0.0f;
+    bannerGraph = nullptr;
     pupilTexture = teacherTexture = nullptr;
     cameraPath.clear();
 }

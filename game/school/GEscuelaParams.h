@@ -222,6 +222,11 @@ public:
     GBaseTime* picadorClock = nullptr;
     GBaseTime* followerClock = nullptr;
     float demoDistance = 0.0f;
+    // Seconds the score meter has been shown; Update hides it after 3.
+    float bannerTime = 0.0f;
+    // The overlay scene's graph ("MO_BANNER_ESCUELA.grf"), detached by
+    // Release with the others so that visits do not pile it up.
+    j4Graph* bannerGraph = nullptr;
     GJ4Texture* pupilTexture = nullptr;
     GJ4Texture* teacherTexture = nullptr;
     std::unique_ptr<GEscuelaAI> ai;

@@ -168,6 +168,21 @@ TEST_F(SchoolLessons, PauseGivesTheStateOfTheBanner)
     }
 }
 
+TEST_F(SchoolLessons, AShownScoreHidesAfterThreeSecondsOfPlayNotOfPause)
+{
+    Practise(SC_CAPOTE, 13, false, 0);
+    P().bannerTime = 0.0f;
+    ASSERT_TRUE(P().ShowScore(0));  // 0: shown without blinking
+    rig->Frames(90);
+    ASSERT_TRUE(rig->school.Pause());
+    rig->Frames(300);
+    ASSERT_TRUE(rig->school.Resume());
+    rig->Frames(60);
+    EXPECT_NE(P().meterNode->Visible, 0) << "2.5 s of play";
+    rig->Frames(40);
+    EXPECT_EQ(P().meterNode->Visible, 0);
+}
+
 TEST_F(SchoolLessons, TheTransitionDarkensRunsItsCompletionThenBrightens)
 {
     Practise(SC_CAPOTE, 13, false, 0);

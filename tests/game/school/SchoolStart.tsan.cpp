@@ -62,6 +62,7 @@ TEST(SchoolStart, LoadsEverythingThenStopGivesItAllBackAndStartsAgain)
     EXPECT_EQ(p.torero->Data().useAltBody, 1);
     EXPECT_EQ(p.torero->Data().inSchool, 1);
 
+    const std::size_t graphs = p.scene->AttachedGraphs().size();
     EXPECT_TRUE(rig.school.Stop());
     EXPECT_EQ(rig.factory.clocksBack, 4) << "the school's, torero's, picador's and follower's";
     EXPECT_EQ(p.torero, nullptr);
@@ -69,6 +70,7 @@ TEST(SchoolStart, LoadsEverythingThenStopGivesItAllBackAndStartsAgain)
     EXPECT_FALSE(rig.school.Update());
     ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
     EXPECT_TRUE(p.IsReady());
+    EXPECT_EQ(p.scene->AttachedGraphs().size(), graphs) << "a visit leaves no graph behind";
 }
 
 TEST(SchoolStart, TheSchoolsToreroIgnoresTheCorridasCatchRows)
