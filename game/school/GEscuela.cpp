@@ -92,6 +92,10 @@ bool GEscuela::Start(GJ4Renderer* renderer, std::vector<GJ4Viewport*> viewports,
                      GPlayerSetup* player, GIniFile* iniFile)
 {
     GEscuelaParams& p = params_;
+    if (p.loader || p.ai) {
+        // A visit still loaded: end it first rather than load over it.
+        Stop();
+    }
     if (viewports.size() < kViewportsNeeded) {
         plat::DebugOutput("GEscuela::Start: the school needs eight viewports\n");
         return false;

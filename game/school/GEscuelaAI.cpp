@@ -363,8 +363,7 @@ bool GEscuelaStateCapote::OnInput(const GInputLogicEvent& event, int argument)
 bool GEscuelaStateMuerte::Enter()
 {
     params_.PlacePupil();
-    // The kill is taught with the cart standing: category 1 keeps it from
-    // charging until it is launched.
+    // The cart runs the kill's practice as a capote lesson (category 1).
     AimCart(params_, ToolLocator(params_), SC_CAPOTE);
     if (params_.cart && params_.cart->Params().killHelpNode) {
         params_.cart->Params().killHelpNode->Visible = 1;

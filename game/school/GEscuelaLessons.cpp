@@ -480,7 +480,6 @@ void GEscuelaParams::FollowGameCamera()
     if (!follower) return;
     follower->SetAlongLine(true);
     follower->SetOffset(Vector3D{0.0f, 1.8f, -5.0f});
-    follower->Unfreeze();
     follower->ResetTransition();
     follower->SetMode(3);
 }

@@ -71,6 +71,10 @@ TEST(SchoolStart, LoadsEverythingThenStopGivesItAllBackAndStartsAgain)
     ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
     EXPECT_TRUE(p.IsReady());
     EXPECT_EQ(p.scene->AttachedGraphs().size(), graphs) << "a visit leaves no graph behind";
+    // A start over a visit still loaded ends that visit first.
+    ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
+    EXPECT_EQ(p.scene->AttachedGraphs().size(), graphs);
+    EXPECT_EQ(rig.factory.clocksBack, 8);
 }
 
 TEST(SchoolStart, TheSchoolsToreroIgnoresTheCorridasCatchRows)
