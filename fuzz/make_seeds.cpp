@@ -685,5 +685,14 @@ int main(int argc, char** argv)
     Put(out / "torero_name", "ana", std::string("SHIFT_LEFT\nA\n\nN\n\nA\n"));
     Put(out / "torero_name", "dots", std::string("POINT\n\nDECIMAL\n\nA\n"));
     Put(out / "torero_name", "slash", std::string("A\n\nSLASH\n\nDIVIDE\n\nB\n"));
+    // school_lessons: op, then two argument bytes. A Veronica chosen and
+    // played to its practice with a pase and the cart's reports; a pause
+    // and resume around the banner; the career with a kill scored, a
+    // not-a-number distance and a name of one byte.
+    Put(out / "school_lessons", "veronica",
+        Bytes{6, 1, 0, 8, 39, 0, 8, 39, 0, 8, 39, 0, 1, 35, 40, 3, 0, 0, 3, 2, 0, 8, 20, 0});
+    Put(out / "school_lessons", "pause-help", Bytes{4, 0, 0, 8, 2, 0, 0, 1, 0, 5, 0, 0, 0, 0, 0, 8, 5, 0});
+    Put(out / "school_lessons", "career-kill",
+        Bytes{7, 1, 0, 8, 30, 0, 6, 2, 2, 3, 0, 60, 1, 70, 0xFE, 6, 9, 250, 7, 0, 0, 8, 10, 0});
     return 0;
 }

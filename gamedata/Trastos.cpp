@@ -38,7 +38,9 @@ constexpr const char* kCapoteClips[] = {
     "Banderillas_Right_Low", "Banderillas_Right_Medium", "Banderillas_Right_High", "Cite_Banderillas_Right",
     "Cite_Banderillas_Left",
     // The cloth changes.
-    "Capote_Backward", "Capote_Forward"};
+    "Capote_Backward", "Capote_Forward",
+    // The teacher's demonstrations.
+    "Arrodillado"};
 
 constexpr const char* kMuletaClips[] = {
     "Banderillas_Neutro", "Neutro_Front_Right", "Neutro_Side_Right", "Neutro_Pecho_Right", "Neutro_Front_Left",
@@ -54,7 +56,9 @@ constexpr const char* kMuletaClips[] = {
     "Doblon_Pecho_Right", "Doblon_Pecho_Left", "Pecho_Right", "Pecho_Left", "Molinete_Right", "Molinete_Left",
     "Trincherazo", "Kikiriki", "Matar", "Arrodillarse",
     // The cloth changes.
-    "Cambiar_Muleta_Right_Left", "Cambiar_Muleta_Left_Right"};
+    "Cambiar_Muleta_Right_Left", "Cambiar_Muleta_Left_Right",
+    // The teacher's demonstrations.
+    "Matar_Posicionarse", "Matar_Posicionarse_Neutro", "Matar_Principio", "Matar_Principio_Neutro", "Matar_Matar"};
 
 constexpr float kClipSeconds = 1.0f;
 
