@@ -76,7 +76,7 @@ constexpr const char* kClips[] = {
     "Cogida_Escuela_Back_Right", "Cogida_Escuela_Left_Right", "Cogida_Escuela_Left_Left",
     "Cogida_Escuela_Front_Left", "Cogida_Escuela_Back_Left",
     // The teacher's demonstrations.
-    "Banderillas_Escuela", "Neutro_Escuela", "Capote_Backward", "Capote_Forward"};
+    "Banderillas_Escuela", "Neutro_Escuela"};
 
 class ToreroBuilder {
 public:
