@@ -52,4 +52,7 @@ bool BuildCorridaOverlay(DataSink& sink);
 // Toreros\MO_Peon_01.GRF to 03: the peons of the opening parade.
 bool BuildPeons(DataSink& sink);
 
+// BitMaps\BULLSKINS.GRF: the bull's hide, one texture per coat.
+bool BuildBullSkins(DataSink& sink);
+
 }  // namespace gamedata
