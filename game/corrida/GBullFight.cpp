@@ -953,19 +953,22 @@ bool GBullFight::Release(bool deleteAll)
     // The actors go before the ring: the torero's controller still reads
     // the ring's burladero list as it goes.
     if (bull_) {
-        DropActorClock(bull_->GetClock());
+        GBaseTime* clock = bull_->GetClock();
         bull_->Model().Unload();
         bull_.reset();
+        DropActorClock(clock);
     }
     if (torero_) {
-        DropActorClock(torero_->GetClock());
+        GBaseTime* clock = torero_->GetClock();
         torero_->Model().Unload();
         torero_.reset();
+        DropActorClock(clock);
     }
     if (picador_) {
-        DropActorClock(picador_->GetClock());
+        GBaseTime* clock = picador_->GetClock();
         picador_->Model().Unload();
         picador_.reset();
+        DropActorClock(clock);
     }
     if (hud_) {
         hud_->Release();
@@ -987,6 +990,9 @@ bool GBullFight::Release(bool deleteAll)
     if (ring_) {
         ring_->Unload(deleteAll);
     }
+    for (auto& clock : actorClocks_) {
+        ReturnClock(clock);
+    }
     actorClocks_.clear();
     perspShape_.reset();
     ResetMatchState();
@@ -1005,6 +1011,8 @@ bool GBullFight::Release(bool deleteAll)
         }
         ring_.reset();
         machine_ = std::make_unique<GGameFSM>(1);
+        ReturnClock(tercioClock_);
+        ReturnClock(ownClock_);
         ResetMembers();
     }
     return true;

@@ -185,6 +185,8 @@ protected:
     GBaseTime* MakeActorClock();
     // Gives an actor's clock back with the actor.
     void DropActorClock(GBaseTime* clock);
+    // Gives a clock back to the platform factory (deletes it without one).
+    void ReturnClock(std::unique_ptr<GBaseTime>& clock);
     // Observes id once through the table of observed events.
     bool ObserveOnce(std::uint32_t id);
     GJ4Viewport* Viewport(int index) const;

@@ -165,8 +165,18 @@ void GBullFight::DropActorClock(GBaseTime* clock)
     auto found = std::find_if(actorClocks_.begin(), actorClocks_.end(),
                               [clock](const std::unique_ptr<GBaseTime>& held) { return held.get() == clock; });
     if (found != actorClocks_.end()) {
+        ReturnClock(*found);
         actorClocks_.erase(found);
     }
+}
+
+void GBullFight::ReturnClock(std::unique_ptr<GBaseTime>& clock)
+{
+    GPlatformFactory* factory = application_ ? application_->GetPlatformFactory() : nullptr;
+    if (clock && factory) {
+        factory->DestroyBaseTime(clock.release());
+    }
+    clock.reset();
 }
 
 bool GBullFight::AddLoadJobs(GGameLoader& loader)
