@@ -153,12 +153,10 @@ public:
     // The load list: the first build's 24 jobs, a reload's 10 (after the old
     // ring's graph is taken out of the scene). False when a job is refused.
     bool AddLoadJobs(GGameLoader& loader);
-    // The ring id (1 to 22) whose file text holds the file's name without
-    // folder and extension, case aside; the highest such id; 0 for none.
-    static std::int32_t RingIdOf(const char* file);
     // The clip folder of an actor's graph file: the archive itself (under
     // folder) for a ".GRF" file, else "Clips\<name>\"; empty for a name
-    // without ".". Both under the data path.
+    // without "." or that is no plain name (separators, "..", control
+    // characters). Both under the data path.
     static std::string ClipFolderOf(const GDataPath& dataPath, const char* folder, const char* file);
 
 protected:

@@ -30,6 +30,7 @@
 #include "game/corrida/GLittleUI.h"
 #include "game/corrida/GTercio1.h"
 #include "game/corrida/GTercioLate.h"
+#include "game/records/GBullRingNames.h"
 #include "game/records/GPlayerSetup.h"
 #include "game/records/GScoreCard.h"
 #include "game/shell/GDataPath.h"
@@ -53,16 +54,6 @@ constexpr int kViewportHud = 3;
 constexpr int kViewportOverlay = 6;
 // The loader draws its screen in the list's first viewport.
 constexpr int kLoadingViewport = 0;
-
-constexpr const char* kRingFiles[22] = {
-    "MO_INT_NIMES.GRF",      "MO_INT_EEUU.GRF",         "MO_INT_ECUADOR.GRF",  "MO_INT_PERU.GRF",
-    "MO_INT_TOKYO.GRF",      "MO_INT_MEXICO.GRF",       "MO_PRI_MADRID.GRF",   "MO_PRI_SEVILLA.GRF",
-    "MO_PRI_BARCELONA.GRF",  "MO_PRI_VALENCIA.GRF",     "MO_PRI_BILBAO.GRF",   "MO_PRI_ZARAGOZA.GRF",
-    "MO_PRI_SANSEBASTIAN.GRF", "MO_SEC_MERIDA.GRF",     "MO_SEC_PAMPLONA.GRF", "MO_SEC_CADIZ.GRF",
-    "MO_SEC_CACERES.GRF",    "MO_SEC_VALLADOLID.GRF",   "MO_TER_CHINCHON.GRF", "MO_TER_MUDELA.GRF",
-    "MO_TER_RONDA.GRF",      "MO_TER_PORTATIL.GRF",
-};
-constexpr const char* kSanSebastian = "MO_PRI_SANSEBASTIAN.GRF";
 
 struct GraphJob {
     std::int32_t category;
@@ -103,33 +94,6 @@ j4Transform* NodeOf(GJ4ObjBase* object)
 
 }  // namespace
 
-std::int32_t GBullFight::RingIdOf(const char* file)
-{
-    if (file == nullptr) {
-        return 0;
-    }
-    std::string name = file;
-    const std::size_t slash = name.find_last_of("\\/");
-    if (slash != std::string::npos) {
-        name.erase(0, slash + 1);
-    }
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos) {
-        name.erase(dot);
-    }
-    if (name.empty()) {
-        return 0;
-    }
-    name = Upper(name);
-    std::int32_t id = 0;
-    for (std::int32_t i = 0; i < 22; ++i) {
-        if (std::string_view(kRingFiles[i]).find(name) != std::string_view::npos) {
-            id = i + 1;
-        }
-    }
-    return id;
-}
-
 std::string GBullFight::ClipFolderOf(const GDataPath& dataPath, const char* folder, const char* file)
 {
     if (file == nullptr) {
@@ -138,6 +102,15 @@ std::string GBullFight::ClipFolderOf(const GDataPath& dataPath, const char* fold
     const std::string name = file;
     const std::size_t dot = name.find('.');
     if (dot == std::string::npos) {
+        return {};
+    }
+    // The name comes from the player's files: it must stay a plain name.
+    const bool plain = name.find("..") == std::string::npos &&
+                       std::none_of(name.begin(), name.end(), [](char c) {
+                           return c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20;
+                       });
+    if (!plain) {
+        plat::DebugPrintf("GBullFight: \"%s\" is no plain file name\n", file);
         return {};
     }
     const std::string extension = Upper(name.substr(dot));
@@ -363,13 +336,13 @@ bool GBullFight::SetupBullRing()
 
 bool GBullFight::IdentifyBullRing()
 {
-    const std::int32_t id = player_ ? RingIdOf(player_->GetBullRingFile()) : 0;
+    const std::uint32_t id = player_ ? ::IdentifyBullRing(player_->GetBullRingFile()) : 0;
     if (id == 0) {
         plat::DebugPrintf("GBullFight: \"%s\" is no known bullring\n", player_ ? player_->GetBullRingFile() : "");
         return false;
     }
     GSystem* system = application_ ? application_->GetSystem() : nullptr;
-    ownedCard_ = CreateScoreCard(static_cast<std::uint32_t>(id), system ? &system->GetDateTime() : nullptr);
+    ownedCard_ = CreateScoreCard(id, system ? &system->GetDateTime() : nullptr);
     card_ = ownedCard_.get();
     return card_ != nullptr;
 }
@@ -409,7 +382,7 @@ bool GBullFight::ApplyFeatures()
     if (!config_->IsLensFlareOn()) {
         return true;
     }
-    if (Upper(player_ ? player_->GetBullRingFile() : "") == kSanSebastian) {
+    if (Upper(player_ ? player_->GetBullRingFile() : "") == kRingSanSebastian) {
         return true;
     }
     shadows->CreateLensFlare(dataPath_->MakeDataPath("BitMaps\\").c_str());

@@ -167,29 +167,6 @@ TEST(CorridaLoad, FirstBuildAndReloadJobLists)
     EXPECT_EQ(rig.fight->GetScoreCard()->GetRing(), 21u);
 }
 
-TEST(CorridaLoad, RingIdentityIgnoresFolderExtensionAndCase)
-{
-    struct Case {
-        const char* file;
-        std::int32_t id;
-    };
-    const Case cases[] = {
-        {"mo_pri_madrid.grf", 7},
-        {"C:\\Rings\\MO_PRI_MADRID.GRF", 7},
-        {"some/folder/Mo_Pri_Madrid.znb", 7},
-        {"MO_INT", 6},  // in six names: the highest wins
-        {"MO_", 22},
-        {"sansebastian", 13},
-        {"MO_PRI_MADRID_2.GRF", 0},
-        {"", 0},
-        {".GRF", 0},
-        {nullptr, 0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(GBullFight::RingIdOf(c.file), c.id) << (c.file ? c.file : "null");
-    }
-}
-
 TEST(CorridaLoad, ClipFoldersOfActorFiles)
 {
     testkit::FakeSystem system;
@@ -205,6 +182,9 @@ TEST(CorridaLoad, ClipFoldersOfActorFiles)
         {"Rirezi.abc", paths.MakeDataPath("Clips\\Rirezi\\")},
         {"Rirezi.tar.grf", paths.MakeDataPath("Clips\\Rirezi\\")},
         {"Rirezi", ""},
+        {"..\\..\\Rirezi.GRF", ""},
+        {"a/b.abc", ""},
+        {"a..b", ""},
         {nullptr, ""},
     };
     for (const Case& c : cases) {
