@@ -602,6 +602,23 @@ int main(int argc, char** argv)
               2, 0, 7, 250});
     Put(out / "picador_run", "cursors-zero-scale",
         Bytes{0, 4, 1, 5, 0, 0, 4, 5, 0, 6, 1, 9, 9, 0, 0, 0, 0, 5, 2, 50, 5, 0, 0, 0, 0, 1, 7, 0, 5, 1, 0, 0});
+    // torero_frames: the tercio, then per frame a time byte, an action count
+    // and per action (action, cursor, hold). Walks, runs, turns and stops;
+    // looks around with cursor terms of scale 0; cites, changes and jumps
+    // with frames of 0 and 500 ms.
+    {
+        Bytes walk{0};
+        for (int f = 0; f < 20; ++f) walk.insert(walk.end(), {8, 3, 0, 0, 1, 4, 0, 1, 8, 0, 1});
+        for (int f = 0; f < 20; ++f) walk.insert(walk.end(), {8, 0});
+        Put(out / "torero_frames", "walk-run-turn-stop", walk);
+        Bytes neck{2, 8, 1, 10, 0, 1};
+        for (int f = 0; f < 30; ++f) neck.insert(neck.end(), {8, 2, 11, 0x41, 3, 33, 0, 4});
+        neck.insert(neck.end(), {8, 1, 12, 0, 1, 0, 0, 250, 0});
+        Put(out / "torero_frames", "neck-cursor-scale-0", neck);
+        Bytes cites{1, 8, 1, 13, 0, 1, 0, 1, 13, 0, 2, 250, 1, 14, 0, 1, 8, 1, 15, 0, 1, 250, 0, 8, 1, 16, 0, 1,
+                    8, 1, 17, 0, 1, 250, 0, 8, 2, 20, 0, 12, 21, 0, 12, 250, 1, 18, 0, 1};
+        Put(out / "torero_frames", "cites-changes-jumps", cites);
+    }
     // torero_play: capote pases, the desarme, the knees and a quick return;
     // a banderillas run changed to the muleta mid-sweep; the kill, caught
     // before its end.
