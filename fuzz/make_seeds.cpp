@@ -636,5 +636,31 @@ int main(int argc, char** argv)
     Put(out / "clip_folder", "bare", std::string("Rirezi"));
     Put(out / "clip_folder", "lower", std::string("mo_peon_01.grf"));
     Put(out / "clip_folder", "two-dots", std::string("a.b.GRF"));
+    // The charges: the picador's horse with the lance in and a strength that
+    // is no number, the banderillas' sticks on the bull's back, the kill
+    // with the sword following.
+    Put(out / "bull_run", "picador", Bytes{0, 0, 0, 7, 0, 0, 89, 4, 0, 30, 14, 0, 10, 11, 3, 10, 1, 2, 60,
+                                           1, 2, 60, 1, 2, 89, 11, 0, 89, 0, 0, 89});
+    Put(out / "bull_run", "banderillas", Bytes{181, 225, 171, 35, 5, 29, 59, 0, 209, 140, 1, 2, 156, 0, 159, 194,
+                                               12, 160, 8, 2, 251, 250, 11, 255, 219, 14, 235, 173, 0, 250, 191, 1,
+                                               4, 163, 11, 212, 232, 11, 98, 112});
+    {
+        // Out of the pen and into the third tercio, the torero 2.9 before the
+        // standing bull's head and facing it, the kill asked for, the sword
+        // brought near and then in.
+        Bytes kill{0, 0, 0, 7};
+        for (int i = 0; i < 21; ++i) {
+            kill.insert(kill.end(), {6, 0, 89});
+        }
+        kill.insert(kill.end(), {2, 0, 89, 2, 0, 89});
+        for (int i = 0; i < 4; ++i) {
+            kill.insert(kill.end(), {6, 0, 89});
+        }
+        kill.insert(kill.end(), {0, 0xFF, 120, 10, 0, 0, 1, 4, 0, 13, 13, 1, 13, 2, 1});
+        for (int i = 0; i < 3; ++i) {
+            kill.insert(kill.end(), {6, 0, 89});
+        }
+        Put(out / "bull_run", "kill", kill);
+    }
     return 0;
 }
