@@ -908,6 +908,9 @@ bool GBullFight::Release(bool deleteAll)
             if (cameraNodes_[3]) {
                 shadows->RemoveShadowLight(cameraNodes_[3]->GetNode());
             }
+            // The stands' volume is the ring's, which may go with it.
+            shadows->standsRoot = nullptr;
+            shadows->standsMesh = nullptr;
         }
     }
     for (ObservedRow& row : observed_) {
@@ -1006,8 +1009,12 @@ bool GBullFight::Release(bool deleteAll)
         for (auto& node : cameraNodes_) {
             node.reset();
         }
-        if (scene && graphs_[1]) {
-            scene->DetachGraph(graphs_[1], true);
+        // The group graphs go with the corrida, so that the next first build
+        // loads no second copy; the camera scene is the scene's own graph.
+        for (std::size_t slot = 1; slot < graphs_.size(); ++slot) {
+            if (scene && graphs_[slot]) {
+                scene->DetachGraph(graphs_[slot], true);
+            }
         }
         ring_.reset();
         machine_ = std::make_unique<GGameFSM>(1);

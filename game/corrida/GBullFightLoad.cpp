@@ -243,10 +243,14 @@ bool GBullFight::LoadScene()
             graphs_[1] = loader.GetJob(0)->GetGraph();
         }
     } else {
-        // What loaded stays in the scene; keep the ring's graph so that the
-        // full release can take it out again.
-        const std::size_t ringJob = first ? 1 : 0;
-        if (GLoadJob* job = loader.GetJob(ringJob); job && job->GetGraph()) {
+        // Keep what did load, so that the full release takes it out again.
+        if (first) {
+            for (std::size_t i = 0; i < 14; ++i) {
+                if (GLoadJob* job = loader.GetJob(i); job && job->GetGraph()) {
+                    graphs_[i] = job->GetGraph();
+                }
+            }
+        } else if (GLoadJob* job = loader.GetJob(0); job && job->GetGraph()) {
             graphs_[1] = job->GetGraph();
         }
         plat::DebugPrintf("GBullFight: the corrida cannot be loaded\n");

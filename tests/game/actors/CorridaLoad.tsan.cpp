@@ -272,6 +272,7 @@ TEST(CorridaLoad, FeaturesAreSetAndUndone)
         EXPECT_FALSE(shadows->bumpMaps);
         EXPECT_EQ(shadows->GetLensFlare(), nullptr);
         EXPECT_EQ(std::count(shadows->shadowLights.begin(), shadows->shadowLights.end(), foco), 0);
+        EXPECT_EQ(shadows->standsRoot, nullptr);
     }
 }
 
@@ -365,6 +366,7 @@ TEST(CorridaLoad, ReleaseFreesHeldCardsAndRunningCeremonies)
     ASSERT_NE(rig.fight->GetScoreCard(), nullptr);
     ASSERT_TRUE(rig.fight->Release(true));
     EXPECT_EQ(rig.fight->GetState(), 1);
+    EXPECT_EQ(rig.ViewportAt(2)->scene->FindNode("PEON1"), nullptr) << "the people's graphs went too";
 
     // A first build again: one state table, the corrida moves as before.
     ASSERT_TRUE(rig.Start());
