@@ -635,6 +635,13 @@ int main(int argc, char** argv)
     Put(out / "torero_play", "kill-caught",
         Bytes{0, 2, 0, 5, 3, 0, 11, 0, 0, 9, 48, 0, 5, 4, 0, 10, 50, 3, 3, 0, 0, 4, 10, 23, 3, 0, 0, 6, 2, 0,
               7, 30, 23, 8, 0, 0});
+    // clip_folder: an archive, a folder of clips, a name without extension,
+    // a lower-case extension and a name with two dots.
+    Put(out / "clip_folder", "archive", std::string("MO_TORERO_01.GRF"));
+    Put(out / "clip_folder", "clips", std::string("Rirezi.abc"));
+    Put(out / "clip_folder", "bare", std::string("Rirezi"));
+    Put(out / "clip_folder", "lower", std::string("mo_peon_01.grf"));
+    Put(out / "clip_folder", "two-dots", std::string("a.b.GRF"));
     // The charges: the picador's horse with the lance in and a strength that
     // is no number, the banderillas' sticks on the bull's back, the kill
     // with the sword following.
