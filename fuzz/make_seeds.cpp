@@ -602,5 +602,10 @@ int main(int argc, char** argv)
               2, 0, 7, 250});
     Put(out / "picador_run", "cursors-zero-scale",
         Bytes{0, 4, 1, 5, 0, 0, 4, 5, 0, 6, 1, 9, 9, 0, 0, 0, 0, 5, 2, 50, 5, 0, 0, 0, 0, 1, 7, 0, 5, 1, 0, 0});
+    // key_capture: op % 3 is press (slot op / 3), capture (name op / 3) or
+    // DEFAULT: Q into slot 0, SPACE refused in slot 1, HOME taken by slot 4,
+    // DEFAULT, W refused in slot 3, DEFAULT again.
+    Put(out / "key_capture", "capture-refuse-default",
+        Bytes{0, 40, 3, 28, 12, 1, 2, 9, 37, 5});
     return 0;
 }

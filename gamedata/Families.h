@@ -51,5 +51,8 @@ bool BuildPicador(DataSink& sink);
 bool BuildCorridaOverlay(DataSink& sink);
 // Toreros\MO_Peon_01.GRF to 03: the peons of the opening parade.
 bool BuildPeons(DataSink& sink);
+// Interface\MO_GUI#NNN.grf: the menu screens; BitMaps\dt_gui.grf: their
+// widgets' state textures.
+bool BuildGuiScreens(DataSink& sink);
 
 }  // namespace gamedata

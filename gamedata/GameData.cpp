@@ -39,6 +39,7 @@ constexpr std::array kFamilies = {
     Family{"picador", 0x7119, &BuildPicador},
     Family{"corridaoverlay", 0x6101, &BuildCorridaOverlay},
     Family{"peons", 0x6103, &BuildPeons},
+    Family{"guiscreens", 0xA104, &BuildGuiScreens},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)

@@ -11,7 +11,11 @@
 #include "framework/GSystem.h"
 #include "game/frontend/GGameSetup.h"
 #include "game/frontend/GKeyDirector.h"
+#include "game/frontend/GLearnDirector.h"
+#include "game/frontend/GOptionsDirector.h"
+#include "game/frontend/GRankingDirector.h"
 #include "game/frontend/GScreenDirector.h"
+#include "game/frontend/GSmallDirectors.h"
 #include "game/frontend/GUIActionEvent.h"
 #include "game/records/GBullRingNames.h"
 #include "game/records/GPlayerSetup.h"
@@ -174,24 +178,38 @@ void GGameUI::HideViewport()
 
 std::unique_ptr<GScreenDirector> GGameUI::MakeDirector(std::int32_t screen)
 {
+    GGameSetup* setup = setup_.get();
     switch (screen) {
     case 1:
+        return std::make_unique<GMainMenuDirector>(setup, &context_);
     case 2:
-    case 3:
+        return std::make_unique<GPlayGameDirector>(setup, &context_);
     case 4:
+        return std::make_unique<GInGameMano2ManoDirector>(setup, &context_);
     case 5:
+        return std::make_unique<GInGameMenuDirector>(setup, &context_);
     case 6:
-    case 7:
-    case 8:
-    case 18:
+        return std::make_unique<GExitDirector>(setup, &context_);
     case 19:
+        return std::make_unique<GCfgSceneDirector>(setup, &context_);
+    case 25:
+        return std::make_unique<GGameOverDirector>(setup, &context_);
+    case 28:
+        return std::make_unique<GExitCreditDirector>(setup, &context_);
+    case 30:
+        return std::make_unique<GNextPlayerDirector>(setup, &context_);
+    case 3:
+        return std::make_unique<GRankingDirector>(setup, &context_);
+    case 8:
+        return std::make_unique<GOptionsDirector>(setup, &context_);
+    case 18:
+        return std::make_unique<GLearnDirector>(setup, &context_, learnCategory_);
+    case 7:
     case 20:
     case 24:
-    case 25:
-    case 28:
     case 29:
-    case 30:
-        return std::make_unique<GKeyDirector>(setup_.get(), &context_, screen);
+        // Screens whose own directors are still to come: keys only.
+        return std::make_unique<GKeyDirector>(setup, &context_, screen);
     default:
         return nullptr;
     }

@@ -5,9 +5,7 @@
 #include "framework/GInputData.h"
 #include "game/frontend/GGameSetup.h"
 #include "game/frontend/GUIActionEvent.h"
-#include "game/frontend/GUIContext.h"
-#include "game/shell/GJ4Scene.h"
-#include "platform/debug.h"
+#include "game/frontend/GUIWidgetFactory.h"
 #include "game/shell/GGameNumbers.h"
 
 namespace {
@@ -22,13 +20,8 @@ bool Pressed(GInputData* data, const char* key)
 
 bool GKeyDirector::BuildScreen()
 {
-    GJ4Scene* scene = context_ ? context_->scene : nullptr;
-    if (scene && !scene->graph && !context_->interfacePath.empty()) {
-        scene->SetFolder(context_->interfacePath.c_str());
-        if (!scene->LoadGraph("MO_GUI#initial_setup.GRF")) {
-            plat::DebugOutput("GKeyDirector: the menu backdrop cannot be read\n");
-        }
-    }
+    // A missing screen file leaves the backdrop alone: nothing to check.
+    LoadScreen(screen_);
     return true;
 }
 
@@ -38,30 +31,39 @@ void GKeyDirector::ProcessInput(const GEvent& event)
         return;
     }
     GInputData* data = static_cast<const GInputEvent&>(event).GetData();
+    const bool enter = Pressed(data, "RETURN");
+    const bool escape = Pressed(data, "ESCAPE");
     switch (screen_) {
-    case SCR_MAIN_MENU:
-        if (Pressed(data, "RETURN")) {
-            // A corrida in a national ring: the mode is selected in this
-            // frame, the fight started in the next.
-            setup_->gameMode = 1;
-            setup_->lastScreen = screen_;
-            SendAction(UIA_RESET_SETUP);
-            SendAction(UIA_START_FIGHT);
-        } else if (Pressed(data, "ESCAPE")) {
-            SendAction(UIA_EXIT_APP);
+    case SCR_USER_NAME:
+        if (enter) {
+            SetLastScreen(screen_);
+            if (setup_ && setup_->gameMode == 3) {
+                SendAction(UIA_START_FIGHT);
+            } else {
+                SendAction(UIA_LOAD_SCREEN, SCR_CFG_SCENE);
+            }
+        } else if (escape) {
+            SetLastScreen(screen_);
+            SendAction(UIA_LOAD_SCREEN, 2);
         }
         break;
-    case SCR_INGAME_CORRIDA:
-        if (Pressed(data, "RETURN")) {
-            SendAction(UIA_RESUME_FIGHT);
-        } else if (Pressed(data, "ESCAPE")) {
-            SendAction(UIA_LEAVE_FIGHT);
+    case 3:
+    case 8:
+    case SCR_MANO_RESULT:
+        if (enter || escape) {
+            SetLastScreen(screen_);
+            SendAction(UIA_LOAD_SCREEN, SCR_MAIN_MENU);
         }
         break;
-    case SCR_EXIT_CREDITS:
+    case 20:
+    case 24:
+        if (enter || escape) {
+            SetLastScreen(screen_);
+            SendAction(UIA_LOAD_SCREEN, SCR_CFG_SCENE);
+        }
         break;
     default:
-        if (Pressed(data, "ESCAPE")) {
+        if (escape) {
             SendAction(UIA_LEAVE_FIGHT);
         }
         break;

@@ -1,8 +1,9 @@
 #pragma once
 // GKeyDirector: keyboard controls for a screen whose widget-driven director
 // is not built yet, so that the menus still lead into a fight and out. On
-// the main menu Return starts a corrida in a national ring and Escape quits; on the corrida's
-// in-game menu Return resumes; elsewhere (but the credits) Escape leaves.
+// the torero screen Return goes on to the fight set-up (a career starts at
+// once) and Escape back to the game modes; on the pass catalogue, the
+// result and the hubs' sub-screens Escape leaves the way the screen would.
 #include <cstdint>
 
 #include "game/frontend/GScreenDirector.h"
@@ -16,7 +17,7 @@ public:
 
     void ProcessInput(const GEvent& event) override;
     void OnWidgetEvent(GWidget*) override {}
-    // Shows the menus' backdrop scene, read once.
+    // Shows the screen's graph when there is one; the GUI backdrop otherwise.
     bool BuildScreen() override;
     void OnScreenReady() override {}
 

@@ -3,6 +3,8 @@
 // set-up directly and reports the player's choices as GUIActionEvents; it
 // never calls GGameUI or the application, and never deletes itself.
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -10,6 +12,7 @@
 
 class GEvent;
 class GGameSetup;
+class GUIWidgetFactory;
 class GWidget;
 struct GUIContext;
 
@@ -38,9 +41,33 @@ protected:
         return false;
     }
 
+    // The context's widget factory (made on first use).
+    GUIWidgetFactory& Factory();
+    // Loads the screen's graph. A missing file is not an error by itself:
+    // the first widget then fails its check.
+    void LoadScreen(std::int32_t screen);
+    // Keeps a widget a factory call made; false (the factory's message as
+    // the error) when it made none.
+    template <class T>
+    bool Keep(std::unique_ptr<T>& member, std::unique_ptr<T> made)
+    {
+        member = std::move(made);
+        return member ? true : FailFromFactory();
+    }
+    // Gives the event to each widget that exists, in order (disabled ones
+    // ignore it).
+    static void PassInput(const GEvent& event, std::initializer_list<GWidget*> widgets);
+    // Keyboard shortcuts of a menu: Return (the GUI_SELECTED action) presses
+    // onReturn, Escape presses onEscape, each when it exists and is enabled.
+    static void PressByKeys(const GEvent& event, GWidget* onReturn, GWidget* onEscape);
+    // Writes screen into the set-up's last screen.
+    void SetLastScreen(std::int32_t screen);
+
     GGameSetup* setup_;
     GUIContext* context_;
 
 private:
+    bool FailFromFactory();
+
     std::string error_;
 };

@@ -49,6 +49,11 @@ void GUITextEdit::SetText(std::string text)
     caret_ = static_cast<std::int32_t>(text_.size()) - 1;
 }
 
+void GUITextEdit::SetCaret(std::int32_t index)
+{
+    caret_ = std::clamp(index, -1, static_cast<std::int32_t>(text_.size()) - 1);
+}
+
 void GUITextEdit::Insert(char c)
 {
     if (text_.size() >= kMaxLength) {

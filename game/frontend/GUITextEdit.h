@@ -28,6 +28,8 @@ public:
     // Replaces the text and puts the caret at its end.
     void SetText(std::string text);
     std::int32_t GetCaret() const { return caret_; }
+    // Puts the caret at index, held within -1..length - 1.
+    void SetCaret(std::int32_t index);
     bool IsShiftHeld() const { return shift_; }
     bool IsCapsLockOn() const { return capsLock_; }
     void SetShiftHeld(bool held) { shift_ = held; }

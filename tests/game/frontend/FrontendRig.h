@@ -11,11 +11,16 @@
 #include "framework/GObserver.h"
 #include "framework/GSoundManager.h"
 #include "game/frontend/GGameUI.h"
+#include "game/frontend/GUIContext.h"
+#include "game/shell/GJ4Scene.h"
+#include "gamedata/GameData.h"
+#include "gamedata/GuiScreens.h"
 #include "game/shell/GDataPath.h"
 #include "game/shell/GGameConfig.h"
 #include "game/shell/GJ4Viewport.h"
 #include "testkit/FakePlatform.h"
 #include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace frontendtest {
 
@@ -57,8 +62,45 @@ public:
     std::vector<GUIEvent> events;
 };
 
+// Writes the GUI scene's root and the screens (every screen of the data set
+// when none are given) into data, the "Data" folder.
+inline bool WriteScreens(const std::filesystem::path& data, const std::vector<gamedata::GuiScreen>* screens = nullptr)
+{
+    if (!gamedata::BuildFamily(*gamedata::FindFamily("loading"), data, tools::GameDataOptions()).ok) {
+        return false;
+    }
+    if (!screens) {
+        return gamedata::BuildFamily(*gamedata::FindFamily("guiscreens"), data, tools::GameDataOptions()).ok;
+    }
+    gamedata::DataSink sink(data, tools::GameDataOptions());
+    gamedata::GuiScreenWriter writer(sink);
+    for (const gamedata::GuiScreen& screen : *screens) {
+        if (!writer.Write(screen)) {
+            return false;
+        }
+    }
+    return writer.Finish();
+}
+
+// The generated screens, written once for the whole test program.
+inline const std::filesystem::path& SharedScreens()
+{
+    static testkit::TempDir dir;
+    static const bool written = WriteScreens(dir.Path() / "Data");
+    (void)written;
+    return dir.Path();
+}
+
+// Points the game UI's GUI folders at base's "Data".
+inline void UseScreens(GGameUI& ui, const std::filesystem::path& base)
+{
+    ui.GetContext().interfacePath = base.string() + "/Data\\Interface\\";
+    ui.GetContext().bitmapsPath = base.string() + "/Data\\BitMaps\\";
+}
+
 struct Rig {
-    Rig()
+    // The game UI sees the generated screens unless told of other ones.
+    explicit Rig(const std::filesystem::path* screens = nullptr)
     {
         system.folder = dir.Path().string() + "/";
         std::filesystem::create_directories(dir.Path() / "Data");
@@ -70,7 +112,9 @@ struct Rig {
         services.sounds = &sounds;
         viewport.width = 800;
         viewport.height = 600;
+        viewport.scene = &scene;
         ui = std::make_unique<GGameUI>(&viewport, dataPath.get(), &services, config.get());
+        UseScreens(*ui, screens ? *screens : SharedScreens());
         recorder = std::make_unique<RequestRecorder>();
     }
 
@@ -81,6 +125,7 @@ struct Rig {
     GInputLogic logic;
     GSoundManager sounds;
     FakeServices services;
+    GJ4Scene scene;
     GJ4Viewport viewport;
     std::unique_ptr<GGameUI> ui;
     std::unique_ptr<RequestRecorder> recorder;

@@ -168,6 +168,7 @@ TEST(GameUI, MenuAndGameOverMusicFollowTheScreens)
     silent.services.sounds = nullptr;
     silent.ui = std::make_unique<GGameUI>(&silent.viewport, silent.dataPath.get(), &silent.services,
                                           silent.config.get());
+    frontendtest::UseScreens(*silent.ui, frontendtest::SharedScreens());
     silent.ui->GetSetup()->sounds[GGameSetup::kCommitted].musicOn = 1;
     ASSERT_TRUE(silent.ui->SetScreen(25));
     EXPECT_FALSE(silent.ui->IsMenuMusicOn() || silent.ui->IsGameOverMusicOn());

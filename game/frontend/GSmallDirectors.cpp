@@ -1,0 +1,336 @@
+#include "game/frontend/GSmallDirectors.h"
+
+#include "game/frontend/GGameSetup.h"
+#include "game/frontend/GUIActionEvent.h"
+#include "game/frontend/GUIWidgetFactory.h"
+
+namespace {
+
+// The screens' node names; a note (from 0xC7 on) is part of the name.
+constexpr const char* kScreenBackground = "PANTALLA_CHARACTER";
+constexpr const char* kBackground = "FONDO_CHARACTER";
+constexpr const char* kBack = "BTN_BACK\xC7" "LOAD_001";
+constexpr const char* kLoad = "BTN_LOAD\xC7" "LOAD_002";
+constexpr const char* kOk = "BTN_OK\xC7" "LOAD_002";
+constexpr const char* kContinue = "BTN_GRP_CONTINUE";
+constexpr const char* kExit = "BTN_GRP_EXIT";
+
+bool Pressed(GWidget* widget, const std::unique_ptr<GUIButton>& button)
+{
+    return button && widget == button.get() && widget->state == 2;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- screen 1
+
+bool GMainMenuDirector::BuildScreen()
+{
+    GUIWidgetFactory& factory = Factory();
+    LoadScreen(1);
+    if (!Keep(screenBackground, factory.CreateAnimationEffect(kScreenBackground, "Clip01", this)) ||
+        !Keep(background, factory.CreateAnimationEffect(kBackground, "Clip00", this)) ||
+        !Keep(playGame, factory.CreateButton("BTN_GRP_01_PLAYGAME\xC7" "LOAD_002", this)) ||
+        !Keep(ranking, factory.CreateButton("BTN_GRP_01_RANKING\xC7" "LOAD_003", this)) ||
+        !Keep(options, factory.CreateButton("BTN_GRP_01_OPTIONS\xC7" "LOAD_008", this)) ||
+        !Keep(exit, factory.CreateButton("BTN_GRP_01_EXIT\xC7" "LOAD_006", this))) {
+        return false;
+    }
+    screenBackground->GetModel()->StartClip("Clip01", false);
+    background->GetModel()->StartClip("Clip00", true);
+    return true;
+}
+
+void GMainMenuDirector::ProcessInput(const GEvent& event)
+{
+    PassInput(event, {playGame.get(), ranking.get(), options.get(), exit.get()});
+    PressByKeys(event, playGame.get(), exit.get());
+}
+
+void GMainMenuDirector::OnWidgetEvent(GWidget* widget)
+{
+    const struct {
+        const std::unique_ptr<GUIButton>& button;
+        std::uint16_t screen;
+    } rows[] = {{playGame, 2}, {ranking, 3}, {options, 8}, {exit, 6}};
+    for (const auto& row : rows) {
+        if (Pressed(widget, row.button)) {
+            SetLastScreen(1);
+            SendAction(UIA_LOAD_SCREEN, row.screen);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- screen 2
+
+bool GPlayGameDirector::BuildScreen()
+{
+    GUIWidgetFactory& factory = Factory();
+    LoadScreen(2);
+    if (!Keep(screenBackground, factory.CreateAnimationEffect(kScreenBackground, "Clip01", this)) ||
+        !Keep(background, factory.CreateAnimationEffect(kBackground, "Clip00", this)) ||
+        !Keep(school, factory.CreateButton("_BTN_GRP_01_BULLFIGHTING\xC7" "LOAD007", this)) ||
+        !Keep(national, factory.CreateButton("BTN_GRP_01_NATIONAL\xC7" "LOAD_007", this)) ||
+        !Keep(manoAMano, factory.CreateButton("_BTN_GRP_01_INTERNATIONAL\xC7" "LOAD008", this)) ||
+        !Keep(international, factory.CreateButton("_BTN_GRP_01_INTERNATIONAL\xC7" "LOAD007", this)) ||
+        !Keep(career, factory.CreateButton("_BTN_GRP_01_ROADTO\xC7" "LOAD007", this)) ||
+        !Keep(back, factory.CreateButton(kBack, this))) {
+        return false;
+    }
+    screenBackground->GetModel()->StartClip("Clip01", false);
+    background->GetModel()->StartClip("Clip00", true);
+    return true;
+}
+
+void GPlayGameDirector::ProcessInput(const GEvent& event)
+{
+    PassInput(event, {school.get(), national.get(), manoAMano.get(), international.get(), career.get(), back.get()});
+    PressByKeys(event, national.get(), back.get());
+}
+
+void GPlayGameDirector::OnWidgetEvent(GWidget* widget)
+{
+    constexpr std::int32_t kUnchanged = -1;
+    const struct {
+        const std::unique_ptr<GUIButton>& button;
+        std::int32_t gameMode;
+        std::int32_t action;
+        std::uint16_t screen;
+    } rows[] = {
+        {school, 0, UIA_START_FIGHT, 0},      {national, 1, UIA_LOAD_SCREEN, 7},
+        {manoAMano, 4, UIA_LOAD_SCREEN, 7},   {international, 2, UIA_LOAD_SCREEN, 7},
+        {career, 3, UIA_LOAD_SCREEN, 7},      {back, kUnchanged, UIA_LOAD_SCREEN, 1},
+    };
+    for (const auto& row : rows) {
+        if (Pressed(widget, row.button)) {
+            SetLastScreen(2);
+            if (row.gameMode != kUnchanged && setup_) {
+                setup_->gameMode = row.gameMode;
+            }
+            SendAction(UIA_RESET_SETUP);
+            SendAction(row.action, row.screen);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- screen 4
+
+bool GInGameMano2ManoDirector::BuildScreen()
+{
+    GUIWidgetFactory& factory = Factory();
+    LoadScreen(4);
+    return Keep(resume, factory.CreateButton(kContinue, this)) && Keep(exit, factory.CreateButton(kExit, this));
+}
+
+void GInGameMano2ManoDirector::ProcessInput(const GEvent& event)
+{
+    PassInput(event, {resume.get(), exit.get()});
+    PressByKeys(event, resume.get(), exit.get());
+}
+
+void GInGameMano2ManoDirector::OnWidgetEvent(GWidget* widget)
+{
+    if (Pressed(widget, resume)) {
+        SetLastScreen(4);
+        SendAction(UIA_RESUME_FIGHT, 2);
+    } else if (Pressed(widget, exit)) {
+        SetLastScreen(4);
+        SendAction(UIA_LEAVE_FIGHT, 2);
+    }
+}
+
+// ---------------------------------------------------------------- screen 5
+
+bool GInGameMenuDirector::BuildScreen()
+{
+    GUIWidgetFactory& factory = Factory();
+    LoadScreen(5);
+    return Keep(exit, factory.CreateButton(kExit, this)) && Keep(resume, factory.CreateButton(kContinue, this)) &&
+           Keep(restart, factory.CreateButton("BTN_GRP_RESTART", this));
+}
+
+void GInGameMenuDirector::ProcessInput(const GEvent& event)
+{
+    PassInput(event, {exit.get(), resume.get(), restart.get()});
+    PressByKeys(event, resume.get(), exit.get());
+}
+
+void GInGameMenuDirector::OnWidgetEvent(GWidget* widget)
+{
+    if (Pressed(widget, exit)) {
+        SetLastScreen(5);
+        SendAction(UIA_LEAVE_FIGHT);
+    } else if (Pressed(widget, resume)) {
+        SetLastScreen(5);
+        SendAction(UIA_RESUME_FIGHT);
+    } else if (Pressed(widget, restart)) {
+        SendAction(UIA_RESTART_FIGHT);
+    }
+}
+
+// ---------------------------------------------------------------- screen 6
+
+bool GExitDirector::BuildScreen()
+{
+    GUIWidgetFactory& factory = Factory();
+    LoadScreen(6);
+    if (!Keep(yes, factory.CreateButton("BTN_GRP_01_YES\xC7" "EXITAPP", this)) ||
+        !Keep(no, factory.CreateButton("BTN_GRP_01_NO\xC7" "RETURN", this)) ||
+        !Keep(background, factory.CreateAnimationEffect(kBackground, "Clip00", this))) {
+        return false;
+    }
+    background->GetModel()->StartClip("Clip00", true);
+    return true;
+}
+
+void GExitDirector::ProcessInput(const GEvent& event)
+{
+    PassInput(event, {yes.get(), no.get()});
+    PressByKeys(event, yes.get(), no.get());
+}
+
+void GExitDirector::OnWidgetEvent(GWidget* widget)
+{
+    if (Pressed(widget, yes)) {
+        SetLastScreen(6);
+        SendAction(UIA_EXIT_APP);
+    } else if (Pressed(widget, no)) {
+        SetLastScreen(6);
+        SendAction(UIA_RETURN);
+    }
+}
+
+// --------------------------------------------------------------- screen 19
+
+bool GCfgSceneDirector::BuildScreen()
+{
+    GUIWidgetFactory& factory = Factory();
+    LoadScreen(19);
+    if (!Keep(background, factory.CreateAnimationEffect(kBackground, "Clip00", this)) ||
+        !Keep(start, factory.CreateButton(kLoad, this)) ||
+        !Keep(bullRing, factory.CreateButton("BTN_GRP_01_BULLRING\xC7" "LOAD_020", this)) ||
+        !Keep(bull, factory.CreateButton("BTN_GRP_01_BULL\xC7" "LOAD_024", this)) ||
+        !Keep(back, factory.CreateButton(kBack, this))) {
+        return false;
+    }
+    background->GetModel()->StartClip("Clip00", true);
+    return true;
+}
+
+void GCfgSceneDirector::OnScreenReady()
+{
+    if (setup_ && setup_->gameMode == 4 && back) {
+        back->SetVisible(false);
+        back->enabled = false;
+    }
+}
+
+void GCfgSceneDirector::ProcessInput(const GEvent& event)
+{
+    PassInput(event, {start.get(), bullRing.get(), bull.get(), back.get()});
+    PressByKeys(event, start.get(), back.get());
+}
+
+void GCfgSceneDirector::OnWidgetEvent(GWidget* widget)
+{
+    if (Pressed(widget, start)) {
+        SetLastScreen(19);
+        SendAction(UIA_START_FIGHT);
+    } else if (Pressed(widget, bullRing)) {
+        SetLastScreen(19);
+        SendAction(UIA_LOAD_SCREEN, 20);
+    } else if (Pressed(widget, bull)) {
+        SetLastScreen(19);
+        SendAction(UIA_LOAD_SCREEN, 24);
+    } else if (Pressed(widget, back)) {
+        SetLastScreen(19);
+        SendAction(UIA_LOAD_SCREEN, 7);
+    }
+}
+
+// --------------------------------------------------------------- screen 25
+
+bool GGameOverDirector::BuildScreen()
+{
+    GUIWidgetFactory& factory = Factory();
+    LoadScreen(25);
+    if (!Keep(back, factory.CreateButton(kBack, this)) || !Keep(restart, factory.CreateButton(kLoad, this)) ||
+        !Keep(ok, factory.CreateButton(kOk, this)) ||
+        !Keep(background, factory.CreateAnimationEffect(kBackground, "Clip00", this))) {
+        return false;
+    }
+    background->GetModel()->StartClip("Clip00", true);
+    return true;
+}
+
+void GGameOverDirector::OnScreenReady()
+{
+    const bool mano = setup_ && setup_->gameMode == 4;
+    if (!mano) {
+        ok->enabled = false;
+        return;
+    }
+    ok->SetVisible(true);
+    for (GUIButton* button : {back.get(), restart.get()}) {
+        button->SetVisible(false);
+        button->enabled = false;
+    }
+}
+
+void GGameOverDirector::ProcessInput(const GEvent& event)
+{
+    PassInput(event, {back.get(), restart.get(), ok.get()});
+    const bool mano = setup_ && setup_->gameMode == 4;
+    PressByKeys(event, mano ? ok.get() : restart.get(), mano ? ok.get() : back.get());
+}
+
+void GGameOverDirector::OnWidgetEvent(GWidget* widget)
+{
+    if (Pressed(widget, back)) {
+        SetLastScreen(25);
+        SendAction(UIA_LEAVE_FIGHT, 1);
+    } else if (Pressed(widget, restart)) {
+        SetLastScreen(25);
+        SendAction(UIA_RESTART_FIGHT);
+    } else if (Pressed(widget, ok) && setup_ && setup_->gameMode == 4) {
+        SendAction(UIA_LEAVE_FIGHT, 1);
+    }
+}
+
+// --------------------------------------------------------------- screen 28
+
+bool GExitCreditDirector::BuildScreen()
+{
+    LoadScreen(28);
+    return true;
+}
+
+// --------------------------------------------------------------- screen 30
+
+bool GNextPlayerDirector::BuildScreen()
+{
+    GUIWidgetFactory& factory = Factory();
+    LoadScreen(30);
+    if (!Keep(ok, factory.CreateButton(kOk, this)) || !Keep(plane, factory.CreateLabel("pPlane12", this, 3)) ||
+        !Keep(background, factory.CreateAnimationEffect(kBackground, "Clip00", this))) {
+        return false;
+    }
+    background->GetModel()->StartClip("Clip00", true);
+    return true;
+}
+
+void GNextPlayerDirector::ProcessInput(const GEvent& event)
+{
+    PassInput(event, {ok.get()});
+    PressByKeys(event, ok.get(), nullptr);
+}
+
+void GNextPlayerDirector::OnWidgetEvent(GWidget* widget)
+{
+    if (Pressed(widget, ok)) {
+        SetLastScreen(30);
+        SendAction(UIA_START_FIGHT);
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The menu screens: "Interface\MO_GUI#NNN.grf", one graph per screen, and
+// the state textures of their widgets in "BitMaps\dt_gui.grf".
+//
+// A screen is described by tables: its widgets (node name, kind, state
+// count, rectangle on the GUI plane), its animated backgrounds, its 3D
+// previews and its blend nodes. A widget is a transform of the exact name
+// whose first child is a quad on the plane z = 0 (x 0 to 8, y -6 to 0, the
+// frame of "MO_GUI#initial_setup.GRF"); the quad's shader is named after
+// the node (up to its note) + "_S1" + 0xC7 + the names of the state
+// textures 1, 2... joined by 0xED, and draws the state-0 texture, which the
+// graph holds. Each state is one flat colour (GuiStateColour); a text field's
+// texture is 256 x 32 so that text can be drawn into it.
+//
+// Further screens add a table function to the list in GuiScreens.cpp.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gamedata/GameData.h"
+
+namespace gamedata {
+
+// A rectangle on the GUI plane: x from x0 to x1 (0 to 8), y from y0 to y1
+// (-6 to 0, y0 the lower edge).
+struct GuiRect {
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+};
+
+enum class GuiKind {
+    Button,     // states 0 normal, 1 hovered, 2 pressed
+    Label,      // one look per state
+    TextField,  // 256 x 32, drawn into
+    Slider,     // a wrapping texture that scrolls with the value
+    List,       // a line of a list, 256 x 32 like a text field
+    Plane,      // a plain plane: a shader and texture, states as given
+};
+
+// What a widget lacks, for tests that make a screen refuse its scene.
+enum class GuiFault {
+    None,
+    NoNode,     // the transform is left out
+    NoShader,   // the quad has no shader
+    NoTexture,  // the shader's texture is not in the graph
+};
+
+struct GuiWidget {
+    std::string name;  // the node's exact name, note included
+    GuiKind kind = GuiKind::Button;
+    int states = 3;  // states 1 .. states - 1 get a texture in dt_gui.grf
+    GuiRect rect;
+    GuiFault fault = GuiFault::None;
+};
+
+// An animation manager of that name whose clips "Clip00", "Clip01"... move
+// a plane of its own across rect and back.
+struct GuiBackground {
+    std::string manager;
+    GuiRect rect;
+    int clips = 2;
+};
+
+// A 3D preview: a transform the mouse turns (control) holding the widget
+// node (a quad drawing a surfaceSize square texture, the picture's target),
+// a picking quad (collision), a loose blend mesh of blendTargets targets
+// (none when blendNode is empty) and an animation manager whose clips
+// "Clip00", "Clip01"... sway and raise the widget node.
+struct GuiPreview {
+    std::string widget;
+    std::string control;
+    std::string collision;
+    std::string manager;
+    std::string blendNode;
+    int blendTargets = 0;
+    int clips = 2;
+    int surfaceSize = 256;
+    GuiRect rect;
+};
+
+struct GuiScreen {
+    int number = 0;
+    std::vector<GuiWidget> widgets;
+    std::vector<GuiBackground> backgrounds;
+    std::vector<GuiPreview> previews;
+};
+
+struct GuiRgb {
+    std::uint8_t r, g, b;
+};
+
+// The flat colour of a widget kind in a state (0, 1, 2 and on).
+GuiRgb GuiStateColour(GuiKind kind, int state);
+// The name of a widget's state texture k >= 1 (entry name + ".tga"): one
+// per kind, node name (note included, so that two nodes of one stem have
+// shaders of their own) and state.
+std::string GuiStateTextureName(GuiKind kind, const std::string& node, int state);
+// The state textures' archive.
+inline constexpr const char* kGuiTextureArchive = "BitMaps\\dt_gui.grf";
+// "Interface\MO_GUI#NNN.grf".
+std::string GuiScreenFile(int number);
+
+// Every screen of the data set.
+std::vector<GuiScreen> GuiScreens();
+// The screen of that number from GuiScreens; empty (number 0) when none.
+GuiScreen FindGuiScreen(int number);
+
+// Writes screens' graphs, then their state textures into one archive.
+class GuiScreenWriter {
+public:
+    explicit GuiScreenWriter(DataSink& sink) : sink_(sink) {}
+    // The screen's graph; its state textures are kept for Finish.
+    bool Write(const GuiScreen& screen);
+    // "BitMaps\dt_gui.grf" with every state texture written so far, each
+    // name once.
+    bool Finish();
+
+private:
+    DataSink& sink_;
+    std::map<std::string, GuiRgb> textures_;
+};
+
+// The family: every screen and dt_gui.grf.
+bool BuildGuiScreens(DataSink& sink);
+
+}  // namespace gamedata
