@@ -24,6 +24,7 @@
 #include "gamedata/Families.h"
 #include "gamedata/FramePacks.h"
 #include "gamedata/GameData.h"
+#include "gamedata/GuiScreens.h"
 #include "game/corrida/DAvezodParamTable.h"
 #include "game/records/GBullRingNames.h"
 #include "game/records/GScoreBook.h"
@@ -607,5 +608,22 @@ int main(int argc, char** argv)
     // DEFAULT, W refused in slot 3, DEFAULT again.
     Put(out / "key_capture", "capture-refuse-default",
         Bytes{0, 40, 3, 28, 12, 1, 2, 9, 37, 5});
+    // The menus' node and shader names; key sequences typing the text
+    // fields' names (one key a line, an empty line between input events).
+    for (const gamedata::GuiScreen& screen : gamedata::GuiScreens()) {
+        for (const gamedata::GuiWidget& widget : screen.widgets) {
+            const std::string id = std::to_string(screen.number) + "-" + std::to_string(&widget - &screen.widgets[0]);
+            Put(out / "gui_note", "node-" + id, widget.name);
+            Put(out / "gui_note", "shader-" + id, gamedata::GuiShaderName(widget));
+            if (widget.kind == gamedata::GuiKind::TextField && screen.number == 7) {
+                std::string keys = "CAPS_LOCK\n";
+                for (const char c : widget.name) {
+                    keys += c == '_' ? std::string("SPACE") : std::string(1, c);
+                    keys += "\n\n";
+                }
+                Put(out / "text_field", "type-" + id, keys + "HOME\nBACK_SPACE\nLEFT\nRIGHT\nEND\nBACK_SPACE\n");
+            }
+        }
+    }
     return 0;
 }

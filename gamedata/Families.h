@@ -54,5 +54,8 @@ bool BuildPeons(DataSink& sink);
 // Interface\MO_GUI#NNN.grf: the menu screens; BitMaps\dt_gui.grf: their
 // widgets' state textures.
 bool BuildGuiScreens(DataSink& sink);
+// BitMaps\dt_face.grf, dt_hair.grf, dt_suit.grf, dt_adorning.grf: the
+// torero's look textures.
+bool BuildLookPacks(DataSink& sink);
 
 }  // namespace gamedata

@@ -40,6 +40,7 @@ constexpr std::array kFamilies = {
     Family{"corridaoverlay", 0x6101, &BuildCorridaOverlay},
     Family{"peons", 0x6103, &BuildPeons},
     Family{"guiscreens", 0xA104, &BuildGuiScreens},
+    Family{"lookpacks", 0xA114, &BuildLookPacks},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)

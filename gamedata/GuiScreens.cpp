@@ -46,6 +46,15 @@ std::string Plain(std::string_view name)
     return out;
 }
 
+// The name of a widget's state texture k >= 1: the given one, else the
+// generated one.
+std::string StateTexture(const GuiWidget& widget, int k)
+{
+    const auto given = static_cast<std::size_t>(k - 1);
+    return given < widget.stateNames.size() ? widget.stateNames[given]
+                                            : GuiStateTextureName(widget.kind, widget.name, k);
+}
+
 std::vector<std::uint8_t> Flat(int w, int h, GuiRgb c)
 {
     std::vector<std::uint8_t> bgra;
@@ -132,7 +141,7 @@ public:
             return;
         }
         auto* node = kit_.Add<j4Transform>(widget.name.c_str());
-        Quad(node, widget.name, widget.kind, widget.states, widget.rect, widget.fault, 0.0f);
+        Quad(node, widget.name, widget.kind, widget.states, widget.rect, widget.fault, 0.0f, widget.stateNames);
     }
 
     void Background(const GuiBackground& background)
@@ -167,7 +176,9 @@ public:
         auto* widget = kit_.Add<j4Transform>(preview.widget.c_str(), control);
         j4Texture* texture = kit_.Texture((plain + "_T0").c_str(), side, side, skin);
         kit_.Quad((plain + "Shape").c_str(), widget, -half / 2, 0.0f, half / 2, height, 0.0f, {0, 0}, {1, 1},
-                  kit_.UnlitShader((Stem(preview.widget) + "_S1").c_str(), texture));
+                  kit_.UnlitShader(ShaderName(preview.widget, GuiKind::Label, preview.states, preview.stateNames)
+                                       .c_str(),
+                                   texture));
         auto* collision = kit_.Add<j4Transform>(preview.collision.c_str(), control);
         kit_.Quad((Plain(preview.collision) + "Shape").c_str(), collision, -half, 0.0f, half, height, -0.1f, {0, 0},
                   {1, 1}, nullptr);
@@ -175,23 +186,31 @@ public:
             auto* blend = kit_.AddLoose<j4BlendMesh>(preview.blendNode.c_str());
             blend->SetNumberTargets(preview.blendTargets);
         }
+        if (!preview.blendNode2.empty()) {
+            auto* blend = kit_.AddLoose<j4BlendMesh>(preview.blendNode2.c_str());
+            blend->SetNumberTargets(preview.blendTargets2);
+        }
         Animate(preview.manager, widget, "RotateY", "TranslateY", preview.clips);
     }
 
 private:
+    // The stem + "_S1", then the note naming the state textures, each kept
+    // for dt_gui.grf.
+    std::string ShaderName(const std::string& name, GuiKind kind, int states, const std::vector<std::string>& names)
+    {
+        GuiWidget widget{name, kind, states, {}, GuiFault::None};
+        widget.stateNames = names;
+        for (int k = 1; k < states; ++k) {
+            textures_[StateTexture(widget, k)] = GuiStateColour(kind, k);
+        }
+        return GuiShaderName(widget);
+    }
+
     void Quad(j4Transform* node, const std::string& name, GuiKind kind, int states, const GuiRect& r, GuiFault fault,
-              float z)
+              float z, const std::vector<std::string>& names = {})
     {
         const std::string plain = Plain(name);
-        std::string shaderName = Stem(name) + "_S1";
-        if (states > 1) {
-            shaderName += kNote;
-            for (int k = 1; k < states; ++k) {
-                const std::string texture = GuiStateTextureName(kind, name, k);
-                textures_[texture] = GuiStateColour(kind, k);
-                shaderName += (k > 1 ? std::string(1, kJoin) : std::string()) + texture;
-            }
-        }
+        const std::string shaderName = ShaderName(name, kind, states, names);
         j4Shader* shader = nullptr;
         if (fault != GuiFault::NoShader) {
             j4Texture* texture = nullptr;
@@ -376,11 +395,150 @@ std::vector<GuiScreen> CoreScreens()
     return screens;
 }
 
+// Screen 20: the bull-ring choice. A list's state k >= 1 shows the ring
+// whose file stem follows the texture name's two-byte prefix; state 0 is
+// the category's first ring.
+GuiScreen RingScreen()
+{
+    GuiScreen screen{20, {}, {Fondo()}, {}};
+    auto& w = screen.widgets;
+    w.push_back(Label("BTN_CATEGORY", 4, {2.6f, -1.0f, 5.4f, -0.5f}));
+    w.push_back(Button("BTN_LEFT", {2.0f, -1.0f, 2.5f, -0.5f}));
+    w.push_back(Button("BTN_RIGHT", {5.5f, -1.0f, 6.0f, -0.5f}));
+    const struct {
+        const char* node;
+        std::vector<std::string> names;
+    } lists[] = {
+        {"BTN_GRP_01_NYMES", {"R_ecuador", "R_mexico", "R_nimes", "R_tokyo", "R_eeuu"}},
+        {"BTN_GRP_01_NYMES1", {"R_bilbao", "R_madrid", "R_sansebastian", "R_sevilla", "R_valencia", "R_zaragoza"}},
+        {"BTN_GRP_01_NYMES2", {"R_cadiz", "R_merida", "R_pamplona", "R_valladolid"}},
+        {"BTN_GRP_01_NYMES3", {"R_chinchon", "R_mudela"}},
+    };
+    for (const auto& list : lists) {
+        GuiWidget widget = Label(list.node, static_cast<int>(list.names.size()) + 1, {2.2f, -2.0f, 5.8f, -1.4f});
+        widget.stateNames = list.names;
+        w.push_back(widget);
+    }
+    w.push_back(Button("BTN_GRP_01_UPARROW\xC7" "SCROLLUP_LST_GRP_01_SREPLAY", {6.0f, -1.7f, 6.4f, -1.4f}));
+    w.push_back(Button("BTN_GRP_01_DOWNARROW\xC7" "SCROLLDOWN_LST_GRP_01_SREPLAY", {6.0f, -2.0f, 6.4f, -1.75f}));
+    w.push_back(Label("LBL_PLAZAOVALO", 21, {0.4f, -4.4f, 2.2f, -2.4f}));
+    w.push_back(Label("LBL_PLAZAOVALO1", 21, {2.4f, -4.4f, 4.2f, -2.4f}));
+    w.push_back(Label("LBL_PLAZAOVALO2", 21, {4.4f, -4.4f, 6.2f, -2.4f}));
+    w.push_back(Label("LBL_FICHA", 21, {6.4f, -4.4f, 7.8f, -2.4f}));
+    w.push_back(Button("BTN_OK\xC7" "LOAD_002", kNextCorner));
+    w.push_back(Button("BTN_BACK\xC7" "LOAD_001", kBackCorner));
+    return screen;
+}
+
+// Screen 24: the bull's horns, build, skin and quality around its preview.
+GuiScreen BullScreen()
+{
+    GuiScreen screen{24, {}, {Fondo()}, {}};
+    auto& w = screen.widgets;
+    struct Group {
+        const char* label;
+        int states;
+        const char* up;
+        const char* down;
+        const char* slider;
+        const char* sliderUp;
+        const char* sliderDown;
+    };
+    const Group groups[] = {
+        {"LBL_GRP_01_DIRECTION\xC7" "SETLINK_SLD_GRP_02_DIR", 4, "BTN_GRP_01_UP1\xC7" "SWPTEX_LBL_GRP_01_DIRECTION_UP",
+         "BTN_GRP_01_DOWN1\xC7" "SWPTEX_LBL_GRP_01_DIRECTION_DOWN", "SLD_GRP_02_DIR\xC7" "SETLINK_BLL_GRP_09_BULL",
+         "BTN_GRP_02_UP2\xC7" "SLIDEUP_SLD_GRP_02_DIR", "BTN_GRP_02_DOWN2\xC7" "SLIDEDOWN_SLD_GRP_02_DIR"},
+        {"LBL_GRP_03_SIZE\xC7" "SETLINK_SLD_GRP_04_SZ", 2, "BTN_GRP_03_UP3\xC7" "SWPTEX_LBL_GRP_03_SIZE_UP",
+         "BTN_GRP_03_DOWN3\xC7" "SWPTEX_LBL_GRP_03_SIZE_DOWN", "SLD_GRP_04_SZ\xC7" "SETLINK_BLL_GRP_09_BULL",
+         "BTN_GRP_04_UP4\xC7" "SLIDEUP_SLD_GRP_04_SZ", "BTN_GRP_04_DOWN4\xC7" "SLIDEDOWN_SLD_GRP_04_SZ"},
+        {"LBL_GRP_05_OPENING\xC7" "SETLINK_SLD_GRP_06_OPEN", 2, "BTN_GRP_05_UP5\xC7" "SWPTEX_LBL_GRP_05_OPENING_UP",
+         "BTN_GRP_05_DOWN5\xC7" "SWPTEX_LBL_GRP_05_OPENING_DOWN", "SLD_GRP_06_OPEN\xC7" "SETLINK_BLL_GRP_09_BULL",
+         "BTN_GRP_06_UP6\xC7" "SLIDEUP_SLD_GRP_06_OPEN", "BTN_GRP_06_DOWN6\xC7" "SLIDEDOWN_SLD_GRP_06_OPEN"},
+        {"LBL_GRP_07_SPECIAL\xC7" "SETLINK_SLD_GRP_08_SPC", 2, "BTN_GRP_07_UP7\xC7" "SWPTEX_LBL_GRP_07_SPECIAL_UP",
+         "BTN_GRP_07_DOWN7\xC7" "SWPTEX_LBL_GRP_07_SPECIAL_DOWN", "SLD_GRP_08_SPC\xC7" "SETLINK_BLL_GRP_09_BULL",
+         "BTN_GRP_08_UP8\xC7" "SLIDEUP_SLD_GRP_08_SPC", "BTN_GRP_08_DOWN8\xC7" "SLIDEDOWN_SLD_GRP_08_SPC"},
+    };
+    float top = -0.5f;
+    for (const Group& g : groups) {
+        w.push_back(Button(g.up, {0.3f, top - 0.3f, 0.6f, top}));
+        w.push_back(Label(g.label, g.states, {0.7f, top - 0.3f, 2.3f, top}));
+        w.push_back(Button(g.down, {2.4f, top - 0.3f, 2.7f, top}));
+        w.push_back(Button(g.sliderDown, {0.3f, top - 0.7f, 0.6f, top - 0.4f}));
+        w.push_back(GuiWidget{g.slider, GuiKind::Slider, 1, {0.7f, top - 0.7f, 2.3f, top - 0.4f}, GuiFault::None});
+        w.push_back(Button(g.sliderUp, {2.4f, top - 0.7f, 2.7f, top - 0.4f}));
+        top -= 0.9f;
+    }
+    w.push_back(Label("pPlane1", 3, {3.0f, -0.9f, 5.0f, -0.4f}));
+    w.push_back(Button("BTN_GRP_10_LEFT", {0.3f, -4.6f, 0.6f, -4.3f}));
+    w.push_back(GuiWidget{"BTN_GRP_10_CORP1", GuiKind::Slider, 1, {0.7f, -4.6f, 2.3f, -4.3f}, GuiFault::None});
+    w.push_back(Button("BTN_GRP_10_RIGHT", {2.4f, -4.6f, 2.7f, -4.3f}));
+    w.push_back(Button("pPlane3", {3.0f, -5.6f, 3.3f, -5.3f}));
+    w.push_back(Label("pPlane2", 3, {3.4f, -5.6f, 4.6f, -5.3f}));
+    w.push_back(Button("pPlane4", {4.7f, -5.6f, 5.0f, -5.3f}));
+    // The skins' state names are coat files without ".TGA"; state 0 is the
+    // default coat.
+    const std::vector<std::string> skins = {
+        "T_ALBARDADO_S",   "T_ANTEADO_S",     "T_ATIZONADO_S",      "T_AZABACHE_S",    "T_BERRCOCAL_S",
+        "T_BERRCO_S",      "T_BERRNE_S",      "T_BURRACO_S",        "T_CARDENO_S",     "T_CASTANYO_S",
+        "T_CHORRMOR_S",    "T_CHORRVER01_S",  "T_CHORRVER_S",       "T_COLORADO_S",    "T_ENSABANADO_S",
+        "T_JABONERO_S",    "T_JIJON_S",       "T_MELOCOTON_S",      "T_MOSQUEADO_S",   "T_MULATO01_S",
+        "T_MULATO_S",      "T_NEGROBRAGA01_S", "T_NEGROBRAGA_S",    "T_NEGROCALCE_S",  "T_NEGROLISTON_S",
+        "T_RETINTO_S",     "T_SALINERO_S",    "T_SARDO_S"};
+    w.push_back(Button("BTN_GRP_11_DOWN11\xC7" "SWPTEX_LBL_GRP_11_SKIN_DOWN\xE1" "BLL_GRP_09_BULL_DOWN",
+                       {5.4f, -5.6f, 5.7f, -5.3f}));
+    GuiWidget skinLabel = Label("LBL_GRP_11_SKIN", 29, {5.8f, -5.6f, 7.0f, -5.3f});
+    skinLabel.stateNames = skins;
+    w.push_back(skinLabel);
+    w.push_back(Button("BTN_GRP_11_UP11\xC7" "SWPTEX_LBL_GRP_11_SKIN_UP\xE1" "BLL_GRP_09_BULL_UP",
+                       {7.1f, -5.6f, 7.4f, -5.3f}));
+    w.push_back(Button("BTN_OK\xC7" "LOAD_002", {6.1f, -0.9f, 7.7f, -0.4f}));
+    w.push_back(Button("BTN_BACK\xC7" "LOAD_001", {6.1f, -1.5f, 7.7f, -1.0f}));
+    GuiPreview preview{"Bull_Surface", "BLL_GRP_09_BULL", "Collision_Box", "Bull_Character", "Cuernos_Config_206",
+                       11, 2, 64, {3.2f, -5.0f, 5.8f, -1.2f}};
+    preview.states = 29;
+    preview.stateNames = skins;
+    preview.blendNode2 = "Complexion_1436";
+    preview.blendTargets2 = 2;
+    screen.previews.push_back(preview);
+    return screen;
+}
+
+// Screen 29: the result of a mano a mano.
+GuiScreen ManoResultScreen()
+{
+    GuiScreen screen{29, {}, {}, {}};
+    auto& w = screen.widgets;
+    w.push_back(Button("BTN_BACK\xC7" "LOAD_001", kBackCorner));
+    w.push_back(Button("BTN_OK\xC7" "LOAD_002", kNextCorner));
+    w.push_back(Field("pPlane31", {1.0f, -1.6f, 3.8f, -1.2f}));
+    w.push_back(Field("pPlane32", {4.2f, -1.6f, 7.0f, -1.2f}));
+    w.push_back(Label("pPlane24", 3, {0.2f, -2.2f, 0.9f, -1.8f}));
+    w.push_back(Field("TXF_LST_GRP_01_SREPLAY_7_12", {1.0f, -2.2f, 3.8f, -1.8f}));
+    w.push_back(Field("TXF_LST_GRP_01_SREPLAY_7_8", {4.2f, -2.2f, 7.0f, -1.8f}));
+    w.push_back(Label("pPlane25", 3, {0.2f, -2.8f, 0.9f, -2.4f}));
+    w.push_back(Field("TXF_LST_GRP_01_SREPLAY_7_11", {1.0f, -2.8f, 3.8f, -2.4f}));
+    w.push_back(Field("TXF_LST_GRP_01_SREPLAY_7_10", {4.2f, -2.8f, 7.0f, -2.4f}));
+    w.push_back(Label("pPlane26", 3, {0.2f, -3.4f, 0.9f, -3.0f}));
+    w.push_back(Label("pPlane29", 3, {1.0f, -3.4f, 3.8f, -3.0f}));
+    w.push_back(Label("pPlane30", 3, {4.2f, -3.4f, 7.0f, -3.0f}));
+    w.push_back(Button("pPlane21", {2.2f, -0.9f, 5.8f, -0.3f}));
+    w.push_back(Button("CUADRADO_pPlane21", {0.2f, -5.0f, 0.9f, -4.6f}));
+    w.push_back(Label("pPlane27", 3, {1.0f, -4.4f, 2.8f, -4.0f}));
+    w.push_back(Field("TXF_LST_GRP_01_SREPLAY_7_9", {3.0f, -4.4f, 7.0f, -4.0f}));
+    return screen;
+}
+
+std::vector<GuiScreen> ChoiceScreens()
+{
+    return {RingScreen(), BullScreen(), ManoResultScreen()};
+}
+
 // The tables of every screen; a new set of screens appends its function.
 using ScreenTable = std::vector<GuiScreen> (*)();
 constexpr ScreenTable kScreenTables[] = {
     &CoreScreens,
     &RankingAndOptionsScreens,
+    &ChoiceScreens,
 };
 
 }  // namespace
@@ -408,6 +566,18 @@ std::string GuiStateTextureName(GuiKind kind, const std::string& node, int state
     // Short: a shader's name lists all of them and holds at most 1023 bytes.
     static constexpr const char* kPrefix[] = {"B_", "L_", "T_", "S_", "I_", "P_"};
     return kPrefix[static_cast<int>(kind)] + Plain(node) + "_" + std::to_string(state);
+}
+
+std::string GuiShaderName(const GuiWidget& widget)
+{
+    std::string name = Stem(widget.name) + "_S1";
+    if (widget.states > 1) {
+        name += kNote;
+        for (int k = 1; k < widget.states; ++k) {
+            name += (k > 1 ? std::string(1, kJoin) : std::string()) + StateTexture(widget, k);
+        }
+    }
+    return name;
 }
 
 std::string GuiScreenFile(int number)

@@ -55,6 +55,9 @@ struct GuiWidget {
     int states = 3;  // states 1 .. states - 1 get a texture in dt_gui.grf
     GuiRect rect;
     GuiFault fault = GuiFault::None;
+    // The names of the state textures 1, 2... when the screen's reader
+    // depends on them; GuiStateTextureName's otherwise.
+    std::vector<std::string> stateNames = {};
 };
 
 // An animation manager of that name whose clips "Clip00", "Clip01"... move
@@ -80,6 +83,12 @@ struct GuiPreview {
     int clips = 2;
     int surfaceSize = 256;
     GuiRect rect;
+    // State textures 1, 2... of the widget node (names as for a widget).
+    int states = 1;
+    std::vector<std::string> stateNames = {};
+    // A second loose blend mesh (none when empty).
+    std::string blendNode2 = {};
+    int blendTargets2 = 0;
 };
 
 struct GuiScreen {
@@ -99,6 +108,10 @@ GuiRgb GuiStateColour(GuiKind kind, int state);
 // per kind, node name (note included, so that two nodes of one stem have
 // shaders of their own) and state.
 std::string GuiStateTextureName(GuiKind kind, const std::string& node, int state);
+// The name of the shader a widget's quad draws with: the node name up to its
+// note + "_S1", then 0xC7 and the state texture names joined by 0xED when
+// the widget has more than one state (its given state names first).
+std::string GuiShaderName(const GuiWidget& widget);
 // The state textures' archive.
 inline constexpr const char* kGuiTextureArchive = "BitMaps\\dt_gui.grf";
 // "Interface\MO_GUI#NNN.grf".

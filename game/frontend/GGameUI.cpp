@@ -10,10 +10,14 @@
 #include "framework/GSoundManager.h"
 #include "framework/GSystem.h"
 #include "game/frontend/GGameSetup.h"
+#include "game/frontend/GBullDirector.h"
+#include "game/frontend/GBullRingsDirector.h"
 #include "game/frontend/GKeyDirector.h"
 #include "game/frontend/GLearnDirector.h"
 #include "game/frontend/GOptionsDirector.h"
 #include "game/frontend/GRankingDirector.h"
+#include "game/frontend/GMano2ManoDirector.h"
+#include "game/frontend/GUserNameDirector.h"
 #include "game/frontend/GScreenDirector.h"
 #include "game/frontend/GSmallDirectors.h"
 #include "game/frontend/GUIActionEvent.h"
@@ -200,16 +204,18 @@ std::unique_ptr<GScreenDirector> GGameUI::MakeDirector(std::int32_t screen)
         return std::make_unique<GNextPlayerDirector>(setup, &context_);
     case 3:
         return std::make_unique<GRankingDirector>(setup, &context_);
+    case 7:
+        return std::make_unique<GUserNameDirector>(setup, &context_);
+    case 20:
+        return std::make_unique<GBullRingsDirector>(setup, &context_);
+    case 24:
+        return std::make_unique<GBullDirector>(setup, &context_);
+    case 29:
+        return std::make_unique<GMano2ManoDirector>(setup, &context_);
     case 8:
         return std::make_unique<GOptionsDirector>(setup, &context_);
     case 18:
         return std::make_unique<GLearnDirector>(setup, &context_, learnCategory_);
-    case 7:
-    case 20:
-    case 24:
-    case 29:
-        // Screens whose own directors are still to come: keys only.
-        return std::make_unique<GKeyDirector>(setup, &context_, screen);
     default:
         return nullptr;
     }

@@ -63,14 +63,16 @@ public:
 };
 
 // Writes the GUI scene's root and the screens (every screen of the data set
-// when none are given) into data, the "Data" folder.
+// and the torero's look packs when none are given) into data, the "Data"
+// folder.
 inline bool WriteScreens(const std::filesystem::path& data, const std::vector<gamedata::GuiScreen>* screens = nullptr)
 {
     if (!gamedata::BuildFamily(*gamedata::FindFamily("loading"), data, tools::GameDataOptions()).ok) {
         return false;
     }
     if (!screens) {
-        return gamedata::BuildFamily(*gamedata::FindFamily("guiscreens"), data, tools::GameDataOptions()).ok;
+        return gamedata::BuildFamily(*gamedata::FindFamily("guiscreens"), data, tools::GameDataOptions()).ok &&
+               gamedata::BuildFamily(*gamedata::FindFamily("lookpacks"), data, tools::GameDataOptions()).ok;
     }
     gamedata::DataSink sink(data, tools::GameDataOptions());
     gamedata::GuiScreenWriter writer(sink);

@@ -1,0 +1,398 @@
+// The choice screens in the running game on the headless back-ends: the
+// real application and game UI on the generated screens and look packs, a
+// stand-in corrida, the mouse and keys through the fake input devices. The
+// player names his torero "Ana" by typing, changes hair and face (the
+// preview's texture shows the composed picture), picks a second-class ring
+// and shapes the bull; the fight's player set-up receives all of it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/j4Texture.h"
+#include "framework/GApplication.h"
+#include "framework/GImage.h"
+#include "framework/GInputLogic.h"
+#include "framework/GObserver.h"
+#include "framework/GProgramEntry.h"
+#include "framework/win32/GW32InputDeviceManager.h"
+#include "game/frontend/GGameUI.h"
+#include "game/frontend/GUserNameDirector.h"
+#include "game/records/GPlayerSetup.h"
+#include "game/shell/VOvadErizur.h"
+#include "gamedata/GameData.h"
+#include "gamedata/GuiScreens.h"
+#include "gamedata/LookPacks.h"
+#include "platform/gl.h"
+#include "platform/input_fake.h"
+#include "platform/msgqueue.h"
+#include "testkit/FakeClock.h"
+#include "testkit/FakePlatform.h"
+#include "testkit/GameFakes.h"
+#include "testkit/HeadlessGL.h"
+#include "testkit/NullAudio.h"
+#include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+class Host : public GProgramHost {
+public:
+    bool ProbeVideo() override { return true; }
+    bool ProbeInput() override { return true; }
+    bool ProbeSound() override { return true; }
+    void* LoadKillLibrary() override { return nullptr; }
+    KillFunction FindKillFunction(void*) override { return nullptr; }
+    void FreeKillLibrary(void*) override {}
+};
+
+// A window with a handle, so that the input devices take it.
+class DemoWindow : public testkit::FakeWindow {
+public:
+    using testkit::FakeWindow::FakeWindow;
+    plat::WindowId GetHandle() override { return dc; }
+};
+
+// The fakes, but the real input devices (on the fake input back-end).
+class DemoFactory : public testkit::FakeFactory {
+public:
+    explicit DemoFactory(testkit::Log* log) : testkit::FakeFactory(log), log_(log) {}
+    GWindow* CreateWindow() override
+    {
+        auto* window = new DemoWindow(log_);
+        window->dc = windowDc;
+        return window;
+    }
+    GInputDeviceManager* CreateInputDeviceManager() override { return new GW32InputDeviceManager(); }
+    bool DestroyInputDeviceManager(GInputDeviceManager* manager) override
+    {
+        delete manager;
+        return manager != nullptr;
+    }
+
+private:
+    testkit::Log* log_;
+};
+
+// Keeps the requests the game UI sends to the application.
+class Requests : public GObserver {
+public:
+    Requests() { Observe(kEventGameUI); }
+    void Notify(const GEvent& event) override
+    {
+        if (const auto* request = dynamic_cast<const GUIEvent*>(&event)) {
+            sent.push_back(request->request);
+            modes.push_back(request->mode);
+        }
+    }
+    std::vector<std::int32_t> sent;
+    std::vector<std::int32_t> modes;
+};
+
+// The real game UI, with the test's script run before each of its frames.
+class ScriptedUI : public GInterfaceGameUI {
+public:
+    explicit ScriptedUI(std::unique_ptr<GInterfaceGameUI> real) : real_(std::move(real)) {}
+    bool SetLearnCategory(std::int32_t category) override { return real_->SetLearnCategory(category); }
+    bool SetManoAManoResult(GScoreCard* a, GScoreCard* b) override { return real_->SetManoAManoResult(a, b); }
+    bool SetPlayerSetups(GPlayerSetup* a, GPlayerSetup* b) override { return real_->SetPlayerSetups(a, b); }
+    bool SetScreen(std::uint16_t screen) override
+    {
+        screens->push_back(screen);
+        return real_->SetScreen(screen);
+    }
+    bool Update() override
+    {
+        if (script) {
+            script(*this);
+        }
+        return real_->Update();
+    }
+    GGameUI& Real() { return static_cast<GGameUI&>(*real_); }
+
+    std::vector<std::uint16_t>* screens = nullptr;  // outlives the game UI
+    std::function<void(ScriptedUI&)> script;
+
+private:
+    std::unique_ptr<GInterfaceGameUI> real_;
+};
+
+// The program entry makes the application through a plain function.
+testkit::FakeGameParts* g_parts = nullptr;
+testkit::FakeClock* g_clock = nullptr;
+std::function<void(ScriptedUI&)> g_script;
+std::vector<std::uint16_t> g_screens;
+std::unique_ptr<Requests> g_requests;
+
+GApplication* MakeDemoGame()
+{
+    GGameParts parts = g_parts->Parts();
+    parts.makeGameUI = [](GJ4Viewport* v, GDataPath* d, GApplicationCommon* a, GGameConfig* c) {
+        auto ui = std::make_unique<ScriptedUI>(MakeGameUI(v, d, a, c));
+        g_requests = std::make_unique<Requests>();
+        ui->script = g_script;
+        ui->screens = &g_screens;
+        return std::unique_ptr<GInterfaceGameUI>(std::move(ui));
+    };
+    VOvadErizur* game = CreateGameApplication(std::move(parts));
+    game->SetFramePacing([] { return static_cast<std::int64_t>(plat::PerformanceCounter() / 10); },
+                         [](std::int64_t micros) { g_clock->Advance(static_cast<std::uint32_t>((micros + 999) / 1000)); });
+    return game;
+}
+
+gamedata::GuiRect RectOf(int screen, const std::string& name)
+{
+    for (const gamedata::GuiWidget& widget : gamedata::FindGuiScreen(screen).widgets) {
+        if (widget.name == name) {
+            return widget.rect;
+        }
+    }
+    ADD_FAILURE() << "no widget " << name;
+    return {};
+}
+
+int PixelX(const gamedata::GuiRect& r) { return static_cast<int>((r.x0 + r.x1) / 2 / 8 * kWidth); }
+int PixelY(const gamedata::GuiRect& r) { return static_cast<int>(-(r.y0 + r.y1) / 2 / 6 * kHeight); }
+
+// One thing the player does, over a few frames.
+struct Op {
+    enum Kind { Click, Keys, Check } kind;
+    std::string widget;                         // Click
+    std::vector<std::uint8_t> keys;             // Keys: down one frame, up the next
+    std::function<void(ScriptedUI&)> check;     // Check
+};
+Op ClickOn(std::string widget) { return Op{Op::Click, std::move(widget), {}, nullptr}; }
+Op Type(std::vector<std::uint8_t> keys) { return Op{Op::Keys, "", std::move(keys), nullptr}; }
+Op Verify(std::function<void(ScriptedUI&)> check) { return Op{Op::Check, "", {}, std::move(check)}; }
+
+struct Step {
+    int screen;
+    std::vector<Op> ops;
+};
+
+// Plays the steps, each once its screen is up.
+struct Player {
+    plat::FakeInput& input;
+    std::vector<Step> steps = {};
+    std::size_t step = 0;
+    std::size_t op = 0;
+    int frame = 0;
+    std::vector<int> visited = {};
+
+    void operator()(ScriptedUI& ui)
+    {
+        if (step >= steps.size()) {
+            return;
+        }
+        const Step& s = steps[step];
+        if (ui.Real().GetScreen() != s.screen || !ui.Real().IsReady() || ui.Real().GetDirector() == nullptr) {
+            frame = 0;
+            return;
+        }
+        if (op == 0 && frame == 0) {
+            visited.push_back(s.screen);
+        }
+        const Op& o = s.ops[op];
+        bool done = false;
+        switch (o.kind) {
+        case Op::Check:
+            o.check(ui);
+            done = true;
+            break;
+        case Op::Keys:
+            for (std::uint8_t key : o.keys) {
+                input.SetKey(key, frame == 0);
+            }
+            done = frame == 1;
+            break;
+        case Op::Click: {
+            const gamedata::GuiRect r = RectOf(s.screen, o.widget);
+            if (frame == 1) {
+                input.cursorX = PixelX(r);
+                input.cursorY = PixelY(r);
+                input.MoveMouse(1, 0);
+            } else if (frame == 2) {
+                input.SetMouseButton(0, true);
+            } else if (frame == 3) {
+                input.SetMouseButton(0, false);
+                done = true;
+            }
+            break;
+        }
+        }
+        ++frame;
+        if (done) {
+            frame = 0;
+            if (++op == s.ops.size()) {
+                op = 0;
+                ++step;
+            }
+        }
+    }
+};
+
+// The colour of a look layered over another as the picture blends them.
+std::array<int, 3> Over(gamedata::LookRgba top, gamedata::LookRgba under)
+{
+    const float a = static_cast<float>(top.a) * 0.003921569f;
+    auto mix = [&](std::uint8_t s, std::uint8_t u) {
+        return static_cast<int>(static_cast<float>(s) * a + static_cast<float>(u) * (1.0f - a));
+    };
+    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b)};
+}
+
+testing::AssertionResult Near(const std::uint8_t* p, std::array<int, 3> rgb)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(p[k] - rgb[k]) > 2) {
+            return testing::AssertionFailure() << "(" << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2])
+                                               << ") against (" << rgb[0] << ", " << rgb[1] << ", " << rgb[2] << ")";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST(FrontendChoicesDemonstration, TheToreroRingAndBullChosenReachTheFight)
+{
+    testkit::FakeClock clock;
+    testkit::NullAudio audio;
+    testkit::HeadlessSurface surface(kWidth, kHeight);
+    ASSERT_TRUE(surface.Ok());
+    plat::FakeInput input;
+    input.Install();
+    plat::ResetMessageQueue();
+    testkit::TempDir dir;
+    for (const char* family : {"startup", "loading", "guiscreens", "lookpacks"}) {
+        ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily(family), dir.Path() / "Data",
+                                          tools::GameDataOptions())
+                        .ok)
+            << family;
+    }
+
+    testkit::Log platformLog;
+    DemoFactory factory(&platformLog);
+    factory.windowDc = static_cast<plat::WindowId>(static_cast<std::uint32_t>(surface.Drawable()));
+    testkit::FakeSystem system;
+    system.folder = dir.Path().string() + "/";
+    system.postQuit = true;
+
+    // What the fight's player set-up holds when it starts; the fight is
+    // then aborted.
+    testkit::FakeGameParts parts;
+    struct AtStart {
+        std::string name;
+        std::vector<float> looks;
+        std::shared_ptr<GImage> picture;
+        std::string ring;
+        std::string skin;
+        std::vector<float> horns;
+        std::vector<float> build;
+    } atStart;
+    int fights = 0;
+    parts.setUpFight = [&](testkit::FakeBullFight& fight) {
+        fight.onStart = [&](GJ4Renderer*, std::vector<GJ4Viewport*>&, GWindow*, GDataPath*, GApplicationCommon*) {
+            if (GPlayerSetup* p = fight.lastPlayer) {
+                atStart = {p->GetToreroName(),   p->GetToreroLooks(), p->GetToreroImage(),
+                           p->GetBullRingFile(), p->GetBullSkin(),    p->GetBullHornWeights(),
+                           p->GetBullComplexion()};
+            }
+            return true;
+        };
+        fight.onUpdate = [&](testkit::FakeBullFight& f) {
+            if (fights == 0 && f.updates > 3) {
+                ++fights;
+                f.AbortCorrida();
+            }
+        };
+    };
+
+    const auto head = Over(gamedata::LookColour(gamedata::LookPack::Hair, 1),
+                           gamedata::LookColour(gamedata::LookPack::Face, 1));
+    const auto suit = Over(gamedata::LookColour(gamedata::LookPack::Adorning, 0),
+                           gamedata::LookColour(gamedata::LookPack::Suit, 0));
+    bool previewChecked = false;
+    const std::string ok = "BTN_OK\xC7" "LOAD_002";
+    const std::string exitButton = "BTN_GRP_01_EXIT\xC7" "LOAD_006";
+    Player player{input};
+    player.steps = {
+        {1, {ClickOn("BTN_GRP_01_PLAYGAME\xC7" "LOAD_002")}},
+        {2, {ClickOn("BTN_GRP_01_NATIONAL\xC7" "LOAD_007")}},
+        {7,
+         {ClickOn("TXF_GRP_04_USERNAME"), Type({plat::dik::LSHIFT, plat::dik::A}), Type({plat::dik::N}),
+          Type({plat::dik::A}), ClickOn("BTN_GRP_01_RHAIR"), ClickOn("BTN_GRP_02_RFACE"),
+          Verify([&](ScriptedUI& ui) {
+              auto* d = dynamic_cast<GUserNameDirector*>(ui.Real().GetDirector());
+              ASSERT_NE(d, nullptr);
+              EXPECT_EQ(d->nameField->GetText(), "Ana");
+              j4Texture* texture = d->PreviewTexture();
+              ASSERT_NE(texture, nullptr);
+              ASSERT_NE(texture->PixelMapHandleArray, nullptr);
+              ASSERT_EQ(texture->Width, 256);
+              ASSERT_EQ(texture->Height, 256);
+              std::vector<std::uint8_t> texels(256 * 256 * 4);
+              plat::gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture->PixelMapHandleArray[0]));
+              plat::gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+              plat::gl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+              // The face layer (hair over face) on the first 100 rows, the
+              // suit under its adorning below.
+              EXPECT_TRUE(Near(&texels[(10 * 256 + 128) * 4], head));
+              EXPECT_TRUE(Near(&texels[(99 * 256 + 3) * 4], head));
+              EXPECT_TRUE(Near(&texels[(100 * 256 + 3) * 4], suit));
+              EXPECT_TRUE(Near(&texels[(250 * 256 + 200) * 4], suit));
+              previewChecked = true;
+          }),
+          ClickOn(ok)}},
+        {19, {ClickOn("BTN_GRP_01_BULLRING\xC7" "LOAD_020")}},
+        {20,
+         {ClickOn("BTN_RIGHT"), ClickOn("BTN_GRP_01_UPARROW\xC7" "SCROLLUP_LST_GRP_01_SREPLAY"), ClickOn(ok)}},
+        {19, {ClickOn("BTN_GRP_01_BULL\xC7" "LOAD_024")}},
+        {24,
+         {ClickOn("BTN_GRP_02_UP2\xC7" "SLIDEUP_SLD_GRP_02_DIR"), ClickOn("BTN_GRP_02_UP2\xC7" "SLIDEUP_SLD_GRP_02_DIR"),
+          ClickOn("BTN_GRP_10_RIGHT"), ClickOn("BTN_GRP_10_RIGHT"),
+          ClickOn("BTN_GRP_11_UP11\xC7" "SWPTEX_LBL_GRP_11_SKIN_UP\xE1" "BLL_GRP_09_BULL_UP"), ClickOn(ok)}},
+        {19, {ClickOn("BTN_LOAD\xC7" "LOAD_002")}},
+        {25, {ClickOn("BTN_BACK\xC7" "LOAD_001")}},
+        {1, {ClickOn(exitButton)}},
+        {6, {ClickOn("BTN_GRP_01_YES\xC7" "EXITAPP")}},
+    };
+    g_script = [&](ScriptedUI& ui) { player(ui); };
+    g_parts = &parts;
+    g_clock = &clock;
+    g_screens.clear();
+    Host host;
+
+    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 1);
+
+    EXPECT_EQ(player.step, player.steps.size()) << "the script stopped at step " << player.step << " op "
+                                                << player.op;
+    EXPECT_EQ(player.visited, (std::vector<int>{1, 2, 7, 19, 20, 19, 24, 19, 25, 1, 6}));
+    EXPECT_TRUE(previewChecked);
+    EXPECT_EQ(fights, 1);
+    EXPECT_EQ(atStart.name, "Ana");
+    std::vector<float> looks(14, 0.0f);
+    looks[8] = 1.0f;  // hair 1
+    looks[2] = 1.0f;  // face 1
+    EXPECT_EQ(atStart.looks, looks);
+    ASSERT_NE(atStart.picture, nullptr);
+    ASSERT_EQ(atStart.picture->GetWidth(), 256);
+    EXPECT_TRUE(Near(atStart.picture->GetPixels() + (20 * 256 + 20) * 4, head));
+    EXPECT_TRUE(Near(atStart.picture->GetPixels() + (200 * 256 + 20) * 4, suit));
+    EXPECT_EQ(atStart.ring, "MO_sec_cadiz.grf");
+    EXPECT_EQ(atStart.skin, "T_ALBARDADO_S.tga");
+    ASSERT_EQ(atStart.horns.size(), 11u);
+    EXPECT_FLOAT_EQ(atStart.horns[2], 0.375f);
+    EXPECT_EQ(atStart.build, (std::vector<float>{0.5f, 0.0f}));
+    EXPECT_EQ(system.quits, 1);
+    EXPECT_TRUE(system.boxes.empty());
+    g_script = nullptr;
+    g_requests.reset();
+    plat::ResetMessageQueue();
+}
+
+}  // namespace
