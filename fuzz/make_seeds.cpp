@@ -625,5 +625,15 @@ int main(int argc, char** argv)
             }
         }
     }
+    // torero_play: capote pases, the desarme, the knees and a quick return;
+    // a banderillas run changed to the muleta mid-sweep; the kill, caught
+    // before its end.
+    Put(out / "torero_play", "capote",
+        Bytes{9, 1, 48, 2, 16, 23, 2, 18, 2, 6, 0, 0, 5, 8, 10, 2, 16, 20, 5, 8, 23, 8, 1, 5});
+    Put(out / "torero_play", "banderillas-sweep",
+        Bytes{0, 1, 0, 9, 1, 96, 3, 0, 17, 4, 0, 17, 6, 1, 2, 0, 2, 5, 8, 1, 1});
+    Put(out / "torero_play", "kill-caught",
+        Bytes{0, 2, 0, 5, 3, 0, 11, 0, 0, 9, 48, 0, 5, 4, 0, 10, 50, 3, 3, 0, 0, 4, 10, 23, 3, 0, 0, 6, 2, 0,
+              7, 30, 23, 8, 0, 0});
     return 0;
 }

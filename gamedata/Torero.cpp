@@ -56,7 +56,23 @@ constexpr const char* kClips[] = {
     "Telefono_Right", "Telefono_Left", "Derechazo", "Natural", "Testud_Left", "Desprecio", "Tiron_Right",
     "Tiron_Left", "Pedresina", "Doblon_Right", "Doblon_Left", "Abanico_Right", "Abanico_Left",
     "Doblon_Pecho_Right", "Doblon_Pecho_Left", "Pecho_Right", "Pecho_Left", "Molinete_Right", "Molinete_Left",
-    "Trincherazo", "Kikiriki", "Matar"};
+    "Trincherazo", "Kikiriki", "Matar",
+    // The kill, the knees, the burladeros and the school's catches.
+    "Matar_Posicionarse", "Matar_Posicionarse_Neutro", "Matar_Principio", "Matar_Principio_Neutro",
+    "Matar_Matar", "Arrodillado", "Levantarse", "Capote_Burladero_Normal_Right", "Capote_Burladero_Apurado_Right",
+    "Capote_Burladero_Normal_Left", "Capote_Burladero_Apurado_Left", "Capote_Burladero_Quieto",
+    "Capote_Burladero_Out_Right", "Capote_Burladero_Out_Left", "Banderillas_Burladero_Normal_Right",
+    "Banderillas_Burladero_Apurado_Right", "Banderillas_Burladero_Normal_Left",
+    "Banderillas_Burladero_Apurado_Left", "Banderillas_Burladero_Quieto", "Banderillas_Burladero_Out_Right",
+    "Banderillas_Burladero_Out_Left", "Muleta_Burladero_Normal_Right_Right", "Muleta_Burladero_Normal_Right_Left",
+    "Muleta_Burladero_Normal_Left_Right", "Muleta_Burladero_Normal_Left_Left", "Muleta_Burladero_Quieto_Right",
+    "Muleta_Burladero_Quieto_Left", "Muleta_Burladero_Out_Right_Right", "Muleta_Burladero_Out_Right_Left",
+    "Muleta_Burladero_Out_Left_Right", "Muleta_Burladero_Out_Left_Left", "Cogida_Escuela_Right",
+    "Cogida_Escuela_Left", "Cogida_Escuela_Front", "Cogida_Escuela_Back", "Cogida_Escuela_Atras_Right",
+    "Cogida_Escuela_Atras_Left", "Cogida_Escuela_Atras_Front", "Cogida_Escuela_Atras_Back",
+    "Cogida_Escuela_Right_Right", "Cogida_Escuela_Right_Left", "Cogida_Escuela_Front_Right",
+    "Cogida_Escuela_Back_Right", "Cogida_Escuela_Left_Right", "Cogida_Escuela_Left_Left",
+    "Cogida_Escuela_Front_Left", "Cogida_Escuela_Back_Left"};
 
 class ToreroBuilder {
 public:

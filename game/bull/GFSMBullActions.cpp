@@ -165,6 +165,17 @@ bool AdvancePrevious(GJ4AnimController& controller, GBullClipTable& table, int c
     return true;
 }
 
+// While the previous clip fades out either clip may still turn the bull:
+// both rows then move it along the heading it has now, not the one each had
+// when it was anchored (a gallop taking over from a gallop turn would
+// otherwise run straight on, through the boards, while the bull comes
+// round).
+void FollowHeadingWhileFading(GBullClipTable& table, j4Transform* bull, GBullClipEntry& row, int previous)
+{
+    GFSMBullActions::Reanchor(row, bull);
+    GFSMBullActions::Reanchor(table[static_cast<std::size_t>(previous)], bull);
+}
+
 }  // namespace
 
 bool GFSMBullActions::AdvanceOnce(GJ4AnimController& controller, GBullClipTable& table, j4Transform* bull, int clip,
@@ -174,10 +185,13 @@ bool GFSMBullActions::AdvanceOnce(GJ4AnimController& controller, GBullClipTable&
     if (row == nullptr) {
         return true;
     }
-    AdvancePrevious(controller, table, clip, previous, step, nullptr);
+    const bool previousActive = AdvancePrevious(controller, table, clip, previous, step, nullptr);
     const bool finished = controller.AdvanceClip(row->name.c_str(), step, endFraction);
     if (finished) {
         Reanchor(*row, bull);
+    }
+    if (previousActive) {
+        FollowHeadingWhileFading(table, bull, *row, previous);
     }
     ApplyRootMotion(controller, table, bull, clip, previous, step, false, 0.0f);
     return finished;
@@ -190,7 +204,7 @@ bool GFSMBullActions::AdvanceRepeated(GJ4AnimController& controller, GBullClipTa
     if (row == nullptr) {
         return true;
     }
-    AdvancePrevious(controller, table, clip, previous, step, nullptr);
+    const bool previousActive = AdvancePrevious(controller, table, clip, previous, step, nullptr);
     const float fraction = (repetitions != 0 && row->loop != 0) ? 1.0f : row->endFraction;
     const bool passed = controller.AdvanceClip(row->name.c_str(), step, fraction);
     bool done = false;
@@ -200,6 +214,9 @@ bool GFSMBullActions::AdvanceRepeated(GJ4AnimController& controller, GBullClipTa
     }
     if ((passed && !done) || (!passed && row->followHeading != 0)) {
         Reanchor(*row, bull);
+    }
+    if (previousActive) {
+        FollowHeadingWhileFading(table, bull, *row, previous);
     }
     ApplyRootMotion(controller, table, bull, clip, previous, step, false, steering);
     return done;
@@ -232,6 +249,9 @@ bool GFSMBullActions::AdvanceRepeatedAlongBoards(GJ4AnimController& controller, 
     }
     if ((passed && !done) || (!passed && row->followHeading != 0)) {
         Reanchor(*row, bull);
+    }
+    if (previousActive) {
+        FollowHeadingWhileFading(table, bull, *row, previous);
     }
     const bool keep = alongBoards && row->motionRate.z == 0.0f && !previousActive;
     ApplyRootMotion(controller, table, bull, clip, previous, step, keep, 0.0f);

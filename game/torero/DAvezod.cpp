@@ -312,6 +312,11 @@ int DAvezod::TakeHit()
     return data_.LoseLife();
 }
 
+void DAvezod::ReturnToIdle(std::uint8_t flag)
+{
+    if (controller_) controller_->ReturnToIdle(flag);
+}
+
 bool DAvezod::SetTercio(int tercio)
 {
     if (tercio >= 0 && static_cast<std::uint32_t>(tercio) == phase_) {

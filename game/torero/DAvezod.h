@@ -78,7 +78,7 @@ public:
     void PlaceAt(j4Transform* origin) override;
     bool ObserveBullEvents() override;
     bool StopObservingBullEvents() override;
-    void ReturnToIdle(std::uint8_t) override {}
+    void ReturnToIdle(std::uint8_t flag) override;
     void SetVisible(bool visible) override;
     bool Freeze() override;
     bool Unfreeze() override;

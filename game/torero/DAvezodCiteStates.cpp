@@ -23,7 +23,7 @@ void ApplyRootMotion(DAvezodData& data, const std::string& clip)
     if (data.anim == nullptr || data.root == nullptr) return;
     const Vector3D saved = data.root->Translate;
     data.anim->ApplyRootMotion(clip.c_str(), false);
-    DAvezodRing::RestorePositionOnCollision(data, saved);
+    DAvezodActions::RestorePositionOnCollision(data, saved);
 }
 
 void ToIdle(DAvezodStateRecord& record)
@@ -67,7 +67,7 @@ bool DAvezodStateCite::Update(DAvezodStateRecord& record)
         return true;
     }
     data.colliding = 0;
-    if (data.phase != 4) DAvezodRing::RetargetBull(data, 1);
+    if (data.phase != 4) RetargetBull(data, 1);
     if (data.sounds != nullptr) data.sounds->PlayOneShot(kFirstShout + random_->Next() % kShoutCount, 1, 0);
     ToIdle(record);
     return true;

@@ -15,6 +15,7 @@
 class DAvezodParamTable;
 class DAvezodStates;
 class GBaseTime;
+class GBurladero;
 class GBurladeroList;
 class GInterfaceBull;
 class GJ4AnimController;
@@ -125,8 +126,14 @@ struct DAvezodData : DAvezodTuning {
                  toolUpdate = 0, colliding = 0, adornoCredit = 0, pasePlaying = 0, banderillasPlaced = 0;
     std::uint8_t inputLocked = 0;  // written only by the corrida
 
-    // Shelter.
+    // Shelter: the offer of this frame, the burladero nearest, the marks
+    // from its nearer end to its middle, the side they approach from, and
+    // the end marker blinking.
     std::int32_t shelterResult = 0;
+    GBurladero* currentBurladero = nullptr;
+    std::vector<j4Transform*> markPath;
+    std::int32_t approachSide = 0;
+    j4HierarchyBase* blinkMarker = nullptr;
     float blinkTimer = 0.0f;
 
     GTrasto* tool = nullptr;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/torero/DAvezodActions.h"
+
 class GEvent;
 class GInputRule;
 class DUdizazOZ;
@@ -46,8 +48,7 @@ public:
     virtual void OnBullContact(DAvezodStateRecord&) {}
 };
 
-// The torero's actions; the shared actions of torero and picador.
-class DAvezodActions {};
+// The shared actions of torero and picador.
 class GGameGlobalActions {};
 
 class DAvezodGenericState : public DAvezodEvents, public DAvezodActions, public GGameGlobalActions {

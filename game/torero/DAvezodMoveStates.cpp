@@ -68,7 +68,7 @@ void DAvezodStateMove::OnMove(DAvezodStateRecord& record)
         if (record.action != row.action) continue;
         if (mask_ & row.refused) return;
         if (!row.run) data.running = 0;
-        if (!byClip) DAvezodMove::Step(data, row.direction, row.run);
+        if (!byClip) WalkOrRun(data, row.direction, row.run);
         mask_ |= row.bit;
         if (row.run) data.running = 1;
         return;
@@ -80,10 +80,10 @@ void DAvezodStateMove::OnMove(DAvezodStateRecord& record)
     if (input != nullptr && !input->GetData().Cursors().empty()) {
         for (const auto& [name, cursor] : input->GetData().Cursors()) {
             const float scale = cursor->scale == 0.0f ? 1.0f : cursor->scale;
-            DAvezodMove::TurnBy(data, std::fabs(cursor->x / scale), right);
+            TurnBy(data, std::fabs(cursor->x / scale), right);
         }
     } else {
-        DAvezodMove::Turn(data, right);
+        right ? TurnRight(data) : TurnLeft(data);
     }
     mask_ |= right ? kTurnRight : kTurnLeft;
 }
@@ -238,7 +238,7 @@ void DAvezodStateNoMove3::OnCiteStart(DAvezodStateRecord& record)
     DAvezodData& data = *record.data;
     const GTrapo* cloth = Cloth(data);
     const bool left = cloth != nullptr && cloth->IsChanged();
-    if (DAvezodPositions::CanCrossCite(data)) {
+    if (CanCrossCite(data)) {
         const DAvezodClip& crossed = data.records.citeCruzar[left ? 1 : 0];
         StartCite(record, crossed.name, crossed.f1, false);
         return;

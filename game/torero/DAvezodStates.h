@@ -34,10 +34,15 @@ public:
     bool OnEnter(DAvezodStateRecord& record) override;
     void OnMove(DAvezodStateRecord& record) override;
     bool Update(DAvezodStateRecord& record) override;
+    // To the shelter on offer.
+    void OnJump(DAvezodStateRecord& record) override;
     std::uint32_t GetMask() const { return mask_; }
     // The clip of this frame's mask: walk, run or the neutral clip (a turn
     // alone walks sideways).
     const std::string& FrameClip(const DAvezodData& data) const;
+
+protected:
+    void ClearMask() { mask_ = 0; }
 
 private:
     std::uint32_t mask_ = 0;
@@ -51,24 +56,36 @@ public:
     bool OnEnter(DAvezodStateRecord& record) override;
     void OnMove(DAvezodStateRecord& record) override;
     bool Update(DAvezodStateRecord& record) override;
+    // To the shelter on offer.
+    void OnJump(DAvezodStateRecord& record) override;
+    // To the burladero (the end of a tercio).
+    void OnIdle(DAvezodStateRecord& record) override;
     void SetWasMoving(bool moving) { wasMoving_ = moving ? 1 : 0; }
 
 private:
     std::uint8_t wasMoving_ = 0;
 };
 
-#define DAVEZOD_STATE(Name, Base) \
-    class Name : public Base {    \
-    public:                       \
-        using Base::Base;         \
-    };
-DAVEZOD_STATE(DAvezodStateMove1, DAvezodStateMove)
-DAVEZOD_STATE(DAvezodStateMove2, DAvezodStateMove)
-DAVEZOD_STATE(DAvezodStateMove3, DAvezodStateMove)
-DAVEZOD_STATE(DAvezodStatePaseBanderillas, DAvezodStateMove)
-DAVEZOD_STATE(DAvezodStateMuerte, DAvezodCatchableState)
-DAVEZOD_STATE(DAvezodStatePaseMuleta, DAvezodCatchableState)
-#undef DAVEZOD_STATE
+// Moving with the capote: a pase starts from the move (while the state flag
+// is set).
+class DAvezodStateMove1 : public DAvezodStateMove {
+public:
+    using DAvezodStateMove::DAvezodStateMove;
+    void OnPase(DAvezodStateRecord& record) override;
+};
+// Moving with the banderillas: releasing the run places them.
+class DAvezodStateMove2 : public DAvezodStateMove {
+public:
+    using DAvezodStateMove::DAvezodStateMove;
+    void OnPaseEnd(DAvezodStateRecord& record) override;
+};
+// Moving with the muleta: muleta pases and the kill.
+class DAvezodStateMove3 : public DAvezodStateMove {
+public:
+    using DAvezodStateMove::DAvezodStateMove;
+    void OnPase(DAvezodStateRecord& record) override;
+    void OnMatar(DAvezodStateRecord& record) override;
+};
 
 // The capote phase's idle: capote cites and the change of the capote.
 class DAvezodStateNoMove1 : public DAvezodStateNoMove {
@@ -76,12 +93,16 @@ public:
     using DAvezodStateNoMove::DAvezodStateNoMove;
     void OnCiteStart(DAvezodStateRecord& record) override;
     void OnChange(DAvezodStateRecord& record) override;
+    void OnPase(DAvezodStateRecord& record) override;
+    // The shelter on offer, else (capote not changed) down on his knees.
+    void OnJump(DAvezodStateRecord& record) override;
 };
 // The banderillas phase's idle: the cite of (kind, side).
 class DAvezodStateNoMove2 : public DAvezodStateNoMove {
 public:
     using DAvezodStateNoMove::DAvezodStateNoMove;
     void OnCiteStart(DAvezodStateRecord& record) override;
+    void OnPaseEnd(DAvezodStateRecord& record) override;
 };
 // The muleta phase's idle: muleta cites, changing hands, muleta pases.
 class DAvezodStateNoMove3 : public DAvezodStateNoMove {
@@ -89,11 +110,8 @@ public:
     using DAvezodStateNoMove::DAvezodStateNoMove;
     void OnCiteStart(DAvezodStateRecord& record) override;
     void OnChange(DAvezodStateRecord& record) override;
-};
-
-class DAvezodStateKnees : public DAvezodStateMove {
-public:
-    explicit DAvezodStateKnees(DAvezodStates& states) : DAvezodStateMove(states) { flag_ = 0; }
+    void OnPase(DAvezodStateRecord& record) override;
+    void OnMatar(DAvezodStateRecord& record) override;
 };
 
 // Plays a cite once; at its end fraction the bull takes the torero as its
@@ -106,6 +124,7 @@ public:
     void Setup(const std::string& clip, float endFraction, bool rootMotion);
     // The shouts' draws; the program-wide generator by default.
     void SetRandom(plat::Rand15Generator& random) { random_ = &random; }
+    plat::Rand15Generator& GetRandom() const { return *random_; }
     bool OnEnter(DAvezodStateRecord& record) override;
     bool Update(DAvezodStateRecord& record) override;
     void OnCiteEnd(DAvezodStateRecord& record) override;
@@ -138,18 +157,7 @@ private:
     std::uint8_t rootMotion_ = 0;
 };
 
-class DAvezodStatePaseCapote : public DAvezodCatchableState {
-public:
-    using DAvezodCatchableState::DAvezodCatchableState;
-    std::string GetName() const override { return "Rirezi State Pase"; }
-};
-
-// States that a catch does not interrupt.
-class DAvezodStateOlivo : public DAvezodGenericState {};
-class DAvezodStateBurladero : public DAvezodGenericState {};
-class DAvezodStateCogida : public DAvezodGenericState {};
-class DAvezodStateBehindBurladero : public DAvezodGenericState {};
-class DAvezodStateAuto : public DAvezodGenericState {};
+#include "game/torero/DAvezodPlayStates.h"
 
 class DAvezodStates {
 public:
@@ -171,11 +179,11 @@ public:
     DAvezodStateMuerte muerte{*this};
     DAvezodStatePaseCapote paseCapote{*this};
     DAvezodStatePaseMuleta paseMuleta{*this};
-    DAvezodStateOlivo olivo;
-    DAvezodStateBurladero burladero;
-    DAvezodStateCogida cogida;
-    DAvezodStateBehindBurladero behindBurladero;
-    DAvezodStateAuto autoState;
+    DAvezodStateOlivo olivo{*this};
+    DAvezodStateBurladero burladero{*this};
+    DAvezodStateCogida cogida{*this};
+    DAvezodStateBehindBurladero behindBurladero{*this};
+    DAvezodStateAuto autoState{*this};
 
     // The phase's move and idle states, set by the torero's tercio change.
     DAvezodGenericState* currentMove = nullptr;

@@ -37,7 +37,15 @@ DUdizazOZ::DUdizazOZ(DAvezodStates& states, DAvezodData* data) : states_(states)
     record_.controller = this;
 }
 
-DUdizazOZ::~DUdizazOZ() = default;
+DUdizazOZ::~DUdizazOZ()
+{
+    // No burladero keeps a controller that is gone.
+    if (record_.data != nullptr && record_.data->burladeros != nullptr) {
+        for (std::size_t i = 0; i < record_.data->burladeros->Size(); ++i) {
+            record_.data->burladeros->At(i)->RemoveOccupant(this);
+        }
+    }
+}
 
 bool DUdizazOZ::ObserveInput()
 {
@@ -98,16 +106,16 @@ void DUdizazOZ::HandleCommonInput(const GEvent& event)
 
     if (action == "T_MOVE_NECK_START") {
         neckMoving_ = 1;
-        DAvezodNeck::Reset(*data);
+        DAvezodActions::ResetNeck(*data);
     } else if (action == "T_MOVE_NECK") {
         // The keys steer the neck through the rule's previous action (a walk
         // or a turn held with the neck key).
         const GInputRule* rule = input->GetRule();
         const std::string& direction = rule->previousRules.empty() ? action : rule->previousRules.front()->name;
-        DAvezodNeck::Move(*data, &event, direction, true);
+        DAvezodActions::MoveNeck(*data, &event, direction, true);
     } else if (action == "T_MOVE_NECK_END") {
         neckMoving_ = 0;
-        DAvezodNeck::StartReturn(*data);
+        DAvezodActions::StartNeckReturn(*data);
     }
 
     if (!neckMoving_ && state_ != nullptr) {
@@ -162,6 +170,7 @@ bool DUdizazOZ::UpdateCommon()
     if (DAvezodData* data = record_.data) {
         data->bullInFront = data->root != nullptr && data->bullNode != nullptr &&
                             IsNodeOnPositiveSide(data->root, data->bullNode);
+        DAvezodActions::UpdateShelterTest(*data);
         if (data->anim != nullptr && !data->neutralClip.empty()) {
             const char* clip = data->neutralClip.c_str();
             data->anim->AdvanceClip(clip, data->frameStep, 1.0f);

@@ -5,10 +5,15 @@
 
 #include "engine/core/j4Transform.h"
 #include "framework/GEvent.h"
+#include "framework/GSubject.h"
+#include "game/corrida/DAvezodBullFightEvent.h"
+#include "game/corrida/GBullBullFightEvent.h"
+#include "game/shell/GJ4NodeHelpers.h"
 #include "game/shell/GJ4AnimController.h"
 #include "game/shell/GJ4ObjBase.h"
 #include "game/torero/DAvezodActions.h"
 #include "game/torero/DAvezodData.h"
+#include "game/torero/DAvezodReports.h"
 #include "game/torero/DAvezodStates.h"
 #include "game/torero/DUdizazOZ.h"
 #include "game/torero/GTrapo.h"
@@ -61,6 +66,23 @@ const PaseRow* FindPase(const PaseRow (&rows)[N], const std::string& action)
 void SetNodeVisible(GJ4ObjBase* object, bool visible)
 {
     if (object != nullptr && object->GetNode() != nullptr) object->GetNode()->Visible = visible ? 1 : 0;
+}
+
+float DistanceToBull(const DAvezodData& data)
+{
+    if (data.root == nullptr || data.bullNode == nullptr) return 0.0f;
+    return Vector3D::Length(GetNodePosition(data.bullNode) - GetNodePosition(data.root));
+}
+
+// TORERO_PASE_SCORED for a pase judged by the bull's report.
+void SendScored(const DAvezodData& data, std::int32_t pase, std::int32_t banderillas)
+{
+    if (data.source == nullptr) return;
+    DAvezodBullFightEvent scored(data.source, TORERO_PASE_SCORED);
+    scored.pase = pase;
+    scored.distance = DistanceToBull(data);
+    scored.banderillas = banderillas;
+    SendEvent(scored);
 }
 }  // namespace
 
@@ -190,12 +212,20 @@ void DUdizazOZ2::Notify(const GEvent& event)
         data->runRecords = &data->records.runBanderillasAlone;
         data->citeAllowed = data->paseAllowed = 0;
         data->banderillasPlaced = 1;
+        // The bull's count of sticks placed travels with the score and adds
+        // to the total the shelter reports on.
+        const auto* report = dynamic_cast<const GBullBullFightEvent*>(&event);
+        const std::int32_t placed = report != nullptr ? report->parameter : 0;
+        data->banderillasTotal += placed;
+        SendScored(*data, DAvezodActions::BanderillasPaseId(data->banderillasHeight), placed);
         state_->OnBullEvent(record_);
         return;
     }
     if (event.GetId() != kInputActionEvent || record_.event != &event) return;
     const std::string& action = record_.action;
-    if (action == "T_PASE1_END") {
+    if (action == "T_PASE1") {
+        if (data->paseAllowed) DAvezodReports::RunProgress(*data, event);
+    } else if (action == "T_PASE1_END") {
         if (data->paseAllowed) {
             data->paseInProgress = 0;
             state_->OnPaseEnd(record_);
@@ -246,7 +276,7 @@ bool DUdizazOZ3::StopObservingBullEvents()
 
 bool DUdizazOZ3::Update()
 {
-    if (record_.data != nullptr) DAvezodPositions::GetMuletaPosition(*record_.data, IsClothChanged());
+    if (record_.data != nullptr) DAvezodActions::GetMuletaPosition(*record_.data, IsClothChanged());
     const bool result = UpdateCommon();
     if (DAvezodData* data = record_.data) {
         const std::int32_t cls = data->muletaClass >= 0 && data->muletaClass <= 2 ? data->muletaClass : 0;
@@ -262,6 +292,7 @@ void DUdizazOZ3::Notify(const GEvent& event)
     if (data == nullptr || state_ == nullptr) return;
     if (event.GetId() == kSwordIn) {
         SetNodeVisible(data->swordObject, false);
+        SendScored(*data, DAvezodActions::kKillPaseId, 0);
         return;
     }
     if (event.GetId() != kInputActionEvent || record_.event != &event) return;
@@ -283,7 +314,7 @@ void DUdizazOZ3::Notify(const GEvent& event)
         }
         if (row != nullptr) {
             SendPase(row->side, row->index);
-        } else if (data->muletaClass == 2 && action == "T_MATAR" && leftHand && DAvezodPositions::IsBullInKillZone(*data)) {
+        } else if (data->muletaClass == 2 && action == "T_MATAR" && leftHand && DAvezodActions::IsBullInKillZone(*data)) {
             state_->OnMatar(record_);
         }
     }

@@ -358,6 +358,35 @@ TEST_F(BullClips, AlongTheBoardsTheCentreTurnsSquareToTheSide)
     EXPECT_LT(angle, 91 * kDegree);
 }
 
+TEST_F(BullClips, AGallopTakingOverFromATurnRunsWhereTheBullNowHeads)
+{
+    // The turn (16) fades out under the gallop (9): the turn still brings
+    // the bull round, and every step of the blend must go along the heading
+    // the bull has then, not the one it had at the switch (that ran a
+    // galloping bull straight through the boards while it came round).
+    Place(0, 0, 0);
+    controller->StartClip(table[16].name.c_str(), true);
+    Weight(16) = 1.0f;
+    GFSMBullActions::SwitchClip(*controller, table, bull.get(), 9, 16);
+    ASSERT_TRUE(Active(16));
+    int repetitions = 3;
+    float worst = 0.0f;
+    for (int frame = 0; frame < 8; ++frame) {
+        Weight(9) = 0.5f;
+        Weight(16) = 0.5f;
+        const Matrix4D before = bull->WorldTransformMatrix;
+        GFSMBullActions::AdvanceRepeatedAlongBoards(*controller, table, bull.get(), 9, 16, 0.05f, repetitions, 1.0f,
+                                                    true);
+        Evaluate();
+        Refresh(bull.get());
+        const Vector3D moved{bull->Translate.x - before.m[12], 0.0f, bull->Translate.z - before.m[14]};
+        const Vector3D heading{before.m[8], 0.0f, before.m[10]};
+        worst = std::max(worst, std::fabs(GFSMBullActions::SignedAngle(heading, moved)));
+    }
+    ASSERT_GT(bull->Rotate.y, 45 * kDegree) << "the fading turn brought the bull round";
+    EXPECT_LT(worst, 3 * kDegree);
+}
+
 // A particle emitter's two values the dust writes.
 class TestEmitter : public j4Base {
     J4_NODE_TYPE(TestEmitter, j4TypeEmitter)

@@ -9,6 +9,10 @@
 #include "engine/core/j4Transform.h"
 #include "framework/GInputLogic.h"
 #include "framework/GSubject.h"
+#include "game/corrida/DAvezodBullFightEvent.h"
+#include "game/corrida/GBullBullFightEvent.h"
+#include "game/shell/GJ4ObjBase.h"
+#include "game/torero/GBanderillas.h"
 #include "game/shell/GJ4Follower.h"
 #include "game/torero/DAvezodActions.h"
 #include "game/torero/DAvezodData.h"
@@ -247,23 +251,79 @@ TEST_F(ControllerFixture, BusyCitesAndPasesAreRefused)
     EXPECT_TRUE(idle.calls.empty());
 }
 
+// Keeps every score the torero reports.
+class ScoreRecorder : public GObserver {
+public:
+    std::vector<DAvezodBullFightEvent> scores;
+    void Notify(const GEvent& event) override { scores.push_back(static_cast<const DAvezodBullFightEvent&>(event)); }
+};
+
 TEST_F(ControllerFixture, BullReports)
 {
+    GSubject torero;
+    ASSERT_TRUE(torero.RegisterEvent(TORERO_PASE_SCORED));
+    data.source = &torero;
+    ScoreRecorder recorder;
+    ASSERT_TRUE(recorder.Observe(TORERO_PASE_SCORED));
+    testkit::Ref<j4Transform> root = testkit::MakeNode<j4Transform>("Matador");
+    testkit::Ref<j4Transform> bullNode = testkit::MakeNode<j4Transform>("Toro");
+    bullNode->SetTranslate(Vector3D{3.0f, 0.0f, 4.0f});
+    data.root = root.get();
+    data.bullNode = bullNode.get();
+
     DUdizazOZ1 capote(states, &data);
     GSubject bull;
     capote.Notify(GEvent(&bull, 0x40000A));
     EXPECT_EQ(idle.calls, (std::vector<std::string>{"contact 0 13"}));
 
+    // Banderillas placed: the pair leaves his hands, he walks and runs
+    // without them, no cite or pase until he shelters, and the placing
+    // height scores with the sticks the bull counted.
     DUdizazOZ2 banderillas(states, &data);
+    struct Pair : GBanderillas {
+        int shown = 1;
+        void SetVisible(bool visible) override { shown = visible ? 1 : 0; }
+    } pair;
+    data.tool = &pair;
     idle.calls.clear();
     data.citeAllowed = data.paseAllowed = 1;
-    banderillas.Notify(GEvent(&bull, 0x400002));
-    EXPECT_EQ(idle.calls, (std::vector<std::string>{"bull"}));
+    data.banderillasHeight = 2;
+    GBullBullFightEvent placed(&bull, 0x400002);
+    placed.parameter = 2;
+    banderillas.Notify(placed);
+    banderillas.Notify(placed);
+    EXPECT_EQ(idle.calls, (std::vector<std::string>{"bull", "bull"}));
+    EXPECT_EQ(pair.shown, 0);
     EXPECT_EQ(data.citeAllowed, 0);
     EXPECT_EQ(data.paseAllowed, 0);
     EXPECT_EQ(data.banderillasPlaced, 1);
+    EXPECT_EQ(data.banderillasTotal, 4);
     EXPECT_EQ(data.walkRecords, &data.records.walkBanderillasAlone);
     EXPECT_EQ(data.runRecords, &data.records.runBanderillasAlone);
+    ASSERT_EQ(recorder.scores.size(), 2u);
+    EXPECT_EQ(recorder.scores[0].pase, 54);
+    EXPECT_FLOAT_EQ(recorder.scores[0].distance, 5.0f);
+    EXPECT_EQ(recorder.scores[0].banderillas, 2);
+    data.tool = nullptr;
+
+    // The sword went in: it leaves his hand and the kill scores 70.
+    DUdizazOZ3 muleta(states, &data);
+    testkit::Ref<j4Transform> sword = testkit::MakeNode<j4Transform>("Espada");
+    GJ4ObjBase swordObject(sword.get());
+    data.swordObject = &swordObject;
+    idle.calls.clear();
+    muleta.Notify(GBullBullFightEvent(&bull, 0x400004));
+    EXPECT_EQ(sword->Visible, 0);
+    ASSERT_EQ(recorder.scores.size(), 3u);
+    EXPECT_EQ(recorder.scores[2].pase, 70);
+    EXPECT_FLOAT_EQ(recorder.scores[2].distance, 5.0f);
+    // A missed kill and missed banderillas are observed and ignored.
+    muleta.Notify(GBullBullFightEvent(&bull, 0x400005));
+    banderillas.Notify(GBullBullFightEvent(&bull, 0x400003));
+    EXPECT_EQ(recorder.scores.size(), 3u);
+    EXPECT_TRUE(idle.calls.empty());
+    data.swordObject = nullptr;
+    data.root = data.bullNode = nullptr;
 }
 
 // The capote phase's move and idle states on a bare root node, with speeds
@@ -369,36 +429,122 @@ TEST_F(MoveFixture, StandingCapoteNeutralFollowsTheBullsSide)
     EXPECT_NE(data.records.capoteNeutral[0], data.records.capoteNeutral[1]);
 }
 
-TEST(DAvezodPositions, MuletaClassByHand)
+TEST_F(MoveFixture, MuletaChangeSwapsHandsRecordsAndReturns)
 {
-    using namespace DAvezodPositions;
+    states.currentMove = &states.move3;
+    states.currentIdle = &states.noMove3;
+    data.phase = 4;
+    DUdizazOZ3 controller(states, &data);
+    GMuleta muleta;
+    data.tool = &muleta;
+    Send(controller, "T_CHANGE");
+    EXPECT_EQ(states.execClip.GetClip(), "Cambiar_Muleta_Right_Left");
+    EXPECT_TRUE(muleta.IsChanged());
+    EXPECT_EQ(data.walkRecords, &data.records.walkMuletaLeft);
+    EXPECT_EQ(data.runRecords, &data.records.runMuletaLeft);
+    controller.Update();
+    EXPECT_EQ(controller.GetState(), &states.noMove3);
+    Send(controller, "T_CHANGE");
+    EXPECT_EQ(states.execClip.GetClip(), "Cambiar_Muleta_Left_Right");
+    EXPECT_EQ(data.walkRecords, &data.records.walkMuletaRight);
+    EXPECT_EQ(data.runRecords, &data.records.runMuletaRight);
+    data.tool = nullptr;
+}
+
+// Which cite clip each phase's idle state starts.
+TEST_F(MoveFixture, EachPhaseCitesItsClip)
+{
+    struct Case {
+        int phase;
+        bool changed, bullInFront;
+        std::int32_t muletaClass;
+        bool bullClose;  // near and facing him: the crossed cite
+        const char* action;
+        const char* clip;
+    };
+    const Case cases[] = {
+        {2, false, false, 0, false, "T_CITE_START", "Cite_Capote_Right"},
+        {2, false, true, 0, false, "T_CITE_START", "Cite_Capote_Left"},
+        {2, true, true, 0, false, "T_CITE_START", "Cite_Capote_Back"},
+        {3, false, true, 0, false, "T_CITE_BANDERILLAS_NORMAL", "Cite_Banderillas_Right"},
+        {3, false, false, 0, false, "T_CITE_BANDERILLAS_NORMAL", "Cite_Banderillas_Left"},
+        {3, false, false, 0, false, "T_CITE_BANDERILLAS_FOOT_RIGHT", "Cite_Banderillas_Pie_Right"},
+        {3, false, false, 0, false, "T_CITE_BANDERILLAS_JUMP_LEFT", "Cite_Banderillas_Salto_Left"},
+        {4, false, false, 0, false, "T_CITE_START", "Cite_Front_Right"},
+        {4, false, false, 2, false, "T_CITE_START", "Cite_Pecho_Right"},
+        {4, true, false, 1, false, "T_CITE_START", "Cite_Side_Left"},
+        {4, false, false, 0, true, "T_CITE_START", "Cruzar_Cite_Right"},
+        {4, true, false, 0, true, "T_CITE_START", "Cruzar_Cite_Left"},
+    };
+    testkit::Ref<j4Transform> bull = testkit::MakeNode<j4Transform>("Toro");
+    bull->SetRotate(Vector3D{0.0f, 3.14159265f, 0.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.clip);
+        GCapote capote;
+        GMuleta muleta;
+        GTrapo* cloth = c.phase == 4 ? static_cast<GTrapo*>(&muleta) : &capote;
+        if (c.changed) cloth->ToggleChanged();
+        data.tool = c.phase == 3 ? nullptr : cloth;
+        data.phase = static_cast<std::uint32_t>(c.phase);
+        data.citeAllowed = 1;
+        data.citeInProgress = 0;
+        bull->SetTranslate(Vector3D{0.0f, 0.0f, c.bullClose ? 2.0f : 10.0f});
+        data.bullNode = bull.get();
+        std::unique_ptr<DUdizazOZ> controller;
+        if (c.phase == 2) {
+            states.currentIdle = &states.noMove1;
+            controller = std::make_unique<DUdizazOZ1>(states, &data);
+        } else if (c.phase == 3) {
+            states.currentIdle = &states.noMove2;
+            controller = std::make_unique<DUdizazOZ2>(states, &data);
+            EXPECT_EQ(logic.AddRule(c.action, "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+        } else {
+            states.currentIdle = &states.noMove3;
+            controller = std::make_unique<DUdizazOZ3>(states, &data);
+        }
+        if (c.phase != 3) EXPECT_EQ(logic.AddRule("T_CITE_START", "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+        data.bullInFront = c.bullInFront;
+        data.muletaClass = c.muletaClass;
+        Send(*controller, c.action);
+        EXPECT_EQ(controller->GetState(), &states.cite);
+        EXPECT_EQ(states.cite.GetClip(), c.clip);
+        EXPECT_EQ(data.citeInProgress, 1);
+        controller->ExitState();
+        data.tool = nullptr;
+        data.bullNode = nullptr;
+    }
+}
+
+TEST(DAvezodActions, MuletaClassByHand)
+{
+    using A = DAvezodActions;
     struct Case {
         float a;
         bool left;
         std::int32_t expected;
     };
-    const Case cases[] = {{-0.7853981f, false, kFront}, {0.7853982f, false, kSide}, {1.91f, false, kSide},
-                          {1.92f, false, kBack},        {-1.0f, false, kBack},     {-0.79f, true, kSide},
-                          {-1.91f, true, kSide},        {-1.92f, true, kBack},     {1.0f, true, kBack},
-                          {0.0f, true, kFront}};
-    for (const Case& c : cases) EXPECT_EQ(MuletaClassForAngle(c.a, c.left), c.expected) << c.a << " " << c.left;
+    const Case cases[] = {{-0.7853981f, false, A::kFront}, {0.7853982f, false, A::kSide}, {1.91f, false, A::kSide},
+                          {1.92f, false, A::kBack},        {-1.0f, false, A::kBack},     {-0.79f, true, A::kSide},
+                          {-1.91f, true, A::kSide},        {-1.92f, true, A::kBack},     {1.0f, true, A::kBack},
+                          {0.0f, true, A::kFront}};
+    for (const Case& c : cases) EXPECT_EQ(A::MuletaClassForAngle(c.a, c.left), c.expected) << c.a << " " << c.left;
 }
 
-TEST(DAvezodNeck, MovesWithinItsLimits)
+TEST(DAvezodActions, NeckMovesWithinItsLimits)
 {
     DAvezodData data;
     data.neckYaw = 0.49f;
-    DAvezodNeck::Move(data, nullptr, "T_ROTATE_RIGHT", true);
+    DAvezodActions::MoveNeck(data, nullptr, "T_ROTATE_RIGHT", true);
     EXPECT_FLOAT_EQ(data.neckYaw, 0.49f);
-    DAvezodNeck::Move(data, nullptr, "T_ROTATE_LEFT", true);
+    DAvezodActions::MoveNeck(data, nullptr, "T_ROTATE_LEFT", true);
     EXPECT_FLOAT_EQ(data.neckYaw, 0.47f);
     data.neckPitch = 0.29f;
-    DAvezodNeck::Move(data, nullptr, "T_WALK_FORWARD", true);
+    DAvezodActions::MoveNeck(data, nullptr, "T_WALK_FORWARD", true);
     EXPECT_FLOAT_EQ(data.neckPitch, 0.29f);
-    DAvezodNeck::Move(data, nullptr, "T_WALK_BACKWARD", false);
+    DAvezodActions::MoveNeck(data, nullptr, "T_WALK_BACKWARD", false);
     EXPECT_FLOAT_EQ(data.neckPitch, 0.27f);
     EXPECT_EQ(data.neckReturning, 1);
-    DAvezodNeck::Reset(data);
+    DAvezodActions::ResetNeck(data);
     EXPECT_EQ(data.neckYaw, 0.0f);
     EXPECT_EQ(data.neckReturning, 0);
 }
