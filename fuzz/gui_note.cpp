@@ -1,12 +1,15 @@
 // Node and shader names through the GUI naming rules: the state texture
 // names joined back with their separator give the note again, and a shader
-// name never keeps its note.
+// name never keeps its note. Taken as a ring list's state texture name, the
+// name gives a bull-ring graph file of its category, the category's first
+// ring when it holds no stem.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
+#include "game/frontend/GBullRingsDirector.h"
 #include "game/frontend/GUINames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -31,6 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (shader.find(kNoteMark) != std::string::npos || shader.size() < 3 ||
         shader.compare(shader.size() - 3, 3, "_S1") != 0) {
         std::abort();
+    }
+    for (std::int32_t category = 0; category < 4; ++category) {
+        const std::string file = GBullRingsDirector::RingFileName(category, std::string(name));
+        if (file.size() < 11 || file.compare(0, 3, "MO_") != 0 || file.compare(file.size() - 4, 4, ".grf") != 0) {
+            std::abort();
+        }
+        if ((name.size() <= 2 || name == "default") &&
+            file != GBullRingsDirector::RingFileName(category, "default")) {
+            std::abort();
+        }
     }
     return 0;
 }

@@ -24,7 +24,6 @@
 #include "gamedata/Families.h"
 #include "gamedata/FramePacks.h"
 #include "gamedata/GameData.h"
-#include "gamedata/GuiScreens.h"
 #include "game/corrida/DAvezodParamTable.h"
 #include "game/records/GBullRingNames.h"
 #include "game/records/GScoreBook.h"
@@ -45,6 +44,7 @@
 #include "testkit/WaveBuilder.h"
 #include "testkit/ZipWriter.h"
 #include "tools/tables/GameDataOptions.h"
+#include "gamedata/GuiScreens.h"
 
 namespace {
 
@@ -635,5 +635,12 @@ int main(int argc, char** argv)
     Put(out / "torero_play", "kill-caught",
         Bytes{0, 2, 0, 5, 3, 0, 11, 0, 0, 9, 48, 0, 5, 4, 0, 10, 50, 3, 3, 0, 0, 4, 10, 23, 3, 0, 0, 6, 2, 0,
               7, 30, 23, 8, 0, 0});
+    // Ring list state names; typed torero names, dots and separators.
+    for (const char* texture : {"R_bilbao", "R_valencia", "default", "R", "xx"}) {
+        Put(out / "gui_note", std::string("ring-") + texture, std::string(texture));
+    }
+    Put(out / "torero_name", "ana", std::string("SHIFT_LEFT\nA\n\nN\n\nA\n"));
+    Put(out / "torero_name", "dots", std::string("POINT\n\nDECIMAL\n\nA\n"));
+    Put(out / "torero_name", "slash", std::string("A\n\nSLASH\n\nDIVIDE\n\nB\n"));
     return 0;
 }

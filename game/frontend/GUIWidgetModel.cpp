@@ -67,13 +67,11 @@ GUIWidgetModel::GUIWidgetModel(GUIContext* context, j4Transform* transform, j4Tr
         manager_->DeactivateAllClips();
         clipCount_ = std::max(manager_->NumberClips, 0);
         if (clipCount_ > 0 && shader_) {
-            if (const char* name = ClipName(0)) {
-                const std::int32_t index = manager_->FindClip(name);
-                if (j4ClipBase* clip = manager_->GetClip(index)) {
-                    clip->Scale = kClipScale;
-                }
-                controller_->StartClip(name, true);
+            const std::string name = ClipName(0);
+            if (j4ClipBase* clip = manager_->GetClip(manager_->FindClip(name.c_str()))) {
+                clip->Scale = kClipScale;
             }
+            controller_->StartClip(name.c_str(), true);
         }
     }
     if (texture) {
@@ -104,16 +102,16 @@ GUIWidgetModel::~GUIWidgetModel()
     }
 }
 
-const char* GUIWidgetModel::ClipName(std::int32_t index) const
+std::string GUIWidgetModel::ClipName(std::int32_t index) const
 {
     if (!manager_ || index < 0 || index >= clipCount_) {
-        return nullptr;
+        return {};
     }
     if (const j4ClipBase* clip = manager_->GetClip(index)) {
         return NameOf(clip);
     }
     // Not loaded yet: the screens name their clips "Clip00", "Clip01"...
-    thread_local char name[16];
+    char name[16];
     std::snprintf(name, sizeof name, "Clip%02d", static_cast<int>(index));
     return name;
 }
@@ -198,23 +196,26 @@ bool GUIWidgetModel::DrawText(const char* text, std::int32_t caret, bool active,
         fonts->SetCaretColor(0xFFFFFFFFu);
         fonts->SetCaretBlinkInterval(10);
     }
+    // The font manager renders at the image's size and makes its pixels.
     GImage image;
-    if (!image.Create(texture->Width, texture->Height, 4, false) ||
-        !fonts->RenderTextToImage(text, &image, true, false, 5, 5)) {
+    image.SetWidth(texture->Width);
+    image.SetHeight(texture->Height);
+    if (!fonts->RenderTextToImage(text, &image, true, false, 5, 5) || image.GetWidth() != texture->Width ||
+        image.GetHeight() != texture->Height || image.GetBytesPerPixel() != 4 || !image.GetPixels()) {
         return false;
     }
-    // The texture's own copy too, so that a texture not drawn yet shows the
-    // text at its first upload.
+    // The texture's own copy too (red and blue change places), so that a
+    // texture not drawn yet shows the text at its first upload.
     if (texture->PixelMapArray && texture->PixelMapArray[0] && texture->BytesPerPixel == 4 &&
         texture->Format == TextureARGB8888) {
         const std::uint8_t* s = image.GetPixels();
         std::uint8_t* d = texture->PixelMapArray[0];
         const std::size_t count = static_cast<std::size_t>(texture->Width) * static_cast<std::size_t>(texture->Height);
-        for (std::size_t i = 0; i < count; ++i, s += 4, d += 4) {
-            d[0] = s[2];
-            d[1] = s[1];
-            d[2] = s[0];
-            d[3] = s[3];
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t p;
+            std::memcpy(&p, s + i * 4, 4);
+            p = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+            std::memcpy(d + i * 4, &p, 4);
         }
     }
     GJ4Texture::UploadInto(*texture, 0, 0, &image, false);
@@ -273,7 +274,7 @@ void GUIWidgetModel::NextClip()
     }
     const std::int32_t previous = currentClip_;
     currentClip_ = (currentClip_ + 1) % clipCount_;
-    const std::string from = currentClip_ == 0 ? std::string() : std::string(ClipName(previous));
+    const std::string from = currentClip_ == 0 ? std::string() : ClipName(previous);
     const std::string name = ClipName(currentClip_);
     const std::int32_t index = manager_->FindClip(name.c_str());
     if (j4ClipBase* clip = manager_->GetClip(index)) {

@@ -73,8 +73,8 @@ private:
     // Points the shader's first texture map (and its compiled passes) at the
     // texture.
     void PutTexture(j4Texture* texture);
-    // The clip name of index i, or null.
-    const char* ClipName(std::int32_t index) const;
+    // The clip name of index i, or empty.
+    std::string ClipName(std::int32_t index) const;
 
     GUIContext* context_;
     std::int32_t stateCount_;

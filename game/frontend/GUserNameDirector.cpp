@@ -200,17 +200,27 @@ void GUserNameDirector::ProcessInput(const GEvent& event)
     // A typed name becomes the save file's stem: only one that can be is
     // accepted.
     ShowAccept(IsAcceptableName(nameField->GetText()));
-    std::vector<GWidget*> order = {accept.get(),  back.get(),      profileUp.get(),     profileDown.get(),
-                                   spareUp.get(), spareDown.get(), nameField.get(),     nicknameField.get(),
-                                   clear.get(),   remove.get(),    preview.get()};
-    for (const LookWidgets& look : looks) {
-        order.push_back(look.left.get());
-        order.push_back(look.right.get());
-    }
-    for (GWidget* widget : order) {
+    // Each widget is read when its turn comes: the first accept of a mano a
+    // mano makes the name fields anew.
+    auto pass = [&event](const auto& widget) {
         if (widget) {
             widget->ProcessInput(&event);
         }
+    };
+    pass(accept);
+    pass(back);
+    pass(profileUp);
+    pass(profileDown);
+    pass(spareUp);
+    pass(spareDown);
+    pass(nameField);
+    pass(nicknameField);
+    pass(clear);
+    pass(remove);
+    pass(preview);
+    for (const LookWidgets& look : looks) {
+        pass(look.left);
+        pass(look.right);
     }
     PressByKeys(event, accept.get(), back.get());
 }

@@ -3,9 +3,11 @@
 // stand-in corrida, the mouse and keys through the fake input devices. The
 // player names his torero "Ana" by typing, changes hair and face (the
 // preview's texture shows the composed picture), picks a second-class ring
-// and shapes the bull; the fight's player set-up receives all of it.
+// and shapes the bull; the fight's player set-up receives all of it. Then
+// two players set up a mano a mano, fight it and see who won.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -20,6 +22,8 @@
 #include "framework/GProgramEntry.h"
 #include "framework/win32/GW32InputDeviceManager.h"
 #include "game/frontend/GGameUI.h"
+#include "game/frontend/GMano2ManoDirector.h"
+#include "game/frontend/GSmallDirectors.h"
 #include "game/frontend/GUserNameDirector.h"
 #include "game/records/GPlayerSetup.h"
 #include "game/shell/VOvadErizur.h"
@@ -159,6 +163,8 @@ gamedata::GuiRect RectOf(int screen, const std::string& name)
 
 int PixelX(const gamedata::GuiRect& r) { return static_cast<int>((r.x0 + r.x1) / 2 / 8 * kWidth); }
 int PixelY(const gamedata::GuiRect& r) { return static_cast<int>(-(r.y0 + r.y1) / 2 / 6 * kHeight); }
+
+constexpr int kFrameLimit = 3000;
 
 // One thing the player does, over a few frames.
 struct Op {
@@ -361,7 +367,14 @@ TEST(FrontendChoicesDemonstration, TheToreroRingAndBullChosenReachTheFight)
         {1, {ClickOn(exitButton)}},
         {6, {ClickOn("BTN_GRP_01_YES\xC7" "EXITAPP")}},
     };
-    g_script = [&](ScriptedUI& ui) { player(ui); };
+    // A script that stalls ends the program instead of hanging the test.
+    int frames = 0;
+    g_script = [&](ScriptedUI& ui) {
+        if (++frames == kFrameLimit) {
+            system.Quit();
+        }
+        player(ui);
+    };
     g_parts = &parts;
     g_clock = &clock;
     g_screens.clear();
@@ -388,6 +401,129 @@ TEST(FrontendChoicesDemonstration, TheToreroRingAndBullChosenReachTheFight)
     ASSERT_EQ(atStart.horns.size(), 11u);
     EXPECT_FLOAT_EQ(atStart.horns[2], 0.375f);
     EXPECT_EQ(atStart.build, (std::vector<float>{0.5f, 0.0f}));
+    EXPECT_EQ(system.quits, 1);
+    EXPECT_TRUE(system.boxes.empty());
+    g_script = nullptr;
+    g_requests.reset();
+    plat::ResetMessageQueue();
+}
+
+TEST(FrontendChoicesDemonstration, AManoAManoSetsUpBothPlayersAndEndsOnTheResult)
+{
+    testkit::FakeClock clock;
+    testkit::NullAudio audio;
+    testkit::HeadlessSurface surface(kWidth, kHeight);
+    ASSERT_TRUE(surface.Ok());
+    plat::FakeInput input;
+    input.Install();
+    plat::ResetMessageQueue();
+    testkit::TempDir dir;
+    for (const char* family : {"startup", "loading", "guiscreens", "lookpacks"}) {
+        ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily(family), dir.Path() / "Data",
+                                          tools::GameDataOptions())
+                        .ok)
+            << family;
+    }
+
+    testkit::Log platformLog;
+    DemoFactory factory(&platformLog);
+    factory.windowDc = static_cast<plat::WindowId>(static_cast<std::uint32_t>(surface.Drawable()));
+    testkit::FakeSystem system;
+    system.folder = dir.Path().string() + "/";
+    system.postQuit = true;
+
+    // Player 1 earns nothing, player 2 everything the ring gives.
+    testkit::FakeGameParts parts;
+    std::vector<std::string> fighters;
+    int startedAt = 0;
+    parts.setUpFight = [&](testkit::FakeBullFight& fight) {
+        fight.onStart = [&](GJ4Renderer*, std::vector<GJ4Viewport*>&, GWindow*, GDataPath*, GApplicationCommon*) {
+            fighters.push_back(fight.lastPlayer ? fight.lastPlayer->GetToreroName() : "");
+            fight.cardTotal = fighters.size() == 1 ? 0 : 100000;
+            startedAt = fight.updates;
+            return true;
+        };
+        fight.onUpdate = [&](testkit::FakeBullFight& f) {
+            if (f.updates == startedAt + 4) {
+                f.Send(BFE_FINISHED);
+            } else if (f.updates == startedAt + kFrameLimit) {
+                system.Quit();
+            }
+        };
+    };
+
+    const std::string ok = "BTN_OK\xC7" "LOAD_002";
+    const std::string back = "BTN_BACK\xC7" "LOAD_001";
+    std::string result;
+    Player player{input};
+    player.steps = {
+        {1, {ClickOn("BTN_GRP_01_PLAYGAME\xC7" "LOAD_002")}},
+        {2, {ClickOn("_BTN_GRP_01_INTERNATIONAL\xC7" "LOAD008")}},
+        {7,
+         {Verify([](ScriptedUI& ui) {
+              auto* d = dynamic_cast<GUserNameDirector*>(ui.Real().GetDirector());
+              ASSERT_NE(d, nullptr);
+              EXPECT_EQ(d->nameField->GetText(), "Rirezi 1");
+              EXPECT_EQ(d->playerIndicator->GetState(), 0);
+          }),
+          ClickOn("BTN_GRP_02_RFACE"), ClickOn(ok)}},
+        {7,
+         {Verify([](ScriptedUI& ui) {
+              auto* d = dynamic_cast<GUserNameDirector*>(ui.Real().GetDirector());
+              ASSERT_NE(d, nullptr);
+              EXPECT_EQ(d->nameField->GetText(), "Rirezi 2");
+              EXPECT_EQ(d->playerIndicator->GetState(), 1);
+              EXPECT_FALSE(d->back->IsVisible());
+          }),
+          ClickOn(ok)}},
+        {19,
+         {Verify([](ScriptedUI& ui) {
+              auto* d = dynamic_cast<GCfgSceneDirector*>(ui.Real().GetDirector());
+              ASSERT_NE(d, nullptr);
+              EXPECT_FALSE(d->back->IsVisible()) << "no way back in a mano a mano";
+          }),
+          ClickOn("BTN_LOAD\xC7" "LOAD_002")}},
+        {30, {ClickOn(ok)}},
+        {29,
+         {Verify([&](ScriptedUI& ui) {
+              auto* d = dynamic_cast<GMano2ManoDirector*>(ui.Real().GetDirector());
+              ASSERT_NE(d, nullptr);
+              result = d->result->GetText();
+              EXPECT_EQ(d->name1->GetText(), "Rirezi 1");
+              EXPECT_EQ(d->ears1->GetText(), "0");
+              EXPECT_EQ(d->ears2->GetText(), "2");
+              EXPECT_EQ(d->tail2->GetText(), "1");
+              EXPECT_FALSE(d->lap1->IsVisible());
+              EXPECT_TRUE(d->lap2->IsVisible());
+          }),
+          ClickOn(ok)}},
+        {2, {ClickOn(back)}},
+        {1, {ClickOn("BTN_GRP_01_EXIT\xC7" "LOAD_006")}},
+        {6, {ClickOn("BTN_GRP_01_YES\xC7" "EXITAPP")}},
+    };
+    // A script that stalls ends the program instead of hanging the test.
+    int frames = 0;
+    g_script = [&](ScriptedUI& ui) {
+        if (++frames == kFrameLimit) {
+            system.Quit();
+        }
+        player(ui);
+    };
+    g_parts = &parts;
+    g_clock = &clock;
+    g_screens.clear();
+    Host host;
+
+    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 1);
+
+    EXPECT_EQ(player.step, player.steps.size()) << "the script stopped at step " << player.step << " op "
+                                                << player.op;
+    EXPECT_EQ(player.visited, (std::vector<int>{1, 2, 7, 7, 19, 30, 29, 2, 1, 6}));
+    // Each fight starts with its own player's set-up.
+    EXPECT_EQ(fighters, (std::vector<std::string>{"Rirezi 1", "Rirezi 2"}));
+    EXPECT_EQ(result, "Rirezi 2");
+    ASSERT_NE(g_requests, nullptr);
+    EXPECT_EQ(std::count(g_requests->sent.begin(), g_requests->sent.end(), UIR_START_FIGHT), 2);
     EXPECT_EQ(system.quits, 1);
     EXPECT_TRUE(system.boxes.empty());
     g_script = nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/render/j4BlendMesh.h"
 #include "game/frontend/GBullDirector.h"
+#include "game/frontend/GUserNameDirector.h"
 #include "game/frontend/GUIWidgetFactory.h"
 #include "game/records/GPlayerSetup.h"
 #include "tests/game/frontend/ChoiceRig.h"
@@ -204,6 +205,26 @@ TEST(BullScreen, AcceptCommitsTheBullAndTheScreenReopensOnIt)
     // Accept without touching the skin keeps the committed one.
     Press(d->accept.get());
     EXPECT_EQ(s.bulls[GGameSetup::kCommitted].skinFile, skinFile);
+}
+
+// Screens whose previews lack their blend nodes refuse to build, naming the
+// node, rather than shaping nothing.
+TEST(ChoiceScreens, APreviewWithoutItsBlendNodeStopsTheScreen)
+{
+    testkit::TempDir dir;
+    std::vector<gamedata::GuiScreen> screens = {gamedata::FindGuiScreen(7), gamedata::FindGuiScreen(24)};
+    screens[0].previews[0].blendNode.clear();
+    screens[1].previews[0].blendNode2.clear();
+    ASSERT_TRUE(WriteScreens(dir.Path() / "Data", &screens));
+    ChoiceRig rig;
+    UseScreens(*rig.ui, dir.Path());
+    GGameSetup& setup = rig.GetSetup();
+    GUserNameDirector torero(&setup, &rig.ui->GetContext());
+    EXPECT_FALSE(torero.BuildScreen());
+    EXPECT_EQ(torero.GetError(), "check blend node: Matador1_1144");
+    G bull(&setup, &rig.ui->GetContext());
+    EXPECT_FALSE(bull.BuildScreen());
+    EXPECT_EQ(bull.GetError(), "check blend node: Complexion_1436");
 }
 
 }  // namespace

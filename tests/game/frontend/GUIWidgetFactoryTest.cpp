@@ -2,11 +2,23 @@
 
 #include <string>
 
+#include "engine/core/j4AnimationManager.h"
+#include "engine/core/j4ClipBase.h"
 #include "engine/core/j4Graph.h"
+#include "engine/core/j4Transform.h"
+#include "engine/render/j4BlendMesh.h"
+#include "engine/render/j4DeformedMesh.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4Shader.h"
+#include "gamedata/Ref.h"
+#include "gamedata/SceneKit.h"
+#include "gamedata/GuiScreens.h"
 #include "game/frontend/GUIContext.h"
 #include "game/frontend/GUINames.h"
 #include "game/frontend/GUIWidgetFactory.h"
+#include "game/shell/GJ4AnimController.h"
 #include "game/shell/GJ4Scene.h"
+#include "engine/core/j4Texture.h"
 #include "game/shell/GJ4ShadowSceneGraph.h"
 #include "testkit/DebugCapture.h"
 #include "tests/game/frontend/FrontendRig.h"
@@ -93,6 +105,12 @@ TEST(WidgetFactory, ChecksTheNodesOfAViewAndFindsAnAnimationManager)
             ASSERT_NE(view, nullptr) << factory.GetError();
             EXPECT_EQ(view->GetModel()->GetClipCount(), 2);
             EXPECT_NE(view->GetModel()->GetControlB(), nullptr);
+            // With a shader the first clip plays at once, at a quarter speed.
+            j4AnimationManager* manager = view->GetModel()->GetAnimController()->GetManager();
+            const std::int32_t first = manager->FindClip("Clip00");
+            ASSERT_GE(first, 0);
+            EXPECT_TRUE(manager->ActiveArray[first]);
+            EXPECT_FLOAT_EQ(manager->GetClip(first)->Scale, 4.0f);
         } else {
             EXPECT_EQ(view, nullptr) << c.error;
             EXPECT_EQ(factory.GetError(), c.error);
@@ -100,9 +118,108 @@ TEST(WidgetFactory, ChecksTheNodesOfAViewAndFindsAnAnimationManager)
     }
     auto background = factory.CreateAnimationEffect("FONDO_CHARACTER", "Clip00", nullptr);
     ASSERT_NE(background, nullptr);
-    EXPECT_EQ(background->GetModel()->GetClipCount(), 2);
+    GUIWidgetModel& model = *background->GetModel();
+    EXPECT_EQ(model.GetClipCount(), 2);
+    j4AnimationManager* manager = model.GetAnimController()->GetManager();
+    EXPECT_FALSE(manager->ActiveArray[manager->FindClip("Clip00")]) << "without a shader nothing plays by itself";
+    model.NextClip();
+    EXPECT_EQ(model.GetCurrentClip(), 1);
+    EXPECT_TRUE(manager->ActiveArray[manager->FindClip("Clip01")]);
+    model.NextClip();
+    EXPECT_EQ(model.GetCurrentClip(), 0) << "wraps";
+    background.reset();
+    EXPECT_FALSE(manager->ActiveArray[manager->FindClip("Clip00")]) << "the effect stops its clip";
     EXPECT_EQ(factory.CreateAnimationEffect("pPlane7", "Clip00", nullptr), nullptr);
     EXPECT_EQ(factory.GetError(), "check animation Manager: pPlane7");
+}
+
+// The shader is the first mesh's down the first children of each child in
+// turn; a deformed mesh stands for its mesh, or ends only its own descent.
+TEST(WidgetFactory, FindsTheShaderDownTheFirstChildren)
+{
+    GJ4Scene scene;  // registers the node types
+    gamedata::Ref<j4Graph> graph(new j4Graph);
+    graph->BindAttributeTable();
+    gamedata::GraphKit kit(*graph);
+    auto* widget = kit.Add<j4Transform>("WIDGET");
+    auto* unset = kit.Add<j4DeformedMesh>("DEFORMED_UNSET", widget);
+    (void)unset;
+    auto* holder = kit.Add<j4Transform>("HOLDER", widget);
+    j4Shader* deep = kit.UnlitShader("DEEP_S1", nullptr);
+    auto* inner = kit.Add<j4Transform>("INNER", holder);
+    kit.Quad("DEEP_MESH", inner, 0, 0, 1, 1, 0, {0, 0}, {1, 1}, deep);
+    j4Shader* second = kit.UnlitShader("SECOND_S1", nullptr);
+    kit.Quad("SECOND_CHILD_MESH", holder, 0, 0, 1, 1, 0, {0, 0}, {1, 1}, second);
+    EXPECT_EQ(GUIWidgetFactory::FindShader(widget), deep) << "first children only, past an unset deformed mesh";
+
+    auto* other = kit.Add<j4Transform>("OTHER");
+    auto* deformed = kit.Add<j4DeformedMesh>("DEFORMED", other);
+    j4Shader* skin = kit.UnlitShader("SKIN_S1", nullptr);
+    j4Mesh* original = kit.Quad("ORIGINAL", nullptr, 0, 0, 1, 1, 0, {0, 0}, {1, 1}, skin);
+    deformed->OriginalMesh.Assign(original);
+    EXPECT_EQ(GUIWidgetFactory::FindShader(other), skin);
+
+    auto* bare = kit.Add<j4Transform>("BARE");
+    kit.Quad("NO_SHADER", bare, 0, 0, 1, 1, 0, {0, 0}, {1, 1}, nullptr);
+    kit.Quad("LATER", bare, 0, 0, 1, 1, 0, {0, 0}, {1, 1}, second);
+    EXPECT_EQ(GUIWidgetFactory::FindShader(bare), nullptr) << "the first mesh ends the search";
+    EXPECT_EQ(GUIWidgetFactory::FindShader(nullptr), nullptr);
+    graph->Clear();
+}
+
+// Every screen of the data set gives each of its widgets, previews and
+// backgrounds what the screens' directors ask of them.
+TEST(WidgetFactory, EveryGeneratedScreenMakesItsWidgets)
+{
+    Rig rig;
+    GUIWidgetFactory& factory = rig.ui->GetContext().Factory();
+    for (const gamedata::GuiScreen& screen : gamedata::GuiScreens()) {
+        ASSERT_TRUE(factory.LoadScreen(screen.number)) << screen.number;
+        for (const gamedata::GuiWidget& widget : screen.widgets) {
+            std::unique_ptr<GWidget> made;
+            switch (widget.kind) {
+            case gamedata::GuiKind::TextField:
+            case gamedata::GuiKind::List:
+                made = factory.CreateTextField(widget.name.c_str(), nullptr);
+                break;
+            case gamedata::GuiKind::Slider:
+                made = factory.CreateSlider(widget.name.c_str(), nullptr, 10, 0, 5);
+                break;
+            default:
+                made = factory.CreateLabel(widget.name.c_str(), nullptr, widget.states);
+                break;
+            }
+            ASSERT_NE(made, nullptr) << screen.number << ": " << factory.GetError();
+            EXPECT_EQ(made->GetModel()->GetStateTextureNames().size(), static_cast<std::size_t>(widget.states - 1));
+            made->SetState(widget.states - 1, true);
+            const j4Base* shown = made->GetModel()->GetStateTexture(widget.states - 1);
+            ASSERT_NE(shown, nullptr) << widget.name;
+            EXPECT_NE(static_cast<const j4Texture*>(shown)->PixelMapArray, nullptr) << "read from dt_gui.grf";
+        }
+        for (const gamedata::GuiPreview& preview : screen.previews) {
+            auto view = factory.Create3DView(preview.widget.c_str(), preview.manager.c_str(), preview.control.c_str(),
+                                             preview.collision.c_str(), nullptr, 17);
+            ASSERT_NE(view, nullptr) << factory.GetError();
+            EXPECT_EQ(view->GetModel()->GetStateTexture(0)->Width, preview.surfaceSize);
+            EXPECT_EQ(view->GetModel()->GetClipCount(), preview.clips);
+            if (!preview.blendNode.empty()) {
+                j4Base* blend = factory.FindNode(preview.blendNode.c_str());
+                ASSERT_NE(blend, nullptr);
+                ASSERT_TRUE(blend->IsA(j4TypeBlendMesh));
+                EXPECT_EQ(static_cast<j4BlendMesh*>(blend)->WeightCount(), preview.blendTargets);
+            }
+        }
+        for (const gamedata::GuiBackground& background : screen.backgrounds) {
+            auto effect = factory.CreateAnimationEffect(background.manager.c_str(), "Clip00", nullptr);
+            ASSERT_NE(effect, nullptr) << factory.GetError();
+            EXPECT_EQ(effect->GetModel()->GetClipCount(), background.clips);
+            effect->GetModel()->StartClip("Clip01", true);
+            j4AnimationManager* manager = effect->GetModel()->GetAnimController()->GetManager();
+            const std::int32_t clip = manager->FindClip("Clip01");
+            ASSERT_GE(clip, 0) << "the clips are in the screen's graph";
+            EXPECT_TRUE(manager->ActiveArray[clip]);
+        }
+    }
 }
 
 }  // namespace

@@ -196,7 +196,8 @@ TEST(ToreroScreen, ManoAManoSetsUpBothPlayersBeforeCommitting)
     EXPECT_EQ(d->playerIndicator->GetState(), 0);
     Press(d->looks[D::kHair].right.get(), 2);
     Tick(*d);
-    Press(d->accept.get());
+    // Clicked, so that the rest of the event reaches the new name fields.
+    Click(*d, "BTN_OK\xC7" "LOAD_002");
     // Player 1 stored, nothing committed; the screen turns to player 2.
     const GSetupTorero& first = s.toreros[GGameSetup::kEdited];
     EXPECT_EQ(first.name, "Rirezi 1");
