@@ -4,7 +4,7 @@
 #include "framework/win32/GW32PlatformFactory.h"
 #include "framework/win32/GW32ProgramHost.h"
 #include "framework/win32/GW32System.h"
-#include "game/corrida/GBullFight.h"
+#include "game/actors/GCorridaActors.h"
 #include "game/frontend/GGameUI.h"
 #include "game/school/GEscuela.h"
 #include "game/shell/VOvadErizur.h"
@@ -17,7 +17,7 @@ namespace {
 GApplication* MakeGame()
 {
     GGameParts parts;
-    parts.makeBullFight = &MakeBullFight;
+    parts.makeBullFight = &MakeRealBullFight;
     parts.makeEscuela = &MakeEscuela;
     parts.makeGameUI = &MakeGameUI;
     return CreateGameApplication(std::move(parts));

@@ -624,6 +624,22 @@ int main(int argc, char** argv)
                 Put(out / "text_field", "type-" + id, keys + "HOME\nBACK_SPACE\nLEFT\nRIGHT\nEND\nBACK_SPACE\n");
             }
         }
+    // torero_frames: the tercio, then per frame a time byte, an action count
+    // and per action (action, cursor, hold). Walks, runs, turns and stops;
+    // looks around with cursor terms of scale 0; cites, changes and jumps
+    // with frames of 0 and 500 ms.
+    {
+        Bytes walk{0};
+        for (int f = 0; f < 20; ++f) walk.insert(walk.end(), {8, 3, 0, 0, 1, 4, 0, 1, 8, 0, 1});
+        for (int f = 0; f < 20; ++f) walk.insert(walk.end(), {8, 0});
+        Put(out / "torero_frames", "walk-run-turn-stop", walk);
+        Bytes neck{2, 8, 1, 10, 0, 1};
+        for (int f = 0; f < 30; ++f) neck.insert(neck.end(), {8, 2, 11, 0x41, 3, 33, 0, 4});
+        neck.insert(neck.end(), {8, 1, 12, 0, 1, 0, 0, 250, 0});
+        Put(out / "torero_frames", "neck-cursor-scale-0", neck);
+        Bytes cites{1, 8, 1, 13, 0, 1, 0, 1, 13, 0, 2, 250, 1, 14, 0, 1, 8, 1, 15, 0, 1, 250, 0, 8, 1, 16, 0, 1,
+                    8, 1, 17, 0, 1, 250, 0, 8, 2, 20, 0, 12, 21, 0, 12, 250, 1, 18, 0, 1};
+        Put(out / "torero_frames", "cites-changes-jumps", cites);
     }
     // torero_play: capote pases, the desarme, the knees and a quick return;
     // a banderillas run changed to the muleta mid-sweep; the kill, caught
@@ -642,5 +658,38 @@ int main(int argc, char** argv)
     Put(out / "torero_name", "ana", std::string("SHIFT_LEFT\nA\n\nN\n\nA\n"));
     Put(out / "torero_name", "dots", std::string("POINT\n\nDECIMAL\n\nA\n"));
     Put(out / "torero_name", "slash", std::string("A\n\nSLASH\n\nDIVIDE\n\nB\n"));
+    // clip_folder: an archive, a folder of clips, a name without extension,
+    // a lower-case extension and a name with two dots.
+    Put(out / "clip_folder", "archive", std::string("MO_TORERO_01.GRF"));
+    Put(out / "clip_folder", "clips", std::string("Rirezi.abc"));
+    Put(out / "clip_folder", "bare", std::string("Rirezi"));
+    Put(out / "clip_folder", "lower", std::string("mo_peon_01.grf"));
+    Put(out / "clip_folder", "two-dots", std::string("a.b.GRF"));
+    // The charges: the picador's horse with the lance in and a strength that
+    // is no number, the banderillas' sticks on the bull's back, the kill
+    // with the sword following.
+    Put(out / "bull_run", "picador", Bytes{0, 0, 0, 7, 0, 0, 89, 4, 0, 30, 14, 0, 10, 11, 3, 10, 1, 2, 60,
+                                           1, 2, 60, 1, 2, 89, 11, 0, 89, 0, 0, 89});
+    Put(out / "bull_run", "banderillas", Bytes{181, 225, 171, 35, 5, 29, 59, 0, 209, 140, 1, 2, 156, 0, 159, 194,
+                                               12, 160, 8, 2, 251, 250, 11, 255, 219, 14, 235, 173, 0, 250, 191, 1,
+                                               4, 163, 11, 212, 232, 11, 98, 112});
+    {
+        // Out of the pen and into the third tercio, the torero 2.9 before the
+        // standing bull's head and facing it, the kill asked for, the sword
+        // brought near and then in.
+        Bytes kill{0, 0, 0, 7};
+        for (int i = 0; i < 21; ++i) {
+            kill.insert(kill.end(), {6, 0, 89});
+        }
+        kill.insert(kill.end(), {2, 0, 89, 2, 0, 89});
+        for (int i = 0; i < 4; ++i) {
+            kill.insert(kill.end(), {6, 0, 89});
+        }
+        kill.insert(kill.end(), {0, 0xFF, 120, 10, 0, 0, 1, 4, 0, 13, 13, 1, 13, 2, 1});
+        for (int i = 0; i < 3; ++i) {
+            kill.insert(kill.end(), {6, 0, 89});
+        }
+        Put(out / "bull_run", "kill", kill);
+    }
     return 0;
 }

@@ -117,10 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t a = in.Byte();
         const std::uint8_t b = in.Byte();
         switch (op % 12) {
-        case 0:
+        case 0: {
+            // The same tercio again changes nothing; another closes what was open.
+            const std::uint32_t before = stage.torero.GetPhase();
             stage.SetTercio(2 + a % 3);
-            Check(!brackets.AnyOpen(), "a begin left open by a tercio change");
+            if (stage.torero.GetPhase() != before) Check(!brackets.AnyOpen(), "a begin left open by a tercio change");
             break;
+        }
         case 1: stage.Send(kMoves[a % std::size(kMoves)], b % 4 == 0 ? 0 : b); break;
         case 2: stage.Send(kPases[a % std::size(kPases)]); break;
         case 3: stage.Send("T_PASE1", b); break;

@@ -35,6 +35,7 @@ namespace {
 using namespace corrida;
 
 constexpr float kHalfPi = 1.5707963f;
+constexpr float kPi = 3.14159265f;
 
 struct Colour {
     std::uint8_t r, g, b;
@@ -225,13 +226,13 @@ void RingBuilder::Build()
         std::snprintf(name, sizeof name, "Barrera_%d", side + 1);
         auto* piece = Place(name, barriers, at, {0, a, 0});
         Panel(std::string(name) + "Shape", piece, 2 * radius * 0.75f, 1.4f, barrier);
+        // The collision copies face the sand: segment probes from inside the
+        // ring (the torero's, the shadows') meet their front side.
         std::snprintf(name, sizeof name, "Barrera_Collision_%d", side + 1);
-        // Segments hit a face only from its front: the collision wall faces
-        // the sand, so a way out from the centre meets it.
-        auto* hit = Place(name, collision, at, {0, a + 2.0f * kHalfPi, 0});
+        auto* hit = Place(name, collision, at, {0, a + kPi, 0});
         Panel(std::string(name) + "Shape", hit, 2 * radius * 0.75f, 1.4f, barrier);
         std::snprintf(name, sizeof name, "Barrera_Collision_Bull_%d", side + 1);
-        auto* bullHit = Place(name, bullCollision, Vector3D{at.x * 0.97f, 0, at.z * 0.97f}, {0, a, 0});
+        auto* bullHit = Place(name, bullCollision, Vector3D{at.x * 0.97f, 0, at.z * 0.97f}, {0, a + kPi, 0});
         Panel(std::string(name) + "Shape", bullHit, 2 * radius * 0.75f, 1.4f, barrier);
     }
     for (int b = 0; b < 5; ++b) {

@@ -58,4 +58,7 @@ bool BuildGuiScreens(DataSink& sink);
 // torero's look textures.
 bool BuildLookPacks(DataSink& sink);
 
+// BitMaps\BULLSKINS.GRF: the bull's hide, one texture per coat.
+bool BuildBullSkins(DataSink& sink);
+
 }  // namespace gamedata

@@ -41,6 +41,7 @@ constexpr std::array kFamilies = {
     Family{"peons", 0x6103, &BuildPeons},
     Family{"guiscreens", 0xA104, &BuildGuiScreens},
     Family{"lookpacks", 0xA114, &BuildLookPacks},
+    Family{"bullskins", 0x6122, &BuildBullSkins},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)

@@ -1,5 +1,5 @@
 // "Toreros\MO_Peon_01.GRF" to "_03": the torero's three peons of the opening
-// parade, each a figure under its "Peon_Anim_" root with its body
+// parade, each a figure under its "Peon_" root with its body
 // ("Torero688"), cape collar ("Esclavina") and hat ("Montera1").
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4Graph.h"
 #include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
@@ -51,11 +52,16 @@ bool BuildPeons(DataSink& sink)
         graph->BindAttributeTable();
         {
             GraphKit kit(*graph);
-            auto* peon = kit.Add<j4Transform>(root);
+            char figure[32];
+            std::snprintf(figure, sizeof figure, "Peon_%d", n);
+            auto* peon = kit.Add<j4Transform>(figure);
             peon->Translate = {-3.0f + 1.5f * static_cast<float>(n), 0, 8.0f};
             auto* body = Part(kit, "Torero688", tag, peon, {0, 0, 0}, 0.5f, 1.7f, 150, 120, 40);
             Part(kit, "Esclavina", tag, body, {0, 1.3f, 0.05f}, 0.6f, 0.25f, 200, 60, 120);
             Part(kit, "Montera1", tag, body, {0, 1.7f, 0}, 0.3f, 0.15f, 20, 20, 20);
+            // The peon's animation manager, which the corrida points at the
+            // peon's clip folder.
+            kit.AddLoose<j4AnimationManager>(root);
             graph->RebuildLists();
         }
         const std::string path = sink.Prepare(file);

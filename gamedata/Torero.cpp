@@ -57,6 +57,8 @@ constexpr const char* kClips[] = {
     "Tiron_Left", "Pedresina", "Doblon_Right", "Doblon_Left", "Abanico_Right", "Abanico_Left",
     "Doblon_Pecho_Right", "Doblon_Pecho_Left", "Pecho_Right", "Pecho_Left", "Molinete_Right", "Molinete_Left",
     "Trincherazo", "Kikiriki", "Matar",
+    // The cloth changes.
+    "Capote_Backward", "Capote_Forward", "Cambiar_Muleta_Right_Left", "Cambiar_Muleta_Left_Right",
     // The kill, the knees, the burladeros and the school's catches.
     "Matar_Posicionarse", "Matar_Posicionarse_Neutro", "Matar_Principio", "Matar_Principio_Neutro",
     "Matar_Matar", "Arrodillado", "Levantarse", "Capote_Burladero_Normal_Right", "Capote_Burladero_Apurado_Right",

@@ -36,7 +36,9 @@ constexpr const char* kCapoteClips[] = {
     "Cogida_Back_Right", "Cogida_Back_Left", "Cogida_Right_Right", "Cogida_Right_Left", "Cogida_Left_Right",
     "Cogida_Left_Left", "Banderillas_Left_Low", "Banderillas_Left_Medium", "Banderillas_Left_High",
     "Banderillas_Right_Low", "Banderillas_Right_Medium", "Banderillas_Right_High", "Cite_Banderillas_Right",
-    "Cite_Banderillas_Left"};
+    "Cite_Banderillas_Left",
+    // The cloth changes.
+    "Capote_Backward", "Capote_Forward"};
 
 constexpr const char* kMuletaClips[] = {
     "Banderillas_Neutro", "Neutro_Front_Right", "Neutro_Side_Right", "Neutro_Pecho_Right", "Neutro_Front_Left",
@@ -50,7 +52,9 @@ constexpr const char* kMuletaClips[] = {
     "Telefono_Right", "Telefono_Left", "Derechazo", "Natural", "Testud_Left", "Desprecio", "Tiron_Right",
     "Tiron_Left", "Pedresina", "Doblon_Right", "Doblon_Left", "Abanico_Right", "Abanico_Left",
     "Doblon_Pecho_Right", "Doblon_Pecho_Left", "Pecho_Right", "Pecho_Left", "Molinete_Right", "Molinete_Left",
-    "Trincherazo", "Kikiriki", "Matar", "Arrodillarse"};
+    "Trincherazo", "Kikiriki", "Matar", "Arrodillarse",
+    // The cloth changes.
+    "Cambiar_Muleta_Right_Left", "Cambiar_Muleta_Left_Right"};
 
 constexpr float kClipSeconds = 1.0f;
 

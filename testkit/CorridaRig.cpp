@@ -7,7 +7,9 @@
 #include "engine/core/j4Transform.h"
 #include "framework/GApplication.h"
 #include "framework/win32/GW32DX8SoundRender.h"
+#include "game/actors/GCorridaActors.h"
 #include "game/corrida/GBullRing.h"
+#include "game/shell/GGameLoader.h"
 #include "game/corrida/GCeremony.h"
 #include "game/corrida/GLittleUI.h"
 #include "game/corrida/GTercio1.h"
@@ -62,8 +64,9 @@ const std::filesystem::path& CorridaDataBase()
 {
     static TempDir dir;
     static const bool made = [] {
-        for (const char* family : {"sounds", "camera", "bullring", "people", "ceremonies", "littleui", "iconpases",
-                                   "bullblood", "tercionotices", "corridaoverlay", "peons", "torero"}) {
+        for (const char* family : {"startup", "sounds", "loading", "camera", "flare", "bullring", "people",
+                                   "ceremonies", "littleui", "iconpases", "bullblood", "tercionotices",
+                                   "corridaoverlay", "peons", "torero", "cloths", "bull", "picador", "bullskins"}) {
             const gamedata::Family* found = gamedata::FindFamily(family);
             if (found == nullptr ||
                 !gamedata::BuildFamily(*found, dir.Path() / "Data", tools::GameDataOptions()).ok) {
@@ -82,7 +85,7 @@ public:
     GPlatformFactory* GetPlatformFactory() override { return &rig_.factory; }
     GSystem* GetSystem() override { return &rig_.system; }
     GBaseTime* GetBaseTime() override { return &rig_.baseTime; }
-    GTimer* GetTimer() override { return nullptr; }
+    GTimer* GetTimer() override { return &rig_.timer; }
     GInputDeviceManager* GetInputDeviceManager() override { return &rig_.devices; }
     GInputLogic* GetInputLogic() override { return &rig_.logic; }
     GSoundManager* GetSoundManager() override { return &rig_.sounds; }
@@ -100,9 +103,9 @@ CorridaRig::CorridaRig(Options rigOptions)
       factory(&log),
       window(&log),
       config(&paths),
-      player(CorridaDataBase().string() + "/", random)
+      player((options.dataBase.empty() ? CorridaDataBase() : options.dataBase).string() + "/", random)
 {
-    system.folder = CorridaDataBase().string() + "/";
+    system.folder = (options.dataBase.empty() ? CorridaDataBase() : options.dataBase).string() + "/";
     paths = GDataPath(system);
     soundRender = LoadGameSounds(&factory, 2, &sounds, &window, &paths, &settings);
     devices.Init(&window);
@@ -124,13 +127,21 @@ CorridaRig::CorridaRig(Options rigOptions)
         viewport->scene = i == 2 || i == 4 ? game : i == 3 ? hud : i == 6 ? overlay : i == 7 ? gui : nullptr;
         viewports.push_back(viewport);
     }
+    if (options.realActors) {
+        // The loading screen's own scene.
+        viewports[0]->scene = renderer.AddScene(false);
+        // Texts are drawn for the window, as in the game.
+        fonts.SetWindow(&window);
+        player.LoadDefaults();
+    }
     player.SetBullRingFile(options.ring);
     player.SetToreroName("Rirezi");
     const std::filesystem::path iniPath = iniDir.Path() / "RIREZI.INI";
     std::ofstream(iniPath) << options.ini;
     ini = std::make_unique<GIniFile>(iniPath.string().c_str(), true);
     app = std::make_unique<Application>(*this);
-    fight = std::make_unique<RiggedBullFight>(*this, random);
+    fight = std::make_unique<RiggedBullFight>(
+        *this, random, options.realActors ? std::make_unique<GCorridaActors>(random) : nullptr);
 }
 
 CorridaRig::~CorridaRig()
@@ -188,6 +199,19 @@ void CorridaRig::Press(const char* key)
 bool RiggedBullFight::LoadScene()
 {
     CorridaRig& rig = rig_;
+    if (rig.options.realActors) {
+        // The list is read from a loader of its own, then the corrida loads.
+        GGameLoader probe(nullptr, nullptr, nullptr, nullptr, nullptr);
+        rig.jobs.clear();
+        if (AddLoadJobs(probe)) {
+            for (std::size_t i = 0; i < probe.GetJobCount(); ++i) {
+                const GLoadJob* job = probe.GetJob(i);
+                rig.jobs.push_back({job->kind, job->category, job->file, job->node, job->name});
+            }
+        }
+        probe.ClearJobs();
+        return GBullFight::LoadScene();
+    }
     GJ4Scene* game = GameScene();
     GJ4Scene* hud = Viewport(3) ? Viewport(3)->scene : nullptr;
     GJ4Scene* overlay = Viewport(6) ? Viewport(6)->scene : nullptr;
@@ -225,6 +249,7 @@ bool RiggedBullFight::LoadScene()
             return false;
         }
         ring_ = std::make_unique<GBullRing>();
+        BuildStateTable();
         if (rig.options.ceremonies) {
             ceremonies_[kPaseillo] = std::make_unique<GPaseillo>(dataPath_);
             ceremonies_[kVueltaRuedo] = std::make_unique<GVueltaRuedo>(dataPath_);

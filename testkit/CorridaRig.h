@@ -66,7 +66,11 @@ class CorridaRig;
 // The controller whose load list is the rig's.
 class RiggedBullFight : public GBullFight {
 public:
-    RiggedBullFight(CorridaRig& rig, plat::Rand15Generator& random) : GBullFight(random), rig_(rig) {}
+    RiggedBullFight(CorridaRig& rig, plat::Rand15Generator& random,
+                    std::unique_ptr<GCorridaActorFactory> actors = nullptr)
+        : GBullFight(std::move(actors), random), rig_(rig)
+    {
+    }
 
     // Test access to what the load steps hand over.
     GScoreCard* OwnedCard() const { return ownedCard_.get(); }
@@ -89,6 +93,19 @@ public:
         std::string ini = "[GENERAL]\nCHEATCODELEVEL=0\nTIME_TERCIO1=0.05\nTIME_TERCIO2=0.05\nTIME_TERCIO3=0.05\n";
         // A ceremony left out cannot load (its Load fails).
         bool ceremonies = true;
+        // The corrida's own load list with the real torero, bull and picador
+        // instead of the rig's; the player set-up then starts from its
+        // defaults (with the ring above) and the data base may be another.
+        bool realActors = false;
+        std::filesystem::path dataBase;
+    };
+    // One job of the last load list: graph (1) or step (2).
+    struct JobRow {
+        std::int32_t kind;
+        std::int32_t category;
+        std::string file;
+        std::string group;
+        std::string label;
     };
 
     CorridaRig();
@@ -114,6 +131,8 @@ public:
     std::string Data(const std::string& sub) const { return paths.MakeDataPath(sub.c_str()); }
 
     Options options;
+    // The last real load list.
+    std::vector<JobRow> jobs;
     DebugCapture quiet;
     NullAudio null;
     Log log;
@@ -121,6 +140,7 @@ public:
     GDataPath paths;
     RigFactory factory;
     RigWindow window;
+    FakeTimer timer{&log};
     GSoundManager sounds;
     GSoundSettings settings;
     GSoundRender* soundRender = nullptr;

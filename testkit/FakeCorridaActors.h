@@ -88,6 +88,7 @@ public:
     void SetBarriers(GJ4ObjBase*) override {}
     void SetBurladeros(GBurladeroList*) override {}
     void SetBlendWeights(const std::vector<float>&) override {}
+    void ApplyParams(const DAvezodParamTable&, std::size_t, std::size_t) override { calls.push_back("ApplyParams"); }
     GJ4Texture* GetBodyTexture() override { return nullptr; }
     void PreloadClips() override {}
     bool SetTercio(int tercio) override

@@ -100,10 +100,17 @@ bool ToreroStage::SetTercio(int phase)
     // The same tercio again changes nothing, its tool included.
     if (phase >= 0 && static_cast<std::uint32_t>(phase) == torero.GetPhase()) return true;
     if (!torero.SetTercio(phase)) return false;
+    const std::string& folder = DataFolder();
     switch (phase) {
-    case 2: return torero.LoadTrastoInto(&scene, "CAPOTE", capoteGroup, 0);
+    case 2:
+        if (!torero.LoadTrastoInto(&scene, "CAPOTE", capoteGroup, 0)) return false;
+        torero.SetTrastoClipDirectory((folder + "/Trastos/MO_Capote_01.GRF").c_str());
+        return true;
     case 3: return torero.LoadTrastoInto(&scene, "RIREZI", group, 0);
-    case 4: return torero.LoadTrastoInto(&scene, "MULETA", muletaGroup, 0);
+    case 4:
+        if (!torero.LoadTrastoInto(&scene, "MULETA", muletaGroup, 0)) return false;
+        torero.SetTrastoClipDirectory((folder + "/Trastos/MO_Muleta_01.GRF").c_str());
+        return true;
     default: return true;
     }
 }

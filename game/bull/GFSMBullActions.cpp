@@ -278,18 +278,32 @@ void GFSMBullActions::ApplyRootMotion(GJ4AnimController& controller, GBullClipTa
             AddMotion(*row, 1.0f, step, displacement, yaw);
         } else {
             const float length = playing->EndTime;
-            if (length > 0.0f) {
-                AddMotion(*row, weight / (0.5f * length), step, displacement, yaw);
-            }
+            float scale = length > 0.0f ? weight / (0.5f * length) : 0.0f;
             // While the new clip fades in, the old one adds its share.
+            const GBullClipEntry* old = nullptr;
+            float oldScale = 0.0f;
             if (previous != clip && previous >= 0 && previous < static_cast<int>(table.size())) {
-                const GBullClipEntry& old = table[static_cast<std::size_t>(previous)];
-                const std::int32_t oldIndex = ClipIndex(controller, old);
+                old = &table[static_cast<std::size_t>(previous)];
+                const std::int32_t oldIndex = ClipIndex(controller, *old);
                 const j4ClipBase* fading = oldIndex >= 0 ? manager->GetClip(oldIndex) : nullptr;
                 if (fading != nullptr && manager->ClipWeightArray[oldIndex] != 0.0f && fading->EndTime > 0.0f) {
-                    AddMotion(old, manager->ClipWeightArray[oldIndex] / (0.5f * fading->EndTime), step,
-                              displacement, yaw);
+                    oldScale = manager->ClipWeightArray[oldIndex] / (0.5f * fading->EndTime);
                 }
+            }
+            // Clips shorter than two seconds would have the two shares add up
+            // to several times either clip's own pace (a gallop turn's to
+            // nine): together they never move the bull faster than one clip
+            // at full weight.
+            const float total = scale + oldScale;
+            if (total > 1.0f) {
+                scale /= total;
+                oldScale /= total;
+            }
+            if (scale > 0.0f) {
+                AddMotion(*row, scale, step, displacement, yaw);
+            }
+            if (oldScale > 0.0f) {
+                AddMotion(*old, oldScale, step, displacement, yaw);
             }
         }
     }

@@ -32,6 +32,8 @@
 #include "game/shell/GJ4ObjBase.h"
 #include "game/shell/GJ4Renderer.h"
 #include "game/shell/GJ4Scene.h"
+#include "game/shell/GJ4ShadowSceneGraph.h"
+#include "game/shell/GGameConfig.h"
 #include "game/shell/GJ4Texture.h"
 #include "game/shell/GJ4Viewport.h"
 #include "game/shell/GMenuKeys.h"
@@ -45,8 +47,6 @@ using namespace corrida;
 constexpr int kViewportOverlay = 6;
 // The in-fight display.
 constexpr int kViewportHud = 3;
-// The loading screen shows in the overlay viewport, apart from the menus.
-constexpr int kLoadingViewport = 6;
 constexpr std::uint32_t kAllActors = 0xFFFF;
 
 // Decimal text in the C locale; what does not start with a number reads 0.
@@ -123,9 +123,9 @@ std::unique_ptr<GInterfaceBullFight> MakeBullFight()
     return std::make_unique<GBullFight>();
 }
 
-GBullFight::GBullFight(plat::Rand15Generator& random) : random_(random)
+GBullFight::GBullFight(std::unique_ptr<GCorridaActorFactory> actors, plat::Rand15Generator& random)
+    : actors_(std::move(actors)), random_(random)
 {
-    BuildStateTable(machine_);
     ResetMembers();
     RegisterEvent(kEventBullFight);
 }
@@ -300,39 +300,6 @@ bool GBullFight::Start(GJ4Renderer* renderer, std::vector<GJ4Viewport*> viewport
     return true;
 }
 
-bool GBullFight::LoadScene()
-{
-    GJ4Viewport* game = Viewport(kViewportGame);
-    GJ4Viewport* loading = Viewport(kLoadingViewport);
-    if (!game || !game->scene || !loading || !player_ || !dataPath_) {
-        return false;
-    }
-    // The game scene stays hidden while the loader fills it.
-    game->SetVisible(false);
-    ShowViewport(kViewportGUI, false);
-    if (reload_ && graphs_[1]) {
-        game->scene->DetachGraph(graphs_[1], true);
-        graphs_[1] = nullptr;
-    }
-    GGameLoader loader(loading, window_, dataPath_, GetFontManager(), game->scene, renderer_);
-    auto camera = std::make_unique<GLoadJob>();
-    camera->InitGraphJob(1, "MO_Camera.GRF", nullptr, "Scena Principal");
-    loader.AddJob(std::move(camera));
-    auto ring = std::make_unique<GLoadJob>();
-    ring->InitGraphJob(2, player_->GetBullRingFile(), "BULLRING", "Plaza");
-    loader.AddJob(std::move(ring));
-    if (!loader.Run()) {
-        plat::DebugPrintf("GBullFight: the bullring \"%s\" cannot be loaded\n", player_->GetBullRingFile());
-        loader.ClearJobs();
-        return false;
-    }
-    graphs_[0] = loader.GetJob(0)->GetGraph();
-    graphs_[1] = loader.GetJob(1)->GetGraph();
-    loader.ClearJobs();
-    game->SetVisible(true);
-    return true;
-}
-
 bool GBullFight::HasTercios() const
 {
     return tercio1_ || tercio2_ || tercio3_;
@@ -354,9 +321,9 @@ bool GBullFight::Update()
     }
     std::int32_t next = 0;
     if (pendingEvent_ != 0) {
-        EnterState(machine_.ProcessEvent(pendingEvent_));
+        EnterState(machine_->ProcessEvent(pendingEvent_));
     } else {
-        const std::int32_t state = machine_.GetState();
+        const std::int32_t state = machine_->GetState();
         switch (state) {
         case kStatePaseillo:
         case kStateLap:
@@ -609,7 +576,7 @@ bool GBullFight::UpdateTercioState(std::int32_t state, std::int32_t& next)
 
 bool GBullFight::StartTercio()
 {
-    const std::int32_t state = machine_.GetState();
+    const std::int32_t state = machine_->GetState();
     if (state == kStateTercio1) {
         tercio_ = tercio1_.get();
     } else if (state == kStateTercio2) {
@@ -912,12 +879,35 @@ bool GBullFight::Release(bool deleteAll)
         tercio_->Release();
         tercio_ = nullptr;
     }
+    GJ4Scene* scene = GameScene();
     if (!viewports_.empty()) {
         for (int index : {kViewportGame, kViewportInset, kViewportHud, kViewportOverlay}) {
             ShowViewport(index, false);
         }
         if (GJ4Viewport* gui = Viewport(kViewportGUI)) {
             gui->SetClearFlag(true);
+        }
+        if (GJ4ShadowSceneGraph* shadows = scene ? scene->graph : nullptr) {
+            if (config_) {
+                if (config_->AreObjectShadowsOn()) {
+                    shadows->shadowFlags &= ~GJ4ShadowSceneGraph::kObjectShadows;
+                }
+                if (config_->AreBullringShadowsOn()) {
+                    shadows->shadowFlags &= ~GJ4ShadowSceneGraph::kBullringShadows;
+                }
+                if (config_->AreParticlesOn()) {
+                    shadows->DisableParticles();
+                }
+                if (config_->AreBumpMapsOn()) {
+                    shadows->bumpMaps = false;
+                }
+                if (config_->IsLensFlareOn()) {
+                    shadows->DeleteLensFlare();
+                }
+            }
+            if (cameraNodes_[3]) {
+                shadows->RemoveShadowLight(cameraNodes_[3]->GetNode());
+            }
         }
     }
     for (ObservedRow& row : observed_) {
@@ -936,30 +926,49 @@ bool GBullFight::Release(bool deleteAll)
         if (blood_) {
             renderer_->UnregisterRenderable(blood_.get());
         }
-        for (auto& ceremony : ceremonies_) {
-            if (ceremony) {
+    }
+    // A ceremony still running is stopped and unloaded, so that the next
+    // corrida can load it again.
+    for (auto& ceremony : ceremonies_) {
+        if (ceremony) {
+            if (renderer_) {
                 renderer_->UnregisterRenderable(ceremony.get());
             }
+            ceremony->Abandon();
         }
     }
-    // A card the game mode counted is the score book's; an uncounted one is
-    // still the corrida's and goes with it.
+    // A card handed over is the caller's; one still held goes with the
+    // corrida. The player's score book is never touched here.
     ownedCard_.reset();
     card_ = nullptr;
-    if (ring_) {
-        ring_->Unload(deleteAll);
+    if (tercio1_) {
+        tercio1_->SetInfoImages(nullptr, nullptr, nullptr);
     }
+    for (auto& line : infoLines_) {
+        if (line) {
+            line->Release();
+            line.reset();
+        }
+    }
+    // The actors go before the ring: the torero's controller still reads
+    // the ring's burladero list as it goes.
     if (bull_) {
+        GBaseTime* clock = bull_->GetClock();
         bull_->Model().Unload();
         bull_.reset();
+        DropActorClock(clock);
     }
     if (torero_) {
+        GBaseTime* clock = torero_->GetClock();
         torero_->Model().Unload();
         torero_.reset();
+        DropActorClock(clock);
     }
     if (picador_) {
+        GBaseTime* clock = picador_->GetClock();
         picador_->Model().Unload();
         picador_.reset();
+        DropActorClock(clock);
     }
     if (hud_) {
         hud_->Release();
@@ -974,6 +983,16 @@ bool GBullFight::Release(bool deleteAll)
         blood_->Unload();
         blood_.reset();
     }
+    if (bullSkin_) {
+        bullSkin_->Release();
+        bullSkin_ = nullptr;
+    }
+    if (ring_) {
+        ring_->Unload(deleteAll);
+    }
+    for (auto& clock : actorClocks_) {
+        ReturnClock(clock);
+    }
     actorClocks_.clear();
     perspShape_.reset();
     ResetMatchState();
@@ -987,10 +1006,13 @@ bool GBullFight::Release(bool deleteAll)
         for (auto& node : cameraNodes_) {
             node.reset();
         }
-        if (GJ4Scene* scene = GameScene(); scene && graphs_[1]) {
+        if (scene && graphs_[1]) {
             scene->DetachGraph(graphs_[1], true);
         }
         ring_.reset();
+        machine_ = std::make_unique<GGameFSM>(1);
+        ReturnClock(tercioClock_);
+        ReturnClock(ownClock_);
         ResetMembers();
     }
     return true;

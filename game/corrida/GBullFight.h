@@ -14,7 +14,9 @@
 
 #include "framework/GObserver.h"
 #include "framework/GSubject.h"
+#include "game/corrida/DAvezodParamTable.h"
 #include "game/corrida/GBullFightCommon.h"
+#include "game/corrida/GCorridaActorFactory.h"
 #include "game/corrida/GCorridaBull.h"
 #include "game/corrida/GCorridaPicador.h"
 #include "game/corrida/GCorridaTorero.h"
@@ -34,6 +36,8 @@ class GInputLogicEvent;
 class GJ4Follower;
 class GJ4ObjBase;
 class GJ4Scene;
+class GJ4Texture;
+class GGameLoader;
 class GLittleUI;
 class GTercio1;
 class GTercio2;
@@ -59,9 +63,12 @@ public:
     static constexpr int kCapoteGraph = 3;
     static constexpr int kMuletaGraph = 4;
 
-    // Registers itself as the source of kEventBullFight. The crowd calls and
-    // the random pase of "BF_TRY_TO_DO" draw from random.
-    explicit GBullFight(plat::Rand15Generator& random = plat::ProgramRand15());
+    // Registers itself as the source of kEventBullFight. The load steps make
+    // the torero, the bull and the picador with actors (without, a corrida
+    // cannot load). The crowd calls and the random pase of "BF_TRY_TO_DO"
+    // draw from random.
+    explicit GBullFight(std::unique_ptr<GCorridaActorFactory> actors = nullptr,
+                        plat::Rand15Generator& random = plat::ProgramRand15());
     ~GBullFight() override;
 
     // What the game modes call.
@@ -121,7 +128,7 @@ public:
     void DumpTextureList();
 
     // State, for the display and for tests.
-    std::int32_t GetState() const { return machine_.GetState(); }
+    std::int32_t GetState() const { return machine_->GetState(); }
     std::int32_t GetCurrentTercio() const { return currentTercio_; }
     const GTercioClock& GetClock() const { return clock_; }
     std::int32_t GetControlledActor() const { return controlledActor_; }
@@ -137,12 +144,47 @@ public:
     GTercio3* GetTercio3() const { return tercio3_.get(); }
     GCeremony* GetCeremony(Ceremony which) const { return ceremonies_[which].get(); }
     std::int32_t GetPendingEvent() const { return pendingEvent_; }
+    j4Graph* GetGraph(int slot) const { return graphs_[static_cast<std::size_t>(slot)]; }
+    // The torero's tuning: read from [RIREZI] at each load, so a value read
+    // once stays for later loads whose file lacks it.
+    const DAvezodParamTable& GetParamTable() const { return params_; }
+    GJ4Texture* GetBullSkin() const { return bullSkin_; }
+
+    // The load list: the first build's 24 jobs, a reload's 10 (after the old
+    // ring's graph is taken out of the scene). False when a job is refused.
+    bool AddLoadJobs(GGameLoader& loader);
+    // The clip folder of an actor's graph file: the archive itself (under
+    // folder) for a ".GRF" file, else "Clips\<name>\"; empty for a name
+    // without "." or that is no plain name (separators, "..", control
+    // characters). Both under the data path.
+    static std::string ClipFolderOf(const GDataPath& dataPath, const char* folder, const char* file);
 
 protected:
     // The load list: fills the parts below and observes the actors' events.
     // Until the corrida's own load steps are in, this loads the camera scene
     // and the player's bullring only.
     virtual bool LoadScene();
+    // The load steps, each a callback job of the list.
+    bool CreateCorrida();
+    bool SetupBullRing();
+    bool ApplyFeatures();
+    bool LoadTorero();
+    bool LoadPicador();
+    bool LoadBull();
+    bool LoadInterface();
+    bool SetupCamera();
+    bool LoadFootPrints();
+    bool LoadBullBlood();
+    bool BuildStateTable();
+    bool IdentifyBullRing();
+    bool ShowBullInfo(const char* bullName, const char* breeder, const char* coat, std::int32_t weight);
+    std::unique_ptr<GImage> MakeInfoLine(j4Base* shape, const char* text);
+    // A clock made from the application's base time, kept with the actors'.
+    GBaseTime* MakeActorClock();
+    // Gives an actor's clock back with the actor.
+    void DropActorClock(GBaseTime* clock);
+    // Gives a clock back to the platform factory (deletes it without one).
+    void ReturnClock(std::unique_ptr<GBaseTime>& clock);
     // Observes id once through the table of observed events.
     bool ObserveOnce(std::uint32_t id);
     GJ4Viewport* Viewport(int index) const;
@@ -171,6 +213,10 @@ protected:
     std::unique_ptr<GLittleUI> hud_;
     std::unique_ptr<GFootPrints> footPrints_;
     std::unique_ptr<GBullBlood> blood_;
+    // The bull's coat, one count held here; the bull and the blood share it.
+    GJ4Texture* bullSkin_ = nullptr;
+    std::unique_ptr<GCorridaActorFactory> actors_;
+    DAvezodParamTable params_;
     // Clocks made for the actors, the follower and the blood.
     std::vector<std::unique_ptr<GBaseTime>> actorClocks_;
     std::array<std::unique_ptr<GCeremony>, kCeremonyCount> ceremonies_;
@@ -213,7 +259,8 @@ private:
     void RouteAction(const GInputLogicEvent& event);
 
     plat::Rand15Generator& random_;
-    GGameFSM machine_{1};
+    // Built by the first build's "Corrida" step; a full release starts it anew.
+    std::unique_ptr<GGameFSM> machine_ = std::make_unique<GGameFSM>(1);
     bool testMode_ = false;
     int cheatLevel_ = 0;
     std::int32_t gameMode_ = 0;

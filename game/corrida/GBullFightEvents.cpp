@@ -323,7 +323,7 @@ void GBullFight::RouteAction(const GInputLogicEvent& event)
         }
         return;
     }
-    const std::int32_t state = machine_.GetState();
+    const std::int32_t state = machine_->GetState();
     if (state < kStateTercio1 || state > kStateTercio3) {
         return;
     }

@@ -51,6 +51,17 @@ bool GCeremony::HasFinished()
     return false;
 }
 
+bool GCeremony::Abandon()
+{
+    if (!loaded_) {
+        return false;
+    }
+    Stop();
+    GJ4CutScene::Unload();
+    loaded_ = false;
+    return true;
+}
+
 bool GCeremony::SetBullRing(GBullRing* ring)
 {
     if (ring == nullptr) {

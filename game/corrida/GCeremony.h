@@ -29,6 +29,9 @@ public:
     // True once, when the loaded scene has ended; the script is unloaded so
     // the ceremony can be loaded again.
     bool HasFinished();
+    // Stops a loaded ceremony and unloads its script, so that it can be
+    // loaded again; false when none is loaded.
+    bool Abandon();
     bool SetBullRing(GBullRing* ring);
     bool IsLoaded() const { return loaded_; }
     const char* ScriptFile() const { return scriptFile_; }

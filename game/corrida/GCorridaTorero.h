@@ -3,11 +3,13 @@
 // corrida's load step, tercios, footprints and event handling ask of him.
 // His model calls (Load, IsLoaded, OnAction, AddObstacle, Update,
 // SetSoundManager, Unload) are reached through Model().
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "game/corrida/GInterfaceTorero.h"
 
+class DAvezodParamTable;
 class GBaseTime;
 class GBurladeroList;
 class GInterfaceBull;
@@ -36,6 +38,8 @@ public:
     virtual void SetBarriers(GJ4ObjBase* barriers) = 0;
     virtual void SetBurladeros(GBurladeroList* burladeros) = 0;
     virtual void SetBlendWeights(const std::vector<float>& weights) = 0;
+    // His tuning from rows first..last of the parameter table.
+    virtual void ApplyParams(const DAvezodParamTable& table, std::size_t first, std::size_t last) = 0;
     // The texture that shows the face picture, or null.
     virtual GJ4Texture* GetBodyTexture() = 0;
     virtual void PreloadClips() = 0;

@@ -195,10 +195,16 @@ bool DAvezodActions::IsFacingBarrera(DAvezodData& data)
     if (data.root == nullptr) return false;
     const Vector3D p = data.root->Translate;
     const Vector3D forward = GetNodeAxisZ(data.root);
-    GJ4HitList hits;
-    if (!data.collisionSet.IntersectSegment(p, p + forward * data.barreraMinDist, hits) || hits.Empty()) return false;
-    const Vector3D inward = hits[0].Normal * -1.0f;
-    return AngleBetweenVectors(inward, forward) < data.barreraAngle;
+    const Vector3D to = p + forward * data.barreraMinDist;
+    // The first obstacle hit, in the set's order (as its hit list would
+    // give it first), without building the list every frame.
+    GHitInfo hit;
+    for (GJ4ObjBase* obstacle : data.collisionSet.GetObstacles()) {
+        if (obstacle != nullptr && obstacle->IntersectSegment(p, to, hit)) {
+            return AngleBetweenVectors(hit.Normal * -1.0f, forward) < data.barreraAngle;
+        }
+    }
+    return false;
 }
 
 bool DAvezodActions::IsObstacleAhead(DAvezodData& data)

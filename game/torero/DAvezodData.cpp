@@ -81,6 +81,11 @@ void DAvezodData::BuildToreroClipTable()
     bullAttacking = bullInFront = citeInProgress = citeAllowed = paseInProgress = paseAllowed = running = 0;
     runningDisabled = barreraTest = frozen = toolUpdate = colliding = adornoCredit = pasePlaying = 0;
     banderillasPlaced = 0;
+    shelterResult = approachSide = 0;
+    currentBurladero = nullptr;
+    markPath.clear();
+    blinkMarker = nullptr;
+    blinkTimer = 0.0f;
     root = nullptr;
     rootObject = bodyObject = wideCollision = neckObject = swordObject = nullptr;
     collisions.clear();

@@ -227,9 +227,6 @@ std::int32_t DAvezodStatePaseBanderillas::HeightClass(std::int32_t hold, std::in
 void DAvezodStatePaseBanderillas::Setup(DAvezodData& data, DAvezodGenericState* from, std::int32_t hold)
 {
     from_ = from;
-    speeds_[0] = data.lateralSpeed;
-    speeds_[1] = data.forwardSpeed;
-    speeds_[2] = data.turnSpeed;
     data.banderillasHeight = HeightClass(hold, data.runGaugeLength);
     const DAvezodClip& place =
         data.records.banderillasPlace[(data.bullInFront ? 0 : 3) + static_cast<std::size_t>(data.banderillasHeight)];
@@ -244,11 +241,6 @@ bool DAvezodStatePaseBanderillas::OnEnter(DAvezodStateRecord& record)
     ClearMask();
     sweep_ = 0;
     PlayOnTorero(data, clip_, false);
-    if (data.root != nullptr) {
-        savedTranslate_ = data.root->Translate;
-        savedForward_ = GetNodeAxisZ(data.root);
-        savedX_ = GetNodeAxisX(data.root);
-    }
     bullWasAttacking_ = data.bullAttacking;
     if (!bullWasAttacking_) return true;
     if (!data.useAltBody) {

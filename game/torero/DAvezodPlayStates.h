@@ -96,8 +96,6 @@ private:
     void EndSweep(DAvezodData& data);
 
     DAvezodGenericState* from_ = nullptr;
-    float speeds_[3] = {};
-    Vector3D savedTranslate_{0, 0, 0}, savedForward_{0, 0, 0}, savedX_{0, 0, 0};
     std::string clip_;
     float placeFraction_ = 1.0f;
     std::uint8_t bullWasAttacking_ = 0;
@@ -167,7 +165,6 @@ public:
     bool OnExit(DAvezodStateRecord& record) override;
 
 private:
-    DAvezodStates& states_;
     DAvezodGenericState* next_ = nullptr;
     std::string exitClip_;
     // The walk's own pace: the torero's clock is read by the torero.

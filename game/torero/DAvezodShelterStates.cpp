@@ -132,7 +132,7 @@ void EnterBurladero(DAvezodStateRecord& record, bool quick)
 
 // --- Auto -----------------------------------------------------------------
 
-DAvezodStateAuto::DAvezodStateAuto(DAvezodStates& states) : states_(states) {}
+DAvezodStateAuto::DAvezodStateAuto(DAvezodStates&) {}
 
 DAvezodStateAuto::~DAvezodStateAuto() = default;
 

@@ -1,5 +1,8 @@
 #include "game/torero/DUdizazOZ.h"
 
+#include <algorithm>
+
+#include "framework/GInputButton.h"
 #include "framework/GInputLogic.h"
 #include "framework/GInputRule.h"
 #include "game/shell/GJ4AnimController.h"
@@ -153,6 +156,17 @@ void DUdizazOZ::HandleCommonInput(const GEvent& event)
         if (data->anim != nullptr) data->anim->UnloadAllClips();
         if (data->tool != nullptr) data->tool->UnloadAllClips();
     }
+}
+
+std::uint32_t DUdizazOZ::HoldCount(const GEvent& event)
+{
+    const auto* input = dynamic_cast<const GInputLogicEvent*>(&event);
+    if (input == nullptr) return 0;
+    std::uint32_t hold = 0;
+    for (const auto& [name, button] : input->GetData().Buttons()) {
+        if (button != nullptr) hold = std::max(hold, button->heldPolls);
+    }
+    return hold;
 }
 
 void DUdizazOZ::ReturnToIdle(std::uint8_t flag)

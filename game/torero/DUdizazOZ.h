@@ -45,6 +45,9 @@ public:
     // controller's Notify.
     void HandleCommonInput(const GEvent& event);
     bool IsNeckMoving() const { return neckMoving_ != 0; }
+    // How many polls the input that fired the action has been held (the
+    // longest of its buttons); 0 for any other event.
+    static std::uint32_t HoldCount(const GEvent& event);
 
 protected:
     // Bull side, the shelter test, the neutral clip on torero and tool, then

@@ -1,5 +1,6 @@
 // The three per-tercio controllers: the player's pase and cite actions and
 // the bull's reports become the state events of the torero.
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -13,7 +14,6 @@
 #include "game/shell/GJ4ObjBase.h"
 #include "game/torero/DAvezodActions.h"
 #include "game/torero/DAvezodData.h"
-#include "game/torero/DAvezodReports.h"
 #include "game/torero/DAvezodStates.h"
 #include "game/torero/DUdizazOZ.h"
 #include "game/torero/GTrapo.h"
@@ -72,6 +72,13 @@ float DistanceToBull(const DAvezodData& data)
 {
     if (data.root == nullptr || data.bullNode == nullptr) return 0.0f;
     return Vector3D::Length(GetNodePosition(data.bullNode) - GetNodePosition(data.root));
+}
+
+// The run gauge's fill in percent; a gauge without length reads full.
+float HoldProgress(std::uint32_t hold, std::int32_t gaugeLength)
+{
+    if (gaugeLength <= 0) return 100.0f;
+    return std::min(100.0f, static_cast<float>(hold) * 100.0f / static_cast<float>(gaugeLength));
 }
 
 // TORERO_PASE_SCORED for a pase judged by the bull's report.
@@ -224,7 +231,11 @@ void DUdizazOZ2::Notify(const GEvent& event)
     if (event.GetId() != kInputActionEvent || record_.event != &event) return;
     const std::string& action = record_.action;
     if (action == "T_PASE1") {
-        if (data->paseAllowed) DAvezodReports::RunProgress(*data, event);
+        if (data->paseAllowed && data->source != nullptr) {
+            DAvezodBullFightEvent progress(data->source, TORERO_PROGRESS);
+            progress.progress = HoldProgress(HoldCount(event), data->runGaugeLength);
+            SendEvent(progress);
+        }
     } else if (action == "T_PASE1_END") {
         if (data->paseAllowed) {
             data->paseInProgress = 0;

@@ -22,7 +22,11 @@
 #include "game/corrida/GBullPicadorEvent.h"
 #include "game/shell/GJ4ObjBase.h"
 #include "game/shell/GJ4ShadowSceneGraph.h"
+#include "game/torero/GBanderillas.h"
+#include "gamedata/GameData.h"
 #include "gamedata/SceneKit.h"
+#include "gamedata/Torero.h"
+#include "tools/tables/GameDataOptions.h"
 #include "testkit/BullArena.h"
 
 namespace {
@@ -370,6 +374,70 @@ TEST(GBullArena, TercioAdvancedDuringAnAttackCancelsIt)
     EXPECT_EQ(ring.State(), "Standing") << ring.Trail();
     EXPECT_FALSE(ring.arena.Torero().IsBullAttacking());
     EXPECT_EQ(ring.log.Count(BULL_FIGHT_CONTACT), 0);
+}
+
+TEST(GBullArena, BanderillasOfTheLoadedToolHangOnTheBullsBack)
+{
+    Ring ring;
+    ASSERT_TRUE(ring.arena.Loaded()) << ring.bull().LoadError();
+    ASSERT_TRUE(ring.OutAndStanding()) << ring.Trail();
+    GBull& bull = ring.bull();
+
+    // The generated torero's banderillas tool.
+    const std::string root = ring.arena.DataRoot();
+    ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily("torero"), root, tools::GameDataOptions()).ok);
+    GJ4Scene& scene = ring.arena.Scene();
+    scene.SetFolder((root + "\\" + gamedata::kToreroFile).c_str());
+    ASSERT_NE(scene.LoadGroupGraph("MO_TORERO_01.GRF", true, 1, "RIREZI"), nullptr);
+    GBanderillas tool;
+    ASSERT_TRUE(tool.Load(&scene, "RIREZI", nullptr));
+    // Anything but a loaded tool leaves no sticks.
+    bull.SetBanderillasTargets(nullptr);
+    EXPECT_TRUE(bull.Blackboard()->banderillasTargets.empty());
+    bull.SetBanderillasTargets(&tool);
+    j4Transform* a = tool.GetPart(0)->GetNode();
+    j4Transform* b = tool.GetPart(1)->GetNode();
+    ASSERT_EQ(bull.Blackboard()->banderillasTargets, (std::vector<j4Transform*>{a, b}));
+
+    bull.AdvanceTercio();
+    ASSERT_TRUE(ring.RunUntil(60 * 60, [&] { return ring.Saw("FixedMove") && ring.State() == "Standing"; }))
+        << ring.Trail();
+    bull.EnableMovement();
+    ASSERT_TRUE(ring.Attacked()) << ring.Trail();
+    ASSERT_TRUE(ring.RunUntil(60 * 20, [&] { return ring.State() == "Charge"; })) << ring.Trail();
+    ASSERT_NE(dynamic_cast<GBullChargeBanderillasImp*>(bull.Context().charge->Strategy()), nullptr);
+
+    // The torero's hands bring the sticks down on either side of the
+    // target shape's middle, upright.
+    j4Transform* shape = bull.Blackboard()->banderillasTargetShape;
+    auto place = [&] {
+        const Matrix4D& m = shape->WorldTransformMatrix;
+        for (auto [stick, dx] : {std::pair{a, -0.05f}, std::pair{b, 0.05f}}) {
+            const Matrix4D parent = Matrix4D::Inverse(stick->GetParentWorldMatrix());
+            const Vector3D p{m.m[12] + dx, m.m[13], m.m[14]};
+            stick->SetTranslate({parent.m[0] * p.x + parent.m[4] * p.y + parent.m[8] * p.z + parent.m[12],
+                                 parent.m[1] * p.x + parent.m[5] * p.y + parent.m[9] * p.z + parent.m[13],
+                                 parent.m[2] * p.x + parent.m[6] * p.y + parent.m[10] * p.z + parent.m[14]});
+        }
+        ring.arena.RefreshWorld();
+    };
+    int parameter = -1;
+    class Placed : public GObserver {
+    public:
+        explicit Placed(int& parameter) : parameter(parameter) { Observe(BULL_FIGHT_BANDERILLAS_PLACED); }
+        void Notify(const GEvent& e) override { parameter = static_cast<const GBullBullFightEvent&>(e).parameter; }
+        int& parameter;
+    } placed(parameter);
+    ASSERT_TRUE(ring.RunUntil(60 * 20, [&] { return ring.State() != "Charge"; }, place)) << ring.Trail();
+    EXPECT_EQ(ring.log.Count(BULL_FIGHT_BANDERILLAS_PLACED), 1);
+    EXPECT_EQ(parameter, 2);
+    EXPECT_EQ(ring.log.Count(BULL_FIGHT_BANDERILLAS_FAILED), 0);
+    EXPECT_EQ(bull.Stats()->banderillasCount, 2);
+    int shown = 0;
+    for (j4Transform* node : bull.Blackboard()->banderillas) {
+        shown += node->Visible != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 2);
 }
 
 }  // namespace

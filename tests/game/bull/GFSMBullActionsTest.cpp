@@ -314,16 +314,26 @@ TEST_F(BullClips, RootMotionMovesByTheRatesInTheClipsFrame)
     expectAt(3 + 1.468f, 4 + 0.173f, "fully weighted");
     EXPECT_NEAR(bull->Rotate.y, 90 * kDegree + 2.31f, 1e-4f);
 
-    // A cross-fade: the new clip at 0.25 of its 1 s weighs 0.25 / 0.5; the
-    // old one at 0.75, anchored on a bull heading +z, adds 0.75 / 0.5.
-    Place(0, 0, 0);
-    GFSMBullActions::StartClip(*controller, table, bull.get(), 7);
-    Place(0, 0, 90);
-    GFSMBullActions::StartClip(*controller, table, bull.get(), 9);
-    Weight(9) = 0.25f;
-    Weight(7) = 0.75f;
-    GFSMBullActions::ApplyRootMotion(*controller, table, bull.get(), 9, 7, 0.1f, false, 0.0f);
-    expectAt(10.78f * 0.5f * 0.1f, 4.171f * 1.5f * 0.1f, "cross-fade");
+    // A cross-fade: each clip weighs its blend weight over half its length
+    // (1 s here), the old one, anchored on a bull heading +z, in its own
+    // frame; shares adding up past one clip at full weight are scaled back
+    // to it (the bull never runs faster than its clips).
+    struct Fade {
+        const char* what;
+        float newWeight, oldWeight;
+        float newShare, oldShare;
+    };
+    for (const Fade& f : {Fade{"cross-fade", 0.1f, 0.3f, 0.2f, 0.6f},
+                          Fade{"cross-fade scaled back to full weight", 0.25f, 0.75f, 0.25f, 0.75f}}) {
+        Place(0, 0, 0);
+        GFSMBullActions::StartClip(*controller, table, bull.get(), 7);
+        Place(0, 0, 90);
+        GFSMBullActions::StartClip(*controller, table, bull.get(), 9);
+        Weight(9) = f.newWeight;
+        Weight(7) = f.oldWeight;
+        GFSMBullActions::ApplyRootMotion(*controller, table, bull.get(), 9, 7, 0.1f, false, 0.0f);
+        expectAt(10.78f * f.newShare * 0.1f, 4.171f * f.oldShare * 0.1f, f.what);
+    }
 
     // A row whose clip the manager lacks moves nothing, as the new clip or
     // the old one (row 5 has motion but no clip here).
@@ -371,7 +381,7 @@ TEST_F(BullClips, AGallopTakingOverFromATurnRunsWhereTheBullNowHeads)
     ASSERT_TRUE(Active(16));
     int repetitions = 3;
     float worst = 0.0f;
-    for (int frame = 0; frame < 8; ++frame) {
+    for (int frame = 0; frame < 16; ++frame) {
         Weight(9) = 0.5f;
         Weight(16) = 0.5f;
         const Matrix4D before = bull->WorldTransformMatrix;

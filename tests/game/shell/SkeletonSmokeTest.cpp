@@ -2,6 +2,7 @@
 // keys on the generated data set, with an engine renderer that draws nothing.
 #include <gtest/gtest.h>
 
+#include "game/actors/GCorridaActors.h"
 #include "game/corrida/GBullFight.h"
 #include "game/frontend/GGameUI.h"
 #include "game/school/GEscuela.h"
@@ -26,7 +27,7 @@ TEST(SkeletonSmoke, ReturnAndEscapeTakeTheGameThroughOneCorridaAndOut)
     testkit::FakeSystem system;
     system.folder = dir.Path().string() + "/";
     GGameParts parts;
-    parts.makeBullFight = &MakeBullFight;
+    parts.makeBullFight = &MakeRealBullFight;
     parts.makeEscuela = &MakeEscuela;
     parts.makeGameUI = &MakeGameUI;
     shelltest::RecordingGame game(std::move(parts));
@@ -59,7 +60,16 @@ TEST(SkeletonSmoke, ReturnAndEscapeTakeTheGameThroughOneCorridaAndOut)
     EXPECT_TRUE(ring->IsVisible());
     EXPECT_NE(ring->scene->FindNode("SandShape"), nullptr) << "the player's ring loaded";
     EXPECT_TRUE(system.boxes.empty());
+    EXPECT_NE(ring->scene->FindNode("Matador"), nullptr) << "the torero loaded with the ring";
 
+    // The opening parade begins; any key skips it, and Escape then asks to
+    // leave the first tercio.
+    auto* fight = static_cast<GBullFight*>(game.GetBullFight());
+    game.Tick();
+    EXPECT_EQ(fight->GetState(), 2);
+    press("RETURN");
+    game.Tick();
+    EXPECT_EQ(fight->GetState(), 3);
     press("ESCAPE");
     game.Tick();
     EXPECT_EQ(game.GetState(), FS_PAUSE_MENU);

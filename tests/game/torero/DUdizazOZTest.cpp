@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/j4Transform.h"
+#include "framework/GInputButton.h"
 #include "framework/GInputLogic.h"
 #include "framework/GSubject.h"
 #include "game/corrida/DAvezodBullFightEvent.h"
@@ -235,6 +236,44 @@ TEST_F(ControllerFixture, TercioActionsBecomeStateEvents)
     }
 }
 
+TEST_F(ControllerFixture, KneelingTakesOnlyThePortagayolaAndTheKillNeedsTheBullAside)
+{
+    // On his knees the veronica keys start the portagayola (index 9); the
+    // knees state is not a recording one, so the record tells.
+    for (const char* action : {"T_VERONICA_LEFT", "T_BELMONTINA_RIGHT"}) {
+        EXPECT_EQ(logic.AddRule(action, "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+    }
+    DUdizazOZ1 capote(states, &data);
+    data.citeAllowed = data.paseAllowed = 1;
+    capote.ChangeState(&states.knees);
+    capote.GetRecord().pase = 99;
+    Send(capote, "T_BELMONTINA_RIGHT");
+    EXPECT_EQ(capote.GetRecord().pase, 99u);
+    Send(capote, "T_VERONICA_LEFT");
+    EXPECT_EQ(capote.GetRecord().pase, 9u);
+    EXPECT_EQ(capote.GetRecord().side, 1u);
+
+    // T_MATAR: muleta in the left hand, back class, the bull off his side.
+    testkit::Ref<j4Transform> root = testkit::MakeNode<j4Transform>("Matador");
+    testkit::Ref<j4Transform> bull = testkit::MakeNode<j4Transform>("Toro");
+    data.root = root.get();
+    data.bullNode = bull.get();
+    EXPECT_EQ(logic.AddRule("T_MATAR", "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+    DUdizazOZ3 muleta(states, &data);
+    GMuleta cloth;
+    cloth.ToggleChanged();
+    data.tool = &cloth;
+    for (const float x : {3.0f, 0.0f}) {  // to his side, then straight ahead
+        bull->SetTranslate(Vector3D{x, 0.0f, 3.0f - x});
+        data.muletaClass = 2;
+        idle.calls.clear();
+        Send(muleta, "T_MATAR");
+        EXPECT_EQ(idle.calls, x != 0.0f ? std::vector<std::string>{"matar"} : std::vector<std::string>{}) << x;
+    }
+    data.tool = nullptr;
+    data.root = data.bullNode = nullptr;
+}
+
 TEST_F(ControllerFixture, BusyCitesAndPasesAreRefused)
 {
     DUdizazOZ2 banderillas(states, &data);
@@ -324,6 +363,37 @@ TEST_F(ControllerFixture, BullReports)
     EXPECT_TRUE(idle.calls.empty());
     data.swordObject = nullptr;
     data.root = data.bullNode = nullptr;
+}
+
+TEST_F(ControllerFixture, BanderillasRunReportsTheGaugeWhileAPaseIsAllowed)
+{
+    GSubject torero;
+    ASSERT_TRUE(torero.RegisterEvent(TORERO_PROGRESS));
+    data.source = &torero;
+    data.runGaugeLength = 25;
+    struct Progress : GObserver {
+        std::vector<float> seen;
+        void Notify(const GEvent& e) override { seen.push_back(static_cast<const DAvezodBullFightEvent&>(e).progress); }
+    } progress;
+    ASSERT_TRUE(progress.Observe(TORERO_PROGRESS));
+    ASSERT_EQ(logic.AddRule("T_PASE1", "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+    DUdizazOZ2 controller(states, &data);
+    const auto press = [&](std::uint32_t held) {
+        GInputButton button("D");
+        button.value = 1;
+        button.heldPolls = held;
+        GInputLogicEvent event(&logic, logic.GetRules("T_PASE1").front());
+        event.GetData().AddButton(&button);
+        controller.Notify(event);
+    };
+    data.paseAllowed = 0;
+    press(5);
+    data.paseAllowed = 1;
+    for (const std::uint32_t held : {1u, 8u, 25u, 40u}) press(held);
+    data.runGaugeLength = 0;  // no gauge: full at once
+    press(1);
+    EXPECT_EQ(progress.seen, (std::vector<float>{4.0f, 32.0f, 100.0f, 100.0f, 100.0f}));
+    data.source = nullptr;
 }
 
 // The capote phase's move and idle states on a bare root node, with speeds

@@ -128,10 +128,12 @@ protected:
         ASSERT_TRUE(torero.SetTercio(tercio));
         if (tercio == 2) {
             ASSERT_TRUE(torero.LoadTrastoInto(&scene, "CAPOTE", capoteGroup, 0));
+            torero.SetTrastoClipDirectory(dir.File("Trastos/MO_Capote_01.GRF").c_str());
         } else if (tercio == 3) {
             ASSERT_TRUE(torero.LoadTrastoInto(&scene, "RIREZI", group, 0));
         } else {
             ASSERT_TRUE(torero.LoadTrastoInto(&scene, "MULETA", muletaGroup, 0));
+            torero.SetTrastoClipDirectory(dir.File("Trastos/MO_Muleta_01.GRF").c_str());
         }
         ASSERT_TRUE(torero.GetController()->ObserveInput());
         ASSERT_TRUE(torero.ObserveBullEvents());
