@@ -691,5 +691,14 @@ int main(int argc, char** argv)
         }
         Put(out / "bull_run", "kill", kill);
     }
+    // school_lessons: op, then two argument bytes. A Veronica chosen and
+    // played to its practice with a pase and the cart's reports; a pause
+    // and resume around the banner; the career with a kill scored, a
+    // not-a-number distance and a name of one byte.
+    Put(out / "school_lessons", "veronica",
+        Bytes{6, 1, 0, 8, 39, 0, 8, 39, 0, 8, 39, 0, 1, 35, 40, 3, 0, 0, 3, 2, 0, 8, 20, 0});
+    Put(out / "school_lessons", "pause-help", Bytes{4, 0, 0, 8, 2, 0, 0, 1, 0, 5, 0, 0, 0, 0, 0, 8, 5, 0});
+    Put(out / "school_lessons", "career-kill",
+        Bytes{7, 1, 0, 8, 30, 0, 6, 2, 2, 3, 0, 60, 1, 70, 0xFE, 6, 9, 250, 7, 0, 0, 8, 10, 0});
     return 0;
 }

@@ -270,7 +270,98 @@ bool WriteSchoolBanner(DataSink& sink)
            sink.Fail(kSchoolBannerFile, "cannot write telon.tga");
 }
 
+bool WriteTentadero(DataSink& sink)
+{
+    Ref<j4Graph> graph = MakeTentaderoGraph();
+    const std::string path = sink.Prepare(kTentaderoFile);
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    const bool ok = !path.empty() && SaveGraph(*graph, path);
+    graph->Clear();
+    return ok || sink.Fail(kTentaderoFile, "cannot write the graph archive");
+}
+
+// A closed wall of four upright quads facing the centre, square around it.
+void Wall(GraphKit& kit, const char* name, j4HierarchyBase* parent, float half, float height, j4Shader* shader)
+{
+    for (int side = 0; side < 4; ++side) {
+        const float a = static_cast<float>(side) * kPi * 0.5f;
+        char piece[64];
+        std::snprintf(piece, sizeof piece, "%s_%d", name, side + 1);
+        auto* node = At(kit, piece, parent, {half * std::sin(a), 0, half * std::cos(a)});
+        // Quads face +z; turned by a + pi they face the centre.
+        node->Rotate = {0, a + kPi, 0};
+        std::snprintf(piece, sizeof piece, "%s_%dShape", name, side + 1);
+        kit.Quad(piece, node, -half, 0, half, height, 0, {0, 0}, {1, 1}, shader);
+    }
+}
+
 }  // namespace
+
+Ref<j4Graph> MakeTentaderoGraph(std::string_view without)
+{
+    using TL = TentaderoLayout;
+    Ref<j4Graph> graph(new j4Graph);
+    graph->BindAttributeTable();
+    GraphKit kit(*graph);
+    j4Shader* sandShader = kit.UnlitShader("Tentadero_Sand", kit.Texture("Tentadero_SandTex", 4, 4, FlatBgra(4, 4, {196, 150, 96, 255})));
+    j4Shader* wallShader = kit.UnlitShader("Tentadero_Wall", kit.Texture("Tentadero_WallTex", 4, 4, FlatBgra(4, 4, {220, 210, 190, 255})));
+    j4Shader* woodShader = kit.UnlitShader("Tentadero_Wood", kit.Texture("Tentadero_WoodTex", 4, 4, FlatBgra(4, 4, {150, 40, 30, 255})));
+
+    auto* sand = At(kit, "Sand", nullptr, {0, 0, 0});
+    sand->Rotate = {-kPi * 0.5f, 0, 0};
+    kit.Quad("SandShape", sand, -TL::kRadius, -TL::kRadius, TL::kRadius, TL::kRadius, 0, {0, 0}, {1, 1}, sandShader);
+
+    auto* walls = At(kit, "Barreras", nullptr, {0, 0, 0});
+    Wall(kit, "Barrera", walls, TL::kRadius, 1.4f, woodShader);
+    auto* barrier = At(kit, "Barreras_Collision", nullptr, {0, 0, 0});
+    Wall(kit, "Barrera_Collision", barrier, TL::kRadius, 1.4f, woodShader);
+    barrier->Visible = 0;
+    auto* enclosure = At(kit, "Carcel_Personaje", nullptr, {0, 0, 0});
+    Wall(kit, "Carcel", enclosure, TL::kEnclosure, 2.0f, wallShader);
+    enclosure->Visible = 0;
+
+    // Two burladeros on the -x side, each with its two end marks (a graph
+    // file hands children back newest first, so they are made last first).
+    auto* marks = At(kit, "Burladeros_Marcas", nullptr, {0, 0, 0});
+    for (int b = 1; b >= 0; --b) {
+        const float z = b == 0 ? -4.0f : 4.0f;
+        char name[48];
+        std::snprintf(name, sizeof name, "Burladero_%d", b + 1);
+        auto* shelter = At(kit, name, walls, {-TL::kRadius + 1.0f, 0, z});
+        shelter->Rotate = {0, kPi * 0.5f, 0};
+        std::snprintf(name, sizeof name, "Burladero_%dShape", b + 1);
+        kit.Quad(name, shelter, -0.9f, 0, 0.9f, 1.6f, 0, {0, 0}, {1, 1}, woodShader);
+        std::snprintf(name, sizeof name, "Burladero_Marcas_%d", b + 1);
+        auto* group = At(kit, name, marks, {0, 0, 0});
+        for (int m = 1; m >= 0; --m) {
+            std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d", b + 1, m + 1);
+            auto* mark = At(kit, name, group, {-TL::kRadius + 1.5f, 0, z + (m == 0 ? -1.0f : 1.0f)});
+            std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d_Dir", b + 1, m + 1);
+            At(kit, name, mark, {0, 0, 1.0f});
+        }
+    }
+
+    auto* path = At(kit, "Camera_Script", nullptr, {0, 0, 0});
+    const Vector3D stops[3] = {{-6.0f, 2.0f, -4.0f}, {-6.0f, 2.0f, 4.0f}, {-3.0f, 2.5f, -5.0f}};
+    for (int i = 2; i >= 0; --i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Camera_Script_%d", i + 1);
+        At(kit, name, path, stops[i]);
+    }
+
+    struct Position {
+        const char* name;
+        float z;
+        float turn;
+    };
+    for (const Position& at : {Position{"Alumno_Pos", 0.0f, 0.0f}, Position{"Carreton_Pos", TL::kCartZ, kPi},
+                               Position{"Carreton_Pos_Near", TL::kNearZ, kPi}, Position{"Torero_Script", 0.0f, 0.0f}}) {
+        if (without != at.name) At(kit, at.name, nullptr, {0, 0, at.z})->Rotate = {0, at.turn, 0};
+    }
+    graph->RebuildLists();
+    return graph;
+}
 
 std::array<std::uint8_t, 4> BannerColour(int banner)
 {
@@ -379,7 +470,8 @@ Ref<j4SceneGraph> MakeSchoolBannerGraph()
 
 bool BuildSchool(DataSink& sink)
 {
-    return WriteCart(sink) && WriteBannerPack(sink) && WriteSchoolTextures(sink) && WriteSchoolBanner(sink);
+    return WriteCart(sink) && WriteBannerPack(sink) && WriteSchoolTextures(sink) && WriteSchoolBanner(sink) &&
+           WriteTentadero(sink);
 }
 
 }  // namespace gamedata

@@ -7,6 +7,7 @@
 // school family and the tests that load them.
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/render/j4SceneGraph.h"
 #include "gamedata/Ref.h"
@@ -17,6 +18,17 @@ inline constexpr const char* kCartFile = "Bulls\\MO_Carreton.grf";
 inline constexpr const char* kBannerPackFile = "BitMaps\\BannerPases.grf";
 inline constexpr const char* kSchoolTexturesFile = "BitMaps\\t_escuela.grf";
 inline constexpr const char* kSchoolBannerFile = "Misc\\MO_BANNER_ESCUELA.grf";
+inline constexpr const char* kTentaderoFile = "BullRings\\MO_Ter_Tentadero.grf";
+
+// The practice ring's layout, in metres: the pupil at the centre facing +z,
+// the cart across the sand facing him.
+struct TentaderoLayout {
+    static constexpr float kRadius = 12.0f;
+    static constexpr float kCartZ = 8.0f;
+    static constexpr float kNearZ = 3.0f;
+    // The enclosure keeps the actors a little inside the barrier.
+    static constexpr float kEnclosure = 11.0f;
+};
 
 // The cart's layout, in metres, the cart facing +z with its wheels on y = 0.
 struct CartLayout {
@@ -63,5 +75,12 @@ Ref<j4SceneGraph> MakeCartGraph();
 // The overlay scene: its camera, "Banner_Pase"/"Banner_PaseShape",
 // "POWER"/"POWERShape" and "Telon"/"TelonShape".
 Ref<j4SceneGraph> MakeSchoolBannerGraph();
+// The practice ring (loaded as the group "BULLRING"): "Sand"/"SandShape",
+// the closed barrier "Barreras_Collision", the enclosure "Carcel_Personaje",
+// two burladeros of two marks under "Burladeros_Marcas", the camera path
+// "Camera_Script" (three children) and the transforms "Carreton_Pos",
+// "Alumno_Pos", "Carreton_Pos_Near" and "Torero_Script". A position named
+// by without is left out (for tests of a ring that lacks it).
+Ref<j4Graph> MakeTentaderoGraph(std::string_view without = {});
 
 }  // namespace gamedata

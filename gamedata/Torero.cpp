@@ -74,7 +74,9 @@ constexpr const char* kClips[] = {
     "Cogida_Escuela_Atras_Left", "Cogida_Escuela_Atras_Front", "Cogida_Escuela_Atras_Back",
     "Cogida_Escuela_Right_Right", "Cogida_Escuela_Right_Left", "Cogida_Escuela_Front_Right",
     "Cogida_Escuela_Back_Right", "Cogida_Escuela_Left_Right", "Cogida_Escuela_Left_Left",
-    "Cogida_Escuela_Front_Left", "Cogida_Escuela_Back_Left"};
+    "Cogida_Escuela_Front_Left", "Cogida_Escuela_Back_Left",
+    // The teacher's demonstrations.
+    "Banderillas_Escuela", "Neutro_Escuela", "Capote_Backward", "Capote_Forward"};
 
 class ToreroBuilder {
 public:

@@ -37,8 +37,8 @@ constexpr const char* kCapoteClips[] = {
     "Cogida_Left_Left", "Banderillas_Left_Low", "Banderillas_Left_Medium", "Banderillas_Left_High",
     "Banderillas_Right_Low", "Banderillas_Right_Medium", "Banderillas_Right_High", "Cite_Banderillas_Right",
     "Cite_Banderillas_Left",
-    // The cloth changes.
-    "Capote_Backward", "Capote_Forward"};
+    // The cloth changes, then the teacher's demonstrations.
+    "Capote_Backward", "Capote_Forward", "Arrodillado"};
 
 constexpr const char* kMuletaClips[] = {
     "Banderillas_Neutro", "Neutro_Front_Right", "Neutro_Side_Right", "Neutro_Pecho_Right", "Neutro_Front_Left",
@@ -53,8 +53,9 @@ constexpr const char* kMuletaClips[] = {
     "Tiron_Left", "Pedresina", "Doblon_Right", "Doblon_Left", "Abanico_Right", "Abanico_Left",
     "Doblon_Pecho_Right", "Doblon_Pecho_Left", "Pecho_Right", "Pecho_Left", "Molinete_Right", "Molinete_Left",
     "Trincherazo", "Kikiriki", "Matar", "Arrodillarse",
-    // The cloth changes.
-    "Cambiar_Muleta_Right_Left", "Cambiar_Muleta_Left_Right"};
+    // The cloth changes, then the teacher's demonstrations.
+    "Cambiar_Muleta_Right_Left", "Cambiar_Muleta_Left_Right", "Matar_Posicionarse", "Matar_Posicionarse_Neutro",
+    "Matar_Principio", "Matar_Principio_Neutro", "Matar_Matar"};
 
 constexpr float kClipSeconds = 1.0f;
 

@@ -71,6 +71,8 @@ public:
     void OnAdornoDone();
 
     GCarretonParams& Params() { return params_; }
+    // "Todoelcarreton_Collision": the whole cart, for the torero's sliding.
+    GJ4ObjBase* WholeObject() const { return wholeObject_.get(); }
     GCarretonAI* Controller() { return controller_.get(); }
 
 private:

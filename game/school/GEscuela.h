@@ -1,43 +1,63 @@
 #pragma once
-// GEscuela: the bullfighting school. For now a skeleton whose start fails,
-// so choosing the school returns to the menus with the loading error.
+// GEscuela: the bullfighting school (tentadero). Its start loads a small
+// practice ring with a torero, a picador on his horse and the training cart
+// behind the loading screen; then the lesson machine runs the lessons: the
+// teacher demonstrates a pase, a banner names it and the player repeats it
+// against the cart. Its data live in its GEscuelaParams, which is also the
+// source of the school's events to the application.
 #include <memory>
 
-#include "framework/GSubject.h"
+#include "framework/GObserver.h"
 #include "game/school/GEscuelaParams.h"
 #include "game/shell/GInterfaceEscuela.h"
 
-class GEscuela : public GSubject, public GInterfaceEscuela {
+class GEscuela : public GObserver, public GInterfaceEscuela {
 public:
-    // Registers itself as the source of kEventEscuela.
     GEscuela();
     ~GEscuela() override;
 
-    bool Start(GJ4Renderer*, std::vector<GJ4Viewport*>, GWindow*, GDataPath*, GApplicationCommon*,
-               GInterfaceGameUI*, GGameConfig*, GPlayerSetup*, GIniFile*) override
-    {
-        return false;
-    }
-    bool Stop() override { return true; }
-    bool Pause() override { return true; }
-    bool Resume() override { return true; }
-    bool Update() override { return true; }
-    bool SelectLesson(std::int32_t, const char*) override { return true; }
-    bool SetCareerMode(bool career) override
-    {
-        careerMode_ = career;
-        return true;
-    }
-    bool IsFinished() override { return false; }
+    void Notify(const GEvent& event) override;
+
+    // Same arguments as the corrida's Start. False when fewer than eight
+    // viewports are given, or a part cannot be made or loaded; the caller
+    // then calls Stop.
+    bool Start(GJ4Renderer* renderer, std::vector<GJ4Viewport*> viewports, GWindow* window, GDataPath* dataPath,
+               GApplicationCommon* application, GInterfaceGameUI* gameUI, GGameConfig* config, GPlayerSetup* player,
+               GIniFile* iniFile) override;
+    bool Stop() override;
+    bool Pause() override;
+    bool Resume() override;
+    bool Update() override;
+    bool SelectLesson(std::int32_t category, const char* paseName) override;
+    bool SetCareerMode(bool career) override;
+    bool IsFinished() override;
     std::int32_t GetLearnCategory() override { return CatalogueRowOfSchoolPass(params_.passCategory); }
     // A new card of the school's records; the caller (the career's score
     // book) owns it.
     std::unique_ptr<GScoreCard> GetScoreCard() override;
 
+    GEscuelaParams& GetParams() { return params_; }
     GEscuelaParams& Params() { return params_; }
 
+    // The loader's set-up steps (run on its worker).
+    bool LoadStepGraphs();
+    bool LoadStepEscuela();
+    bool LoadStepTentadero();
+    bool LoadStepPicador();
+    bool LoadStepTorero();
+    bool LoadStepSombras();
+    bool LoadStepFollower();
+    bool LoadStepCarreton();
+    bool LoadStepCarretonPost();
+    bool LoadStepToreroPost();
+    bool LoadStepPicadorPost();
+    bool LoadStepFollowerPost();
+
 private:
-    bool careerMode_ = false;
+    bool CreateActors();
+    bool QueueLoadJobs();
+    GBaseTime* NewClock() const;
+
     GEscuelaParams params_;
 };
 

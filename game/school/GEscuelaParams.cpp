@@ -17,6 +17,14 @@
 #include "game/shell/GJ4Texture.h"
 #include "game/shell/GJ4Viewport.h"
 #include "game/records/GScoreCard.h"
+#include "game/corrida/GBurladero.h"
+#include "game/school/GCarreton.h"
+#include "game/school/GEscuelaAI.h"
+#include "game/shell/GGameLoader.h"
+#include "game/shell/GJ4Follower.h"
+#include "game/shell/GJ4ObjBase.h"
+#include "game/torero/DAvezod.h"
+#include "game/torero/GPicador.h"
 #include "platform/debug.h"
 
 namespace {
@@ -142,7 +150,10 @@ GEscuelaParams::GEscuelaParams()
     Reset();
 }
 
-GEscuelaParams::~GEscuelaParams() = default;
+GEscuelaParams::~GEscuelaParams()
+{
+    Release();
+}
 
 void GEscuelaParams::Reset()
 {
@@ -169,6 +180,24 @@ void GEscuelaParams::Reset()
     blinkTime = 0.0f;
     helpOn = true;
     toreroShadowsOn = true;
+    renderer = nullptr;
+    application = nullptr;
+    gameUI = nullptr;
+    config = nullptr;
+    player = nullptr;
+    iniFile = nullptr;
+    sandShape = nullptr;
+    toreroGraph = picadorGraph = cartGraph = capoteGraph = muletaGraph = ringGraph = nullptr;
+    cartPos = pupilPos = cartPosNear = scriptNode = nullptr;
+    scene = nullptr;
+    input = nullptr;
+    factory = nullptr;
+    clock = toreroClock = picadorClock = followerClock = nullptr;
+    demoDistance = 0.0f;
+    bannerTime = 0.0f;
+    bannerGraph = nullptr;
+    pupilTexture = teacherTexture = nullptr;
+    cameraPath.clear();
 }
 
 bool GEscuelaParams::RegisterEvents()

@@ -1,11 +1,12 @@
 #pragma once
-// GEscuelaParams: the school's shared data. For now the lesson table, the pase
-// banner tables, scoring, the school's score card, the voices and the
-// presentation (pase banner, score meter, curtain, body textures); the
-// actors and the loader join it with the school controller, which also
-// fills in the presentation's nodes.
+// GEscuelaParams: the school's shared data: the scene services, the actors
+// (torero, picador, cart) and the ring's nodes the loader found, the lesson
+// table, the pase banner tables, scoring, the school's score card, the voices,
+// the presentation (pase banner, score meter, curtain, body textures) and the
+// lesson operations the lesson machine and the demonstrations share.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,29 @@
 #include "framework/GSubject.h"
 #include "game/shell/GGameNumbers.h"
 
+class DAvezod;
+class GApplicationCommon;
+class GBaseTime;
+class GBurladeroList;
+class GCarreton;
 class GDataPath;
+class GEscuelaAI;
+class GGameConfig;
+class GGameLoader;
+class GIniFile;
 class GImage;
+class GInputLogic;
+class GInterfaceGameUI;
+class GJ4Follower;
+class GJ4ObjBase;
+class GJ4Renderer;
+class GJ4Scene;
+class GPicador;
+class GPlatformFactory;
+class GPlayerSetup;
+class j4Base;
+class j4Graph;
+class j4Transform;
 class GJ4Texture;
 class GJ4Viewport;
 class GScoreCard;
@@ -23,6 +45,7 @@ class GWindow;
 class GZipArchive;
 class j4HierarchyBase;
 class j4Mesh;
+class GJ4Model;
 
 // Banner numbers: 0 to 30 name a pase; 31 is none.
 inline constexpr std::int32_t kBannerCount = 31;
@@ -119,6 +142,95 @@ public:
     bool ShowBannerViewport(bool visible);
     // Closes the banner pack and frees the curtain's picture.
     void ReleasePresentation();
+
+    // Everything Start filled in: the actors, the ring's objects and nodes,
+    // the loader, the follower, the clocks and textures, the lesson machine.
+    bool IsReady() const;
+    // Frees whatever the school loaded (any part may be missing), then
+    // Reset. The lesson machine must have stopped observing first.
+    void Release();
+
+    // Lesson operations (shared by the lesson machine and the
+    // demonstrations).
+    void SetLessonFromTable();
+    void FinishSchool();
+    void Leave();
+    void LeaveToCatalogue();
+    void StartDemonstration();
+    void OnDemonstrationReady();
+    void StartPractice();
+    void OnPracticeReady();
+    void OnRetryReady();
+    void EndAttempt();
+    void ShowActors();
+    void HideActors();
+    void SetupTorero();
+    void AimFollower();
+    void PlaceCart(bool move);
+    static void AlignNode(j4Transform* node, j4Transform* target);
+    // The torero at "Alumno_Pos", aligned with it.
+    void PlacePupil();
+    // The body texture on the torero's alternative body.
+    void SetBodyTexture(GJ4Texture* texture);
+    // Hands the actor a synthetic input action of that name.
+    void SendAction(GJ4Model* actor, const char* action);
+    // Tells the picador the cart's run is over (0x800004, a plain event).
+    void PushPicador();
+    // Sends the school event 0x4000000 with code.
+    void SendSchoolEvent(std::int32_t code);
+    // The follower back to the game camera behind the actor.
+    void FollowGameCamera();
+    // Follow mode 2 at the node; remembered (pinned) or put there at once.
+    void FollowerAt(j4Transform* node, bool remembered);
+    GJ4Viewport* Viewport(std::size_t index) const
+    {
+        return index < viewports.size() ? viewports[index] : nullptr;
+    }
+    std::int32_t LessonCategory() const { return passCategory; }
+
+    GJ4Renderer* renderer = nullptr;
+    GApplicationCommon* application = nullptr;
+    GInterfaceGameUI* gameUI = nullptr;
+    GGameConfig* config = nullptr;
+    GPlayerSetup* player = nullptr;
+    GIniFile* iniFile = nullptr;
+    std::unique_ptr<DAvezod> torero;
+    std::unique_ptr<GPicador> picador;
+    std::unique_ptr<GCarreton> cart;
+    std::unique_ptr<GJ4ObjBase> sand, barriers, enclosure, marks, light, camera, cameraCollision, cameraViewport;
+    j4Base* sandShape = nullptr;
+    std::unique_ptr<GBurladeroList> burladeros;
+    j4Graph* toreroGraph = nullptr;
+    j4Graph* picadorGraph = nullptr;
+    j4Graph* cartGraph = nullptr;
+    j4Graph* capoteGraph = nullptr;
+    j4Graph* muletaGraph = nullptr;
+    j4Graph* ringGraph = nullptr;
+    j4Transform* cartPos = nullptr;       // "Carreton_Pos"
+    j4Transform* pupilPos = nullptr;      // "Alumno_Pos"
+    j4Transform* cartPosNear = nullptr;   // "Carreton_Pos_Near"
+    j4Transform* scriptNode = nullptr;    // "Torero_Script"
+    GJ4Scene* scene = nullptr;
+    std::unique_ptr<GGameLoader> loader;
+    GInputLogic* input = nullptr;
+    std::unique_ptr<GJ4Follower> follower;
+    GPlatformFactory* factory = nullptr;
+    // The school's own clock and the actors' and follower's, made from the
+    // services' base time; given back to the platform factory by Release.
+    GBaseTime* clock = nullptr;
+    GBaseTime* toreroClock = nullptr;
+    GBaseTime* picadorClock = nullptr;
+    GBaseTime* followerClock = nullptr;
+    float demoDistance = 0.0f;
+    // Seconds the score meter has been shown; Update hides it after 3.
+    float bannerTime = 0.0f;
+    // The overlay scene's graph ("MO_BANNER_ESCUELA.grf"), detached by
+    // Release with the others so that visits do not pile it up.
+    j4Graph* bannerGraph = nullptr;
+    GJ4Texture* pupilTexture = nullptr;
+    GJ4Texture* teacherTexture = nullptr;
+    std::unique_ptr<GEscuelaAI> ai;
+    std::vector<j4Transform*> cameraPath;
 
     GSoundManager* sound = nullptr;          // not owned
     GWindow* window = nullptr;               // not owned

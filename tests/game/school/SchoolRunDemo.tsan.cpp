@@ -1,0 +1,204 @@
+// The school run headless on the generated data: the fake keyboard through
+// the input logic with the default keys, a 1/60 s clock, the null sound
+// sink, the recording renderer, and an ear in the application's place. A
+// lesson left, a lesson chosen and played by keys, a pause, the whole
+// career to its end, and a second visit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+
+#include "engine/core/j4HierarchyBase.h"
+#include "engine/core/j4Transform.h"
+#include "engine/render/j4Shader.h"
+#include "game/shell/GJ4Texture.h"
+#include "framework/GInputRule.h"
+#include "game/records/GScoreCard.h"
+#include "game/records/GScoreRecord.h"
+#include "framework/GSoundManager.h"
+#include "game/corrida/DAvezodBullFightEvent.h"
+#include "game/school/GCarreton.h"
+#include "game/school/GCarretonAI.h"
+#include "game/school/GCarretonParams.h"
+#include "game/torero/DAvezod.h"
+#include "tests/game/school/SchoolRig.h"
+
+namespace {
+
+using schooltest::SchoolRig;
+
+// Default keys: cite SPACE, rotate right PAGE_DOWN, pase D.
+constexpr const char* kCite = "SPACE";
+constexpr const char* kRight = "PAGE_DOWN";
+constexpr const char* kPase = "D";
+
+// Every action the logic sends, by name.
+class ActionLog : public GObserver {
+public:
+    void Notify(const GEvent& event) override
+    {
+        const auto& action = static_cast<const GInputLogicEvent&>(event);
+        if (action.GetRule()) names.push_back(action.GetActionName());
+    }
+    int Count(const std::string& name) const { return static_cast<int>(std::count(names.begin(), names.end(), name)); }
+    std::vector<std::string> names;
+};
+
+// The torero's scored pases.
+class PaseLog : public GObserver {
+public:
+    void Notify(const GEvent& event) override { items.push_back(static_cast<const DAvezodBullFightEvent&>(event).pase); }
+    std::vector<std::int32_t> items;
+};
+
+j4Base* BodyTexture(GEscuelaParams& p)
+{
+    return p.torero->Data().altBodyShader->TextureMaps[j4Shader::BaseMap].Texture.Get();
+}
+
+bool PlayingIntro(SchoolRig& rig)
+{
+    for (std::int32_t id = 0x400000; id <= 0x400004; ++id) {
+        if (rig.sounds.IsPlaying(id)) return true;
+    }
+    return false;
+}
+
+TEST(SchoolRunDemo, LessonsByKeysThenTheWholeCareer)
+{
+    SchoolRig rig;
+    ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
+    GEscuelaParams& p = rig.P();
+    GEscuelaAI& ai = rig.AI();
+
+    // 1. No lesson chosen: after 3 s the player has left.
+    rig.Frames(170);
+    EXPECT_TRUE(rig.ear.codes.empty());
+    rig.Frames(20);
+    EXPECT_EQ(rig.ear.codes, (std::vector<std::int32_t>{kEscuelaLessonLeft}));
+    rig.ear.codes.clear();
+
+    // 2. The Verónica: the fade, the teacher with the cart launched and
+    // passing him, then the practice in the pupil's texture with its combos.
+    ASSERT_TRUE(rig.school.SelectLesson(SC_CAPOTE, "Ver\xF3nica"));
+    EXPECT_EQ(rig.State(), &ai.transition);
+    ASSERT_TRUE(rig.Until([&] { return rig.State() == &ai.toreroScript; }));
+    EXPECT_EQ(BodyTexture(p), static_cast<j4Base*>(p.teacherTexture));
+    bool launched = false;
+    float nearest = 1e9f;
+    ASSERT_TRUE(rig.Until([&] {
+        launched = launched || p.cart->IsLaunched();
+        const Vector3D a = p.cart->GetNode()->Translate, b = p.torero->Data().root->Translate;
+        nearest = std::min(nearest, std::hypot(a.x - b.x, a.z - b.z));
+        return rig.State() != &ai.toreroScript;
+    }, 6000));
+    EXPECT_TRUE(launched);
+    EXPECT_LT(nearest, 2.0f) << "the cart passed the teacher";
+    ASSERT_TRUE(rig.Until([&] { return rig.State() == &ai.capote; }));
+    EXPECT_EQ(BodyTexture(p), static_cast<j4Base*>(p.pupilTexture));
+    EXPECT_TRUE(std::any_of(rig.logic.Sequences().begin(), rig.logic.Sequences().end(),
+                            [](const GInputSequence* s) { return s->name == "T_VERONICA_RIGHT"; }))
+        << "the lesson's combos";
+
+    // 3. An attempt: the cite launches the cart, the Verónica's keys as it
+    // comes, the pase scored and shown, the attempt over and the practice
+    // again.
+    PaseLog pases;
+    ASSERT_TRUE(pases.Observe(TORERO_PASE_SCORED));
+    rig.Frames(10);
+    bool citeLaunched = false;
+    for (int i = 0; i < 180 && !citeLaunched; ++i) {
+        rig.Frame({kCite});
+        citeLaunched = p.cart->IsLaunched();
+    }
+    ASSERT_TRUE(citeLaunched) << "the cite launches the cart";
+    // As the cart starts its charge.
+    GCarretonAI& cart = *p.cart->Controller();
+    ASSERT_TRUE(rig.Until([&] { return cart.GetState() == &cart.embestida; }, 1200));
+    rig.Frame({kRight});
+    rig.Frame({kRight});
+    rig.Frame();
+    // The pase key is held through the pase.
+    bool scored = false;
+    for (int i = 0; i < 300 && !scored; ++i) {
+        rig.Frame({kPase});
+        scored = !pases.items.empty();
+    }
+    ASSERT_TRUE(scored) << "the pase was scored";
+    EXPECT_EQ(pases.items.front(), 35);
+    ASSERT_TRUE(rig.Until([&] { return p.meterNode->Visible != 0; }, 1200)) << "the score is shown";
+    EXPECT_GT(p.attemptScore, 0);
+    ASSERT_TRUE(rig.Until([&] { return rig.State() == &ai.transition; }, 1200)) << "the cart reports the end";
+    ASSERT_TRUE(rig.Until([&] { return rig.State() == &ai.capote; }));
+
+    // 4. Pause and resume: F1 toggles the banner once, each key fires once.
+    ActionLog actions;
+    ASSERT_TRUE(actions.Observe(kEventInputAction));
+    ASSERT_TRUE(rig.school.Pause());
+    rig.Frame();
+    ASSERT_TRUE(rig.school.Resume());
+    rig.Frame();
+    const bool help = p.helpOn;
+    rig.Frame({"F1"});
+    rig.Frame();
+    EXPECT_EQ(p.helpOn, !help);
+    EXPECT_EQ(actions.Count("HELP"), 1);
+    // The cite fires while held after its first poll.
+    rig.Frame({kCite});
+    rig.Frame({kCite});
+    rig.Frame();
+    EXPECT_EQ(actions.Count("T_CITE_START"), 1);
+    EXPECT_EQ(actions.Count("T_CITE_END"), 1);
+    actions.StopObserving(kEventInputAction);
+    rig.Frames(30);
+
+    // 5. The career: the first lesson passed by play moves to the Navarra;
+    // each further one, once its demonstration has begun, is passed through
+    // the machine; a category's voice at each change of category.
+    ASSERT_TRUE(rig.school.SetCareerMode(true));
+    EXPECT_EQ(p.bannerIndex, 13);
+    ASSERT_TRUE(rig.Until([&] { return rig.State() == &ai.capote; }, 6000));
+    {
+        // A pase scored by play, then the cart's end of the attempt.
+        DAvezodBullFightEvent pase(p.torero.get(), TORERO_PASE_SCORED);
+        pase.pase = 35;
+        pase.distance = 2.0f;
+        ASSERT_TRUE(SendEvent(pase));
+        ASSERT_TRUE(SendEvent(GCarretonEvent(&p.cart->Params(), kEventCartScore, 0)));
+        ASSERT_TRUE(SendEvent(GCarretonEvent(&p.cart->Params(), kEventCartAttemptOver)));
+    }
+    EXPECT_EQ(p.lessonCounter, 1);
+    EXPECT_EQ(p.bannerIndex, 10) << "the Navarra";
+    std::int32_t category = p.passCategory;
+    int voices = 0;
+    for (int lesson = 1; lesson < kLessonCount; ++lesson) {
+        SCOPED_TRACE(lesson);
+        ASSERT_TRUE(rig.Until([&] { return rig.State() == &ai.toreroScript || rig.State() == &ai.script; }, 6000));
+        if (p.passCategory != category) {
+            EXPECT_TRUE(PlayingIntro(rig)) << "the category's voice";
+            ++voices;
+            category = p.passCategory;
+        }
+        const bool passed = ai.AdvanceLesson(100);
+        ASSERT_TRUE(passed);
+        EXPECT_EQ(p.AchievedScore(lesson), 100);
+    }
+    EXPECT_EQ(voices, 4) << "picador, banderillas, muleta, kill";
+    EXPECT_EQ(rig.ear.codes, (std::vector<std::int32_t>{kEscuelaAllDone}));
+    EXPECT_TRUE(rig.school.IsFinished());
+    EXPECT_FALSE(p.careerMode);
+    std::unique_ptr<GScoreCard> card = rig.school.GetScoreCard();
+    ASSERT_NE(card, nullptr);
+    std::size_t records = 0;
+    for (std::uint32_t t = 1; t <= 3; ++t) records += card->GetTercioScore(t)->GetRecords().Size();
+    EXPECT_EQ(records, 17u);
+
+    // 6. Stop, then a second visit.
+    EXPECT_TRUE(rig.school.Stop());
+    ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
+    rig.Frames(5);
+    EXPECT_EQ(rig.State(), &rig.AI().ui);
+}
+
+}  // namespace
