@@ -624,6 +624,7 @@ int main(int argc, char** argv)
                 Put(out / "text_field", "type-" + id, keys + "HOME\nBACK_SPACE\nLEFT\nRIGHT\nEND\nBACK_SPACE\n");
             }
         }
+    }
     // torero_frames: the tercio, then per frame a time byte, an action count
     // and per action (action, cursor, hold). Walks, runs, turns and stops;
     // looks around with cursor terms of scale 0; cites, changes and jumps

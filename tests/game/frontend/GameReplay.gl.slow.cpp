@@ -23,10 +23,14 @@
 #include "framework/GIniFile.h"
 #include "framework/GObserver.h"
 #include "framework/GProgramEntry.h"
+#include "framework/win32/GW32BaseTime.h"
 #include "framework/win32/GW32DX8SoundRender.h"
 #include "framework/win32/GW32InputDeviceManager.h"
+#include "game/actors/GCorridaActors.h"
 #include "game/corrida/GBullFight.h"
+#include "game/corrida/GCorridaRules.h"
 #include "game/frontend/GGameUI.h"
+#include "game/records/GUserGameData.h"
 #include "game/school/GEscuela.h"
 #include "game/shell/GGameNumbers.h"
 #include "game/shell/GInterfaceBullFight.h"
@@ -68,8 +72,9 @@ public:
     plat::WindowId GetHandle() override { return dc; }
 };
 
-// The platform fakes, but the real input devices (on the fake input
-// back-end) and the real sound render (on the null sink).
+// The platform fakes, but the real clocks (on the replay's frame clock), the
+// real input devices (on the fake input back-end) and the real sound render
+// (on the null sink).
 class ReplayFactory : public testkit::FakeFactory {
 public:
     explicit ReplayFactory(testkit::Log* log) : testkit::FakeFactory(log), log_(log) {}
@@ -84,6 +89,17 @@ public:
     {
         delete manager;
         return manager != nullptr;
+    }
+    GBaseTime* CreateBaseTime() override
+    {
+        auto* clock = new GW32BaseTime();
+        clock->Reset();
+        return clock;
+    }
+    bool DestroyBaseTime(GBaseTime* clock) override
+    {
+        delete clock;
+        return clock != nullptr;
     }
     GSoundRender* CreateSoundRender(int kind) override { return kind == 2 ? new GW32DX8SoundRender() : nullptr; }
     bool DestroySoundRender(GSoundRender* render) override
@@ -113,6 +129,12 @@ struct Replayed {
                 out.push_back(std::stoi(line.substr(at + kind.size() + 2)));
         }
         return out;
+    }
+    // The last n values of a kind (fewer when there are fewer).
+    std::vector<int> Last(const std::string& kind, std::size_t n) const
+    {
+        const std::vector<int> all = Of(kind);
+        return std::vector<int>(all.end() - static_cast<long>(std::min(n, all.size())), all.end());
     }
     bool Has(const std::string& kind) const
     {
@@ -268,7 +290,7 @@ Making g_making;
 GApplication* MakeReplayGame()
 {
     GGameParts parts;
-    parts.makeBullFight = &MakeBullFight;
+    parts.makeBullFight = &MakeRealBullFight;
     parts.makeEscuela = &MakeEscuela;
     parts.makeGameUI = [](GJ4Viewport* v, GDataPath* d, GApplicationCommon* a, GGameConfig* c) {
         return std::unique_ptr<GInterfaceGameUI>(std::make_unique<ReplayUI>(MakeGameUI(v, d, a, c)));
@@ -308,6 +330,9 @@ struct Step {
     std::string what;
     std::function<bool(ReplayGame&)> when;
     std::vector<Op> ops;
+    // When set, the step plays again (once its moment comes again) until
+    // this holds.
+    std::function<bool(ReplayGame&)> until = nullptr;
 };
 
 std::function<bool(ReplayGame&)> OnScreen(int screen)
@@ -319,8 +344,23 @@ std::function<bool(ReplayGame&)> OnScreen(int screen)
     };
 }
 
-// The corrida has run for a few ticks.
-std::function<bool(ReplayGame&)> InTheRing(int ticks)
+// The corrida has been in one of its states for a few ticks.
+std::function<bool(ReplayGame&)> InCorridaState(std::int32_t state, int ticks)
+{
+    return [state, ticks, since = -1](ReplayGame& game) mutable {
+        auto* fight = dynamic_cast<GBullFight*>(game.GetBullFight());
+        if (game.GetState() != FS_START_GAME || !fight || fight->GetState() != state) {
+            since = -1;
+            return false;
+        }
+        if (since < 0)
+            since = game.tick;
+        return game.tick - since >= ticks;
+    };
+}
+
+// A game (corrida or school) has run for a few ticks.
+std::function<bool(ReplayGame&)> Playing(int ticks)
 {
     return [ticks, since = -1](ReplayGame& game) mutable {
         if (game.GetState() != FS_START_GAME) {
@@ -345,6 +385,10 @@ struct Player {
         if (step >= steps.size())
             return;
         Step& s = steps[step];
+        if (op == 0 && frame == 0 && s.until && s.until(game)) {
+            ++step;
+            return;
+        }
         if (op == 0 && frame == 0 && !s.when(game))
             return;
         const Op& o = s.ops[op];
@@ -371,14 +415,25 @@ struct Player {
             frame = 0;
             if (++op == s.ops.size()) {
                 op = 0;
-                ++step;
+                if (!s.until)
+                    ++step;
             }
         }
+        if (op == 0 && frame == 0 && s.until && s.until(game))
+            ++step;
     }
     std::string Stopped() const { return step < steps.size() ? steps[step].what : "the end"; }
 };
 
 const std::string kOk = "BTN_OK\xC7" "LOAD_002";
+
+Step NameAna()
+{
+    return {"name: Ana",
+            OnScreen(7),
+            {ClickOn(7, "TXF_GRP_04_USERNAME"), Press({plat::dik::LSHIFT, plat::dik::A}), Press({plat::dik::N}),
+             Press({plat::dik::A}), ClickOn(7, kOk)}};
+}
 
 // The road from the main menu to a national corrida for "Ana".
 std::vector<Step> ToANationalCorrida()
@@ -386,10 +441,7 @@ std::vector<Step> ToANationalCorrida()
     return {
         {"main menu: play", OnScreen(1), {ClickOn(1, "BTN_GRP_01_PLAYGAME\xC7" "LOAD_002")}},
         {"modes: national", OnScreen(2), {ClickOn(2, "BTN_GRP_01_NATIONAL\xC7" "LOAD_007")}},
-        {"name: Ana",
-         OnScreen(7),
-         {ClickOn(7, "TXF_GRP_04_USERNAME"), Press({plat::dik::LSHIFT, plat::dik::A}), Press({plat::dik::N}),
-          Press({plat::dik::A}), ClickOn(7, kOk)}},
+        NameAna(),
         {"set-up: start", OnScreen(19), {ClickOn(19, "BTN_LOAD\xC7" "LOAD_002")}},
     };
 }
@@ -406,6 +458,8 @@ std::vector<Step> Quit()
 struct Case {
     std::string cheatLevel = "0";
     std::vector<Step> steps;
+    // Reads what the run left in its base folder, before the folder goes.
+    std::function<void(const std::string& folder)> afterRun;
 };
 
 // One whole run of the program in a fresh base folder.
@@ -445,6 +499,8 @@ Replayed Replay(const Case& c)
     plat::ResetMessageQueue();
     EXPECT_EQ(player.step, player.steps.size()) << "the script stopped at: " << player.Stopped();
 
+    if (c.afterRun)
+        c.afterRun(system.folder);
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "Score")) {
         std::ifstream file(entry.path(), std::ios::binary);
         run.saved[entry.path().filename().string()] =
@@ -467,7 +523,8 @@ TEST(GameReplay, TheMenusRoadIntoACorridaAndOutThroughThePauseMenuRepeatsExactly
 {
     Case c;
     c.steps = Join({ToANationalCorrida(),
-                    {{"corrida: pause", InTheRing(30), {Press({plat::dik::ESCAPE})}},
+                    {{"paseillo: skip", InCorridaState(corrida::kStatePaseillo, 20), {Press({plat::dik::RETURN})}},
+                     {"corrida: pause", InCorridaState(corrida::kStateTercio1, 30), {Press({plat::dik::ESCAPE})}},
                      {"pause: leave", OnScreen(5), {ClickOn(5, "BTN_GRP_EXIT")}}},
                     Quit()});
     const Replayed first = Replay(c);
@@ -482,6 +539,65 @@ TEST(GameReplay, TheMenusRoadIntoACorridaAndOutThroughThePauseMenuRepeatsExactly
     const Replayed second = Replay(c);
     EXPECT_EQ(second.trace, first.trace);
     EXPECT_EQ(second.saved, first.saved);
+}
+
+// The picador never cites: the first tercio ends without two good picas,
+// the corrida is stopped, the game-over screen leads back to the menu and
+// the profile is saved without a card.
+TEST(GameReplay, NoPicasStopsTheCorridaAfterTheFirstTercio)
+{
+    Case c;
+    std::size_t cards = 99;
+    bool profileRead = false;
+    c.steps = Join({ToANationalCorrida(),
+                    {{"paseillo: skip", InCorridaState(corrida::kStatePaseillo, 20), {Press({plat::dik::RETURN})}},
+                     {"game over: back", OnScreen(25), {ClickOn(25, "BTN_BACK\xC7" "LOAD_001")}}},
+                    Quit()});
+    c.afterRun = [&](const std::string& folder) {
+        GUserGameData profile;
+        profileRead = profile.Open(folder, "Ana", false);
+        cards = profile.GetScoreBook() ? profile.GetScoreBook()->Cards().size() : 0;
+    };
+    const Replayed run = Replay(c);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(run.Has("box")) << testing::PrintToString(run.trace);
+    EXPECT_EQ(run.Of("code"), (std::vector<int>{BFE_ABORTED})) << testing::PrintToString(run.trace);
+    const std::vector<int> states = run.Of("corrida");
+    EXPECT_TRUE(std::find(states.begin(), states.end(), corrida::kStateTercio1) != states.end());
+    EXPECT_TRUE(std::find(states.begin(), states.end(), corrida::kStateTercio3) == states.end())
+        << testing::PrintToString(run.trace);
+    EXPECT_EQ(run.Last("screen", 4), (std::vector<int>{25, 1, 6, 28}))
+        << testing::PrintToString(run.trace);
+    EXPECT_TRUE(profileRead);
+    EXPECT_EQ(cards, 0u);
+}
+
+// The school from the game modes: its loader runs, the pass banner times out
+// to the pass catalogue, whose leave goes back to the menu. The career from
+// the name screen: no video, its school step starts, Escape until its pause
+// screen, whose exit goes back to the menu.
+TEST(GameReplay, TheSchoolAndTheCareerStartAndComeBackToTheMenu)
+{
+    const std::string play = "BTN_GRP_01_PLAYGAME\xC7" "LOAD_002";
+    Case c;
+    c.steps = Join({{{"main menu: play", OnScreen(1), {ClickOn(1, play)}},
+                     {"modes: school", OnScreen(2), {ClickOn(2, "_BTN_GRP_01_BULLFIGHTING\xC7" "LOAD007")}},
+                     {"catalogue: leave", OnScreen(18), {ClickOn(18, "pPlane10")}},
+                     {"main menu: play", OnScreen(1), {ClickOn(1, play)}},
+                     {"modes: career", OnScreen(2), {ClickOn(2, "_BTN_GRP_01_ROADTO\xC7" "LOAD007")}},
+                     NameAna(),
+                     {"career: escape", Playing(60), {Press({plat::dik::ESCAPE})}, OnScreen(4)},
+                     {"pause: leave", OnScreen(4), {ClickOn(4, "BTN_GRP_EXIT")}}},
+                    Quit()});
+    const Replayed run = Replay(c);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(run.Has("box")) << testing::PrintToString(run.trace);
+    const std::vector<int> screens = run.Of("screen");
+    EXPECT_EQ(std::count(screens.begin(), screens.end(), 18), 1) << testing::PrintToString(run.trace);
+    EXPECT_EQ(run.Last("screen", 4), (std::vector<int>{4, 1, 6, 28}))
+        << testing::PrintToString(run.trace);
+    const std::vector<int> flow = run.Of("flow");
+    EXPECT_EQ(std::count(flow.begin(), flow.end(), FS_START_GAME), 2) << "the school and the career's step";
 }
 
 }  // namespace

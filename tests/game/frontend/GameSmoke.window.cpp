@@ -19,6 +19,7 @@
 #include "framework/win32/GW32PlatformFactory.h"
 #include "framework/win32/GW32ProgramHost.h"
 #include "framework/win32/GW32System.h"
+#include "game/actors/GCorridaActors.h"
 #include "game/corrida/GBullFight.h"
 #include "game/frontend/GGameUI.h"
 #include "game/school/GEscuela.h"
@@ -178,7 +179,7 @@ private:
 GApplication* MakeSmokeGame()
 {
     GGameParts parts;
-    parts.makeBullFight = &MakeBullFight;
+    parts.makeBullFight = &MakeRealBullFight;
     parts.makeEscuela = &MakeEscuela;
     parts.makeGameUI = [](GJ4Viewport* v, GDataPath* d, GApplicationCommon* a, GGameConfig* c) {
         return std::unique_ptr<GInterfaceGameUI>(
