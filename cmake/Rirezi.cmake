@@ -21,7 +21,8 @@ endfunction()
 # tests/<folder>/*.cpp become test programs: one for the plain tests and one
 # per label, the label taken from the file name: Name.window.cpp (needs a
 # display), Name.gl.cpp (needs the headless GL context), Name.tsan.cpp
-# (thread-sensitive; also run under ThreadSanitizer), Name.slow.cpp.
+# (thread-sensitive; also run under ThreadSanitizer), Name.slow.cpp;
+# Name.gl.slow.cpp carries both labels.
 function(rirezi_tests folder)
   set(libs ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -32,7 +33,9 @@ function(rirezi_tests folder)
   set(groups "")
   foreach(src IN LISTS sources)
     get_filename_component(name ${src} NAME)
-    if(name MATCHES "\\.(window|gl|tsan|slow)\\.cpp$")
+    if(name MATCHES "\\.gl\\.slow\\.cpp$")
+      set(label gl_slow)
+    elseif(name MATCHES "\\.(window|gl|tsan|slow)\\.cpp$")
       set(label ${CMAKE_MATCH_1})
     else()
       set(label plain)
@@ -55,8 +58,17 @@ function(rirezi_tests folder)
     if(label STREQUAL "plain")
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     else()
+      string(REPLACE "_" ";" labels ${label})
+      list(GET labels 0 first_label)
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                           PROPERTIES LABELS ${label})
+                           PROPERTIES LABELS ${first_label})
+      if(NOT label STREQUAL first_label)
+        # Discovery passes one value per property: the tests get all their
+        # labels from a script CTest reads after the discovered list.
+        set(relabel ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
+        file(WRITE ${relabel} "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${relabel})
+      endif()
     endif()
     if(label STREQUAL "tsan")
       set_property(GLOBAL APPEND PROPERTY RIREZI_TSAN_TESTS ${exe})

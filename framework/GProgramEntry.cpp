@@ -41,8 +41,11 @@ bool CheckDirectX(GSystem& system, GProgramHost& host)
 int RunProgramEntry(GSystem& system, GPlatformFactory& factory, GProgramHost& host,
                     GApplicationMaker createApplication)
 {
+    // A program that does not start, or whose application does not
+    // initialise, reports failure to the shell; a normal run ends with the
+    // code its quit message carries.
     if (!CheckDirectX(system, host))
-        return 0;
+        return kExitNotStarted;
 
     void* killLibrary = host.LoadKillLibrary();
     GProgramHost::KillFunction kill = killLibrary ? host.FindKillFunction(killLibrary) : nullptr;
@@ -52,15 +55,18 @@ int RunProgramEntry(GSystem& system, GPlatformFactory& factory, GProgramHost& ho
     GApplication* application = createApplication ? createApplication() : nullptr;
     if (!application) {
         ShowFatal(system, kStringNoMemory);
-        return 0;
+        return kExitNotStarted;
     }
 
+    int exitCode = kExitNotStarted;
     if (application->Init(&factory, &system)) {
         plat::Message message;
         while (true) {
             if (plat::PeekMessage(message, true)) {
-                if (message.message == plat::WM_QUIT)
+                if (message.message == plat::WM_QUIT) {
+                    exitCode = static_cast<int>(message.wParam);
                     break;
+                }
                 plat::TranslateMessage(message);
                 plat::DispatchMessage(message);
             } else {
@@ -78,5 +84,5 @@ int RunProgramEntry(GSystem& system, GPlatformFactory& factory, GProgramHost& ho
         kill(0);
         host.FreeKillLibrary(killLibrary);
     }
-    return 1;
+    return exitCode;
 }

@@ -39,8 +39,10 @@ inline constexpr uint32_t kStringDataError = 5;
 // The start-up check; shows its own error box. True when the program may run.
 bool CheckDirectX(GSystem& system, GProgramHost& host);
 
-// The whole run. 0 when the program does not start, 1 after a run (also
-// after a failed application Init).
+// The whole run. After a run, the code the quit message carries (0 for a
+// normal quit); kExitNotStarted when the program does not start or its
+// application does not initialise, so the shell sees the failure.
+inline constexpr int kExitNotStarted = 1;
 using GApplicationMaker = GApplication* (*)();
 int RunProgramEntry(GSystem& system, GPlatformFactory& factory, GProgramHost& host,
                     GApplicationMaker createApplication);

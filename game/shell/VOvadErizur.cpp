@@ -100,7 +100,7 @@ GJ4Viewport* VOvadErizur::GetViewport(int index) const
 
 bool VOvadErizur::OnInit()
 {
-    plat::SeedRand15(static_cast<std::uint32_t>(std::time(nullptr)));
+    plat::SeedRand15(seedClock_ ? seedClock_() : static_cast<std::uint32_t>(std::time(nullptr)));
 
     if (!GetSystem()) {
         return false;

@@ -62,6 +62,10 @@ public:
     // The frame pace given to the game renderer: a clock in microseconds and
     // a sleep. Set before Init; the real ones by default.
     void SetFramePacing(std::function<std::int64_t()> clockMicros, std::function<void(std::int64_t)> sleepMicros);
+    // The clock in seconds that seeds the random generator at start-up; the
+    // calendar time by default. Set before Init (a replay seeds from its
+    // own frame clock).
+    void SetSeedClock(std::function<std::uint32_t()> seconds) { seedClock_ = std::move(seconds); }
 
     static constexpr int kResolutions[4][2] = {{640, 480}, {800, 600}, {1024, 768}, {1200, 1024}};
 
@@ -107,6 +111,7 @@ private:
     bool rendererAttached_ = false;
     std::function<std::int64_t()> paceClock_;
     std::function<void(std::int64_t)> paceSleep_;
+    std::function<std::uint32_t()> seedClock_;
 
     // What OnInit brought up, so that OnShutdown withdraws exactly that.
     bool windowCreated_ = false;

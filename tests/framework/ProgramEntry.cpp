@@ -19,6 +19,7 @@ using testkit::Log;
 Log g_log;
 bool g_initResult = true;
 int g_quitAtTick = 1;
+int g_quitCode = 0;
 
 class EntryApp : public GApplication {
 public:
@@ -30,7 +31,7 @@ public:
         g_log.push_back("tick " + std::to_string(ticks_));
         if (ticks_ == g_quitAtTick) {
             // Something else waits too: the loop must still end at the quit.
-            plat::PostQuitMessage(0);
+            plat::PostQuitMessage(g_quitCode);
             plat::PostMessage(plat::WindowId::None, plat::WM_USER, 0, 0);
         }
         return false;
@@ -82,6 +83,7 @@ protected:
         g_log.clear();
         g_initResult = true;
         g_quitAtTick = 1;
+        g_quitCode = 0;
     }
     void TearDown() override { plat::ResetMessageQueue(); }
 
@@ -139,24 +141,30 @@ TEST_P(ProgramStart, ProbesAndMemoryDecideTheStart)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramStart,
     ::testing::Values(
-        StartCase{"AllThere", true, true, true, 256 * MB, 256 * MB, 0, 1, ""},
-        StartCase{"NoVideo", false, true, true, 256 * MB, 256 * MB, 3, 0, "Couldn't start video\r\n"},
-        StartCase{"NoInputStillRuns", true, false, true, 256 * MB, 256 * MB, 0, 1, "Couldn't start input\r\n"},
-        StartCase{"NoSoundStillRuns", true, true, false, 256 * MB, 256 * MB, 0, 1, "Couldn't start sound\r\n"},
-        StartCase{"Exactly64MB", true, true, true, 64 * MB, 64 * MB, 0, 1, ""},
-        StartCase{"Physical63MB", true, true, true, 64 * MB - 1, 256 * MB, 2, 0, ""},
-        StartCase{"Virtual63MB", true, true, true, 256 * MB, 63 * MB, 2, 0, ""},
-        StartCase{"MoreThan2GB", true, true, true, INT32_MAX, INT32_MAX, 0, 1, ""},
-        StartCase{"NoVideoBeforeMemory", false, true, true, 1, 1, 3, 0, ""}),
+        StartCase{"AllThere", true, true, true, 256 * MB, 256 * MB, 0, 0, ""},
+        StartCase{"NoVideo", false, true, true, 256 * MB, 256 * MB, 3, 1, "Couldn't start video\r\n"},
+        StartCase{"NoInputStillRuns", true, false, true, 256 * MB, 256 * MB, 0, 0, "Couldn't start input\r\n"},
+        StartCase{"NoSoundStillRuns", true, true, false, 256 * MB, 256 * MB, 0, 0, "Couldn't start sound\r\n"},
+        StartCase{"Exactly64MB", true, true, true, 64 * MB, 64 * MB, 0, 0, ""},
+        StartCase{"Physical63MB", true, true, true, 64 * MB - 1, 256 * MB, 2, 1, ""},
+        StartCase{"Virtual63MB", true, true, true, 256 * MB, 63 * MB, 2, 1, ""},
+        StartCase{"MoreThan2GB", true, true, true, INT32_MAX, INT32_MAX, 0, 0, ""},
+        StartCase{"NoVideoBeforeMemory", false, true, true, 1, 1, 3, 1, ""}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ProgramEntry, QuitEndsTheLoopInTheTurnItIsTaken)
 {
     g_quitAtTick = 3;
-    EXPECT_EQ(RunProgramEntry(system_, factory_, host_, &MakeApp), 1);
+    EXPECT_EQ(RunProgramEntry(system_, factory_, host_, &MakeApp), 0) << "a normal quit is success";
     EXPECT_EQ(g_log, (Log{"kill 31", "created", "tick 1", "tick 2", "tick 3", "shutdown", "deleted",
                           "kill 0", "library freed"}))
         << "the posted message is taken in a turn of its own, then the quit; no tick after it";
+}
+
+TEST_F(ProgramEntry, TheQuitMessageCarriesTheExitCode)
+{
+    g_quitCode = 7;
+    EXPECT_EQ(RunProgramEntry(system_, factory_, host_, &MakeApp), 7);
 }
 
 TEST_F(ProgramEntry, FailedInitStillShutsDown)
@@ -170,7 +178,7 @@ TEST_F(ProgramEntry, FailedInitStillShutsDown)
 
 TEST_F(ProgramEntry, NoApplicationShowsBox2AndLeavesTheLibrary)
 {
-    EXPECT_EQ(RunProgramEntry(system_, factory_, host_, &MakeNothing), 0);
+    EXPECT_EQ(RunProgramEntry(system_, factory_, host_, &MakeNothing), 1) << "no application is a failed start";
     ASSERT_EQ(system_.boxes.size(), 1u);
     EXPECT_EQ(system_.boxes[0].textId, 2u);
     EXPECT_EQ(g_log, Log{"kill 31"});
@@ -179,11 +187,11 @@ TEST_F(ProgramEntry, NoApplicationShowsBox2AndLeavesTheLibrary)
 TEST_F(ProgramEntry, LibraryWithoutItsFunctionIsNeitherCalledNorFreed)
 {
     host_.function = false;
-    EXPECT_EQ(RunProgramEntry(system_, factory_, host_, &MakeApp), 1);
+    EXPECT_EQ(RunProgramEntry(system_, factory_, host_, &MakeApp), 0);
     EXPECT_EQ(g_log, (Log{"created", "tick 1", "shutdown", "deleted"}));
     host_.library = false;
     g_log.clear();
-    EXPECT_EQ(RunProgramEntry(system_, factory_, host_, &MakeApp), 1);
+    EXPECT_EQ(RunProgramEntry(system_, factory_, host_, &MakeApp), 0);
     EXPECT_EQ(g_log, (Log{"created", "tick 1", "shutdown", "deleted"}));
 }
 

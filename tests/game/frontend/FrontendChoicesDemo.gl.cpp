@@ -380,7 +380,7 @@ TEST(FrontendChoicesDemonstration, TheToreroRingAndBullChosenReachTheFight)
     g_screens.clear();
     Host host;
 
-    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 1);
+    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 0);
 
     EXPECT_EQ(player.step, player.steps.size()) << "the script stopped at step " << player.step << " op "
                                                 << player.op;
@@ -514,7 +514,7 @@ TEST(FrontendChoicesDemonstration, AManoAManoSetsUpBothPlayersAndEndsOnTheResult
     g_screens.clear();
     Host host;
 
-    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 1);
+    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 0);
 
     EXPECT_EQ(player.step, player.steps.size()) << "the script stopped at step " << player.step << " op "
                                                 << player.op;

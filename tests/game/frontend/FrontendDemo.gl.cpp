@@ -304,7 +304,7 @@ TEST(FrontendDemonstration, TheMenusLeadIntoAFightAndOut)
     g_screens.clear();
     Host host;
 
-    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 1);
+    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 0);
 
     EXPECT_EQ(step, steps.size()) << "the script stopped at step " << step;
     EXPECT_EQ(visited, (std::vector<std::uint16_t>{1, 2, 7, 19, 5, 25, 1, 6, 1, 6}));

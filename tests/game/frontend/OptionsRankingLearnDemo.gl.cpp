@@ -351,7 +351,7 @@ TEST(OptionsRankingLearnDemonstration, OptionsRankingsAndThePassCatalogueInTheGa
     g_clock = &clock;
     Host host;
 
-    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 1);
+    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 0);
 
     EXPECT_EQ(step, steps.size()) << "the script stopped at step " << step;
     EXPECT_TRUE(testkit::PixelNear(markBefore, markColour)) << "the effects mark shows";

@@ -132,7 +132,7 @@ TEST(GameDemonstration, FromStartThroughOneCorridaToQuitHeadless)
     g_sleeps = 0;
     Host host;
 
-    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 1);
+    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 0);
 
     // The flow: intro skipped, the menus, the corrida, the menus, the exit.
     const std::vector<std::string> expected = {"ui screen 1", "fight start", "fight release", "fight release all",

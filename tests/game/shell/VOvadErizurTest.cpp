@@ -13,6 +13,7 @@
 #include "game/shell/GJ4Viewport.h"
 #include "tests/game/shell/GameRig.h"
 #include "testkit/DebugCapture.h"
+#include "platform/rand15.h"
 
 namespace {
 
@@ -290,6 +291,22 @@ TEST(GameStartUp, TheModesAndViewportsAreWiredAndEverythingGoesAtShutdown)
     EXPECT_EQ(rig.parts.log.back(), "fight release all");
     EXPECT_EQ(rig.game->GetGameRenderer(), nullptr);
     EXPECT_EQ(rig.game->GetGameMode(0), nullptr);
+}
+
+TEST(GameStartUp, TheStartUpSeedComesFromTheInjectedClock)
+{
+    // Runs whose seed clocks agree draw the same numbers whatever the
+    // generator held before; a replay relies on it.
+    auto firstDraw = [](std::uint32_t seconds, std::uint32_t before) {
+        GameRig rig;
+        rig.game->SetSeedClock([seconds] { return seconds; });
+        plat::SeedRand15(before);
+        EXPECT_TRUE(rig.Init());
+        return plat::Rand15();
+    };
+    const int first = firstDraw(1234, 0);
+    EXPECT_EQ(firstDraw(1234, 77), first);
+    EXPECT_NE(firstDraw(1235, 0), first);
 }
 
 TEST(GameStartUp, AMissingFontFailsTheStartAndTheShutdownStillGivesBack)

@@ -1,0 +1,603 @@
+// Replays of the whole game: the real program entry and loop, the real game
+// parts (menus, corrida, school) on the headless back-ends, in a temporary
+// base folder holding the generated set. Everything a run depends on is the
+// replay's own: the frame clock moves 1000/60 ms once per application tick
+// and seeds the generator through the program's start-up seeding, the date
+// is the headless system's, input comes only from the fake devices, and the
+// null audio sink gives up one tick of samples (735 stereo frames) per tick.
+// A script clicks widgets where the generated screens place them and types
+// keys; the replay records the flow states, screens, corrida states, the
+// menus' requests, the corrida's event codes and error boxes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/GIniFile.h"
+#include "framework/GObserver.h"
+#include "framework/GProgramEntry.h"
+#include "framework/win32/GW32BaseTime.h"
+#include "framework/win32/GW32DX8SoundRender.h"
+#include "framework/win32/GW32InputDeviceManager.h"
+#include "game/actors/GCorridaActors.h"
+#include "game/corrida/GBullFight.h"
+#include "game/corrida/GCorridaRules.h"
+#include "game/frontend/GGameUI.h"
+#include "game/records/GUserGameData.h"
+#include "game/school/GEscuela.h"
+#include "game/shell/GGameNumbers.h"
+#include "game/shell/GInterfaceBullFight.h"
+#include "game/shell/GInterfaceGameUI.h"
+#include "game/shell/VOvadErizur.h"
+#include "gamedata/GameData.h"
+#include "gamedata/GuiScreens.h"
+#include "platform/input_fake.h"
+#include "platform/msgqueue.h"
+#include "testkit/FakeClock.h"
+#include "testkit/FakePlatform.h"
+#include "testkit/HeadlessGL.h"
+#include "testkit/NullAudio.h"
+#include "testkit/TempDir.h"
+#include "tools/tables/GameDataOptions.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr std::uint32_t kStartMs = 5000;
+constexpr std::size_t kTickFrames = 735;  // 44,100 / 60
+constexpr int kTickLimit = 20000;         // a replay that runs away fails
+
+class Host : public GProgramHost {
+public:
+    bool ProbeVideo() override { return true; }
+    bool ProbeInput() override { return true; }
+    bool ProbeSound() override { return true; }
+    void* LoadKillLibrary() override { return nullptr; }
+    KillFunction FindKillFunction(void*) override { return nullptr; }
+    void FreeKillLibrary(void*) override {}
+};
+
+// A window with a handle, so that the input devices take it.
+class ReplayWindow : public testkit::FakeWindow {
+public:
+    using testkit::FakeWindow::FakeWindow;
+    plat::WindowId GetHandle() override { return dc; }
+};
+
+// The platform fakes, but the real clocks (on the replay's frame clock), the
+// real input devices (on the fake input back-end) and the real sound render
+// (on the null sink).
+class ReplayFactory : public testkit::FakeFactory {
+public:
+    explicit ReplayFactory(testkit::Log* log) : testkit::FakeFactory(log), log_(log) {}
+    GWindow* CreateWindow() override
+    {
+        auto* window = new ReplayWindow(log_);
+        window->dc = windowDc;
+        return window;
+    }
+    GInputDeviceManager* CreateInputDeviceManager() override { return new GW32InputDeviceManager(); }
+    bool DestroyInputDeviceManager(GInputDeviceManager* manager) override
+    {
+        delete manager;
+        return manager != nullptr;
+    }
+    GBaseTime* CreateBaseTime() override
+    {
+        auto* clock = new GW32BaseTime();
+        clock->Reset();
+        return clock;
+    }
+    bool DestroyBaseTime(GBaseTime* clock) override
+    {
+        delete clock;
+        return clock != nullptr;
+    }
+    GSoundRender* CreateSoundRender(int kind) override { return kind == 2 ? new GW32DX8SoundRender() : nullptr; }
+    bool DestroySoundRender(GSoundRender* render) override
+    {
+        delete render;
+        return render != nullptr;
+    }
+
+private:
+    testkit::Log* log_;
+};
+
+// What a run left behind: its trace, its exit code and the players' files.
+struct Replayed {
+    int exitCode = -1;
+    int ticks = 0;
+    std::vector<std::string> trace;
+    std::map<std::string, std::vector<char>> saved;
+
+    // The trace's lines of one kind ("screen", "flow"...), values only.
+    std::vector<int> Of(const std::string& kind) const
+    {
+        std::vector<int> out;
+        for (const std::string& line : trace) {
+            const std::size_t at = line.find(' ');
+            if (line.compare(at + 1, kind.size() + 1, kind + " ") == 0)
+                out.push_back(std::stoi(line.substr(at + kind.size() + 2)));
+        }
+        return out;
+    }
+    // The last n values of a kind (fewer when there are fewer).
+    std::vector<int> Last(const std::string& kind, std::size_t n) const
+    {
+        const std::vector<int> all = Of(kind);
+        return std::vector<int>(all.end() - static_cast<long>(std::min(n, all.size())), all.end());
+    }
+    bool Has(const std::string& kind) const
+    {
+        return std::any_of(trace.begin(), trace.end(),
+                           [&](const std::string& l) { return l.find(" " + kind) != std::string::npos; });
+    }
+};
+
+class ReplayGame;
+
+// The real game UI, reachable for the script.
+class ReplayUI : public GInterfaceGameUI {
+public:
+    explicit ReplayUI(std::unique_ptr<GInterfaceGameUI> real) : real_(std::move(real)) {}
+    bool SetLearnCategory(std::int32_t category) override { return real_->SetLearnCategory(category); }
+    bool SetManoAManoResult(GScoreCard* a, GScoreCard* b) override { return real_->SetManoAManoResult(a, b); }
+    bool SetPlayerSetups(GPlayerSetup* a, GPlayerSetup* b) override { return real_->SetPlayerSetups(a, b); }
+    bool SetScreen(std::uint16_t screen) override
+    {
+        if (onSetScreen)
+            onSetScreen(screen);
+        return real_->SetScreen(screen);
+    }
+    bool Update() override { return real_->Update(); }
+    GGameUI& Real() { return static_cast<GGameUI&>(*real_); }
+    std::function<void(std::int32_t)> onSetScreen;  // the screens the flow asks for
+
+private:
+    std::unique_ptr<GInterfaceGameUI> real_;
+};
+
+// The menus' requests and the corrida's event codes, as they are sent.
+class EventTrace : public GObserver {
+public:
+    EventTrace(Replayed* run, const int* tick) : run_(run), tick_(tick)
+    {
+        Observe(kEventGameUI);
+        Observe(kEventBullFight);
+    }
+    ~EventTrace() override
+    {
+        StopObserving(kEventGameUI);
+        StopObserving(kEventBullFight);
+    }
+    void Notify(const GEvent& event) override
+    {
+        if (const auto* request = dynamic_cast<const GUIEvent*>(&event))
+            Add("request " + std::to_string(request->request));
+        else if (const auto* fight = dynamic_cast<const GBullFightEvent*>(&event))
+            Add("code " + std::to_string(fight->code));
+    }
+
+private:
+    void Add(const std::string& what) { run_->trace.push_back(std::to_string(*tick_) + " " + what); }
+    Replayed* run_;
+    const int* tick_;
+};
+
+// The application with the replay's tick: the clock steps, a tick of sound
+// is pulled, the script plays, then the game's own frame.
+class ReplayGame : public VOvadErizur {
+public:
+    ReplayGame(GGameParts parts, testkit::FakeClock* clock, Replayed* run)
+        : VOvadErizur(std::move(parts)), clock_(clock), run_(run)
+    {
+    }
+    bool OnUpdate() override
+    {
+        ++tick;
+        const std::uint32_t due = kStartMs + static_cast<std::uint32_t>(tick * 1000LL / 60);
+        clock_->Advance(due - clock_->Now());
+        testkit::NullAudio::Pull(kTickFrames);
+        if (!events_)
+            events_ = std::make_unique<EventTrace>(run_, &tick);
+        if (script)
+            script(*this);
+        const bool result = VOvadErizur::OnUpdate();
+        Note("flow", GetState(), flow_);
+        NoteScreen();
+        if (auto* fight = dynamic_cast<GBullFight*>(GetBullFight()))
+            Note("corrida", fight->GetState(), corrida_);
+        run_->ticks = tick;
+        if (tick >= kTickLimit) {
+            ADD_FAILURE() << "the replay ran away at " << run_->trace.back();
+            plat::PostQuitMessage(2);
+            script = nullptr;
+        }
+        return result;
+    }
+    bool OnShutdown() override
+    {
+        NoteScreen();  // the credits come up as the program quits
+        events_.reset();
+        return VOvadErizur::OnShutdown();
+    }
+    ReplayUI* UI() const { return static_cast<ReplayUI*>(GetGameUI()); }
+
+    int tick = 0;
+    std::function<void(ReplayGame&)> script;
+
+private:
+    // The screens the flow sets and those the menus switch to themselves.
+    void NoteScreen()
+    {
+        ReplayUI* ui = UI();
+        if (!ui)
+            return;
+        if (!ui->onSetScreen)
+            ui->onSetScreen = [this](std::int32_t screen) { Note("screen", screen, screen_); };
+        if (ui->Real().GetScreen() != 0)
+            Note("screen", ui->Real().GetScreen(), screen_);
+    }
+    void Note(const char* kind, std::int32_t value, std::int32_t& last)
+    {
+        if (value != last)
+            run_->trace.push_back(std::to_string(tick) + " " + kind + " " + std::to_string(value));
+        last = value;
+    }
+
+    testkit::FakeClock* clock_;
+    Replayed* run_;
+    std::unique_ptr<EventTrace> events_;
+    std::int32_t flow_ = -1;
+    std::int32_t corrida_ = -1;
+    std::int32_t screen_ = -1;
+};
+
+// The error boxes go into the trace.
+class ReplaySystem : public testkit::FakeSystem {
+public:
+    bool ShowMessageBox(int icon, const char*, const char* text, GWindow*) override
+    {
+        run->trace.push_back("box " + std::to_string(icon) + " " + (text ? text : ""));
+        return true;
+    }
+    bool ShowError(int icon, uint32_t captionId, uint32_t textId) override
+    {
+        run->trace.push_back("box " + std::to_string(icon) + " " + std::to_string(captionId) + " " +
+                             std::to_string(textId));
+        return testkit::FakeSystem::ShowError(icon, captionId, textId);
+    }
+    Replayed* run = nullptr;
+};
+
+// The program entry makes the application through a plain function.
+struct Making {
+    testkit::FakeClock* clock = nullptr;
+    Replayed* run = nullptr;
+    std::function<void(ReplayGame&)> script;
+};
+Making g_making;
+
+GApplication* MakeReplayGame()
+{
+    GGameParts parts;
+    parts.makeBullFight = &MakeRealBullFight;
+    parts.makeEscuela = &MakeEscuela;
+    parts.makeGameUI = [](GJ4Viewport* v, GDataPath* d, GApplicationCommon* a, GGameConfig* c) {
+        return std::unique_ptr<GInterfaceGameUI>(std::make_unique<ReplayUI>(MakeGameUI(v, d, a, c)));
+    };
+    auto* game = new ReplayGame(std::move(parts), g_making.clock, g_making.run);
+    // Frames are not paced: the replay's clock moves only with its ticks.
+    game->SetFramePacing({}, {});
+    game->SetSeedClock([] { return plat::TickCount() / 1000; });
+    game->script = g_making.script;
+    return game;
+}
+
+// ----------------------------------------------------------------- the script
+
+gamedata::GuiRect RectOf(int screen, const std::string& name)
+{
+    for (const gamedata::GuiWidget& widget : gamedata::FindGuiScreen(screen).widgets) {
+        if (widget.name == name)
+            return widget.rect;
+    }
+    ADD_FAILURE() << "no widget " << name << " on screen " << screen;
+    return {};
+}
+
+// One thing the player does, over a few ticks.
+struct Op {
+    enum Kind { Click, Keys } kind;
+    int screen = 0;                    // Click
+    std::string widget;                // Click
+    std::vector<std::uint8_t> keys;    // Keys: down one tick, up the next
+};
+Op ClickOn(int screen, std::string widget) { return Op{Op::Click, screen, std::move(widget), {}}; }
+Op Press(std::vector<std::uint8_t> keys) { return Op{Op::Keys, 0, "", std::move(keys)}; }
+
+// A step plays its ops once its moment has come.
+struct Step {
+    std::string what;
+    std::function<bool(ReplayGame&)> when;
+    std::vector<Op> ops;
+    // When set, the step plays again (once its moment comes again) until
+    // this holds.
+    std::function<bool(ReplayGame&)> until = nullptr;
+};
+
+std::function<bool(ReplayGame&)> OnScreen(int screen)
+{
+    return [screen](ReplayGame& game) {
+        ReplayUI* ui = game.UI();
+        return game.GetState() != FS_START_GAME && ui && ui->Real().GetScreen() == screen && ui->Real().IsReady() &&
+               ui->Real().GetDirector() != nullptr;
+    };
+}
+
+// The corrida has been in one of its states for a few ticks.
+std::function<bool(ReplayGame&)> InCorridaState(std::int32_t state, int ticks)
+{
+    return [state, ticks, since = -1](ReplayGame& game) mutable {
+        auto* fight = dynamic_cast<GBullFight*>(game.GetBullFight());
+        if (game.GetState() != FS_START_GAME || !fight || fight->GetState() != state) {
+            since = -1;
+            return false;
+        }
+        if (since < 0)
+            since = game.tick;
+        return game.tick - since >= ticks;
+    };
+}
+
+// A game (corrida or school) has run for a few ticks.
+std::function<bool(ReplayGame&)> Playing(int ticks)
+{
+    return [ticks, since = -1](ReplayGame& game) mutable {
+        if (game.GetState() != FS_START_GAME) {
+            since = -1;
+            return false;
+        }
+        if (since < 0)
+            since = game.tick;
+        return game.tick - since >= ticks;
+    };
+}
+
+struct Player {
+    plat::FakeInput* input = nullptr;
+    std::vector<Step> steps;
+    std::size_t step = 0;
+    std::size_t op = 0;
+    int frame = 0;
+
+    void operator()(ReplayGame& game)
+    {
+        if (step >= steps.size())
+            return;
+        Step& s = steps[step];
+        if (op == 0 && frame == 0 && s.until && s.until(game)) {
+            ++step;
+            return;
+        }
+        if (op == 0 && frame == 0 && !s.when(game))
+            return;
+        const Op& o = s.ops[op];
+        bool done = false;
+        if (o.kind == Op::Keys) {
+            for (std::uint8_t key : o.keys)
+                input->SetKey(key, frame == 0);
+            done = frame == 1;
+        } else {
+            const gamedata::GuiRect r = RectOf(o.screen, o.widget);
+            if (frame == 1) {
+                input->cursorX = static_cast<int>((r.x0 + r.x1) / 2 / 8 * kWidth);
+                input->cursorY = static_cast<int>(-(r.y0 + r.y1) / 2 / 6 * kHeight);
+                input->MoveMouse(1, 0);
+            } else if (frame == 2) {
+                input->SetMouseButton(0, true);
+            } else if (frame == 3) {
+                input->SetMouseButton(0, false);
+                done = true;
+            }
+        }
+        ++frame;
+        if (done) {
+            frame = 0;
+            if (++op == s.ops.size()) {
+                op = 0;
+                if (!s.until)
+                    ++step;
+            }
+        }
+        if (op == 0 && frame == 0 && s.until && s.until(game))
+            ++step;
+    }
+    std::string Stopped() const { return step < steps.size() ? steps[step].what : "the end"; }
+};
+
+const std::string kOk = "BTN_OK\xC7" "LOAD_002";
+
+Step NameAna()
+{
+    return {"name: Ana",
+            OnScreen(7),
+            {ClickOn(7, "TXF_GRP_04_USERNAME"), Press({plat::dik::LSHIFT, plat::dik::A}), Press({plat::dik::N}),
+             Press({plat::dik::A}), ClickOn(7, kOk)}};
+}
+
+// The road from the main menu to a national corrida for "Ana".
+std::vector<Step> ToANationalCorrida()
+{
+    return {
+        {"main menu: play", OnScreen(1), {ClickOn(1, "BTN_GRP_01_PLAYGAME\xC7" "LOAD_002")}},
+        {"modes: national", OnScreen(2), {ClickOn(2, "BTN_GRP_01_NATIONAL\xC7" "LOAD_007")}},
+        NameAna(),
+        {"set-up: start", OnScreen(19), {ClickOn(19, "BTN_LOAD\xC7" "LOAD_002")}},
+    };
+}
+
+// From the main menu out of the program.
+std::vector<Step> Quit()
+{
+    return {
+        {"main menu: exit", OnScreen(1), {ClickOn(1, "BTN_GRP_01_EXIT\xC7" "LOAD_006")}},
+        {"exit: yes", OnScreen(6), {ClickOn(6, "BTN_GRP_01_YES\xC7" "EXITAPP")}},
+    };
+}
+
+struct Case {
+    std::string cheatLevel = "0";
+    std::vector<Step> steps;
+    // Reads what the run left in its base folder, before the folder goes.
+    std::function<void(const std::string& folder)> afterRun;
+};
+
+// One whole run of the program in a fresh base folder.
+Replayed Replay(const Case& c)
+{
+    Replayed run;
+    testkit::FakeClock clock(kStartMs);
+    testkit::NullAudio audio;
+    testkit::HeadlessSurface surface(kWidth, kHeight);
+    EXPECT_TRUE(surface.Ok());
+    plat::FakeInput input;
+    input.Install();
+    plat::ResetMessageQueue();
+    testkit::TempDir dir;
+    EXPECT_TRUE(gamedata::MakeGameData(dir.Path(), tools::GameDataOptions()).ok);
+    {
+        GIniFile ini((dir.Path() / "Data" / "RIREZI.INI").string().c_str(), false);
+        for (const char* key : {"TIME_TERCIO1", "TIME_TERCIO2", "TIME_TERCIO3"})
+            ini.SetValue("GENERAL", key, "0.25");
+        ini.SetValue("GENERAL", "CHEATCODELEVEL", c.cheatLevel);
+        EXPECT_TRUE(ini.ParseOrWrite(GIniFile::kWrite));
+    }
+
+    testkit::Log platformLog;
+    ReplayFactory factory(&platformLog);
+    factory.windowDc = static_cast<plat::WindowId>(static_cast<std::uint32_t>(surface.Drawable()));
+    ReplaySystem system;
+    system.folder = dir.Path().string() + "/";
+    system.postQuit = true;
+    system.run = &run;
+
+    Player player{&input, c.steps};
+    g_making = {&clock, &run, [&player](ReplayGame& game) { player(game); }};
+    Host host;
+    run.exitCode = RunProgramEntry(system, factory, host, &MakeReplayGame);
+    g_making = {};
+    plat::ResetMessageQueue();
+    EXPECT_EQ(player.step, player.steps.size()) << "the script stopped at: " << player.Stopped();
+
+    if (c.afterRun)
+        c.afterRun(system.folder);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "Score")) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        run.saved[entry.path().filename().string()] =
+            std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return run;
+}
+
+std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts)
+{
+    std::vector<Step> out;
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// The menus' road into a corrida and out of it through the pause menu,
+// twice: the same trace tick for tick and the same saved bytes.
+TEST(GameReplay, TheMenusRoadIntoACorridaAndOutThroughThePauseMenuRepeatsExactly)
+{
+    Case c;
+    c.steps = Join({ToANationalCorrida(),
+                    {{"paseillo: skip", InCorridaState(corrida::kStatePaseillo, 20), {Press({plat::dik::RETURN})}},
+                     {"corrida: pause", InCorridaState(corrida::kStateTercio1, 30), {Press({plat::dik::ESCAPE})}},
+                     {"pause: leave", OnScreen(5), {ClickOn(5, "BTN_GRP_EXIT")}}},
+                    Quit()});
+    const Replayed first = Replay(c);
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_FALSE(first.Has("box")) << testing::PrintToString(first.trace);
+    EXPECT_EQ(first.Of("screen"), (std::vector<int>{1, 2, 7, 19, 5, 1, 6, 28})) << testing::PrintToString(first.trace);
+    const std::vector<int> flow = first.Of("flow");
+    EXPECT_TRUE(std::find(flow.begin(), flow.end(), FS_START_GAME) != flow.end());
+    EXPECT_EQ(first.Of("code"), (std::vector<int>{BFE_LEAVE}));
+    EXPECT_TRUE(first.saved.count("Ana.UGD")) << "the player's profile is saved";
+
+    const Replayed second = Replay(c);
+    EXPECT_EQ(second.trace, first.trace);
+    EXPECT_EQ(second.saved, first.saved);
+}
+
+// The picador never cites: the first tercio ends without two good picas,
+// the corrida is stopped, the game-over screen leads back to the menu and
+// the profile is saved without a card.
+TEST(GameReplay, NoPicasStopsTheCorridaAfterTheFirstTercio)
+{
+    Case c;
+    std::size_t cards = 99;
+    bool profileRead = false;
+    c.steps = Join({ToANationalCorrida(),
+                    {{"paseillo: skip", InCorridaState(corrida::kStatePaseillo, 20), {Press({plat::dik::RETURN})}},
+                     {"game over: back", OnScreen(25), {ClickOn(25, "BTN_BACK\xC7" "LOAD_001")}}},
+                    Quit()});
+    c.afterRun = [&](const std::string& folder) {
+        GUserGameData profile;
+        profileRead = profile.Open(folder, "Ana", false);
+        cards = profile.GetScoreBook() ? profile.GetScoreBook()->Cards().size() : 0;
+    };
+    const Replayed run = Replay(c);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(run.Has("box")) << testing::PrintToString(run.trace);
+    EXPECT_EQ(run.Of("code"), (std::vector<int>{BFE_ABORTED})) << testing::PrintToString(run.trace);
+    const std::vector<int> states = run.Of("corrida");
+    EXPECT_TRUE(std::find(states.begin(), states.end(), corrida::kStateTercio1) != states.end());
+    EXPECT_TRUE(std::find(states.begin(), states.end(), corrida::kStateTercio3) == states.end())
+        << testing::PrintToString(run.trace);
+    EXPECT_EQ(run.Last("screen", 4), (std::vector<int>{25, 1, 6, 28}))
+        << testing::PrintToString(run.trace);
+    EXPECT_TRUE(profileRead);
+    EXPECT_EQ(cards, 0u);
+}
+
+// The school from the game modes: its loader runs, the pass banner times out
+// to the pass catalogue, whose leave goes back to the menu. The career from
+// the name screen: no video, its school step starts, Escape until its pause
+// screen, whose exit goes back to the menu.
+TEST(GameReplay, TheSchoolAndTheCareerStartAndComeBackToTheMenu)
+{
+    const std::string play = "BTN_GRP_01_PLAYGAME\xC7" "LOAD_002";
+    Case c;
+    c.steps = Join({{{"main menu: play", OnScreen(1), {ClickOn(1, play)}},
+                     {"modes: school", OnScreen(2), {ClickOn(2, "_BTN_GRP_01_BULLFIGHTING\xC7" "LOAD007")}},
+                     {"catalogue: leave", OnScreen(18), {ClickOn(18, "pPlane10")}},
+                     {"main menu: play", OnScreen(1), {ClickOn(1, play)}},
+                     {"modes: career", OnScreen(2), {ClickOn(2, "_BTN_GRP_01_ROADTO\xC7" "LOAD007")}},
+                     NameAna(),
+                     {"career: escape", Playing(60), {Press({plat::dik::ESCAPE})}, OnScreen(4)},
+                     {"pause: leave", OnScreen(4), {ClickOn(4, "BTN_GRP_EXIT")}}},
+                    Quit()});
+    const Replayed run = Replay(c);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(run.Has("box")) << testing::PrintToString(run.trace);
+    const std::vector<int> screens = run.Of("screen");
+    EXPECT_EQ(std::count(screens.begin(), screens.end(), 18), 1) << testing::PrintToString(run.trace);
+    EXPECT_EQ(run.Last("screen", 4), (std::vector<int>{4, 1, 6, 28}))
+        << testing::PrintToString(run.trace);
+    const std::vector<int> flow = run.Of("flow");
+    EXPECT_EQ(std::count(flow.begin(), flow.end(), FS_START_GAME), 2) << "the school and the career's step";
+}
+
+}  // namespace
