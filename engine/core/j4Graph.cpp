@@ -24,8 +24,9 @@ constexpr std::size_t kPathMax = 1023;
 
 std::atomic<j4PVSReader> pvsReader{nullptr};
 
-// The scene graph evaluated last (main thread).
-j4Graph* evaluatedSceneGraph = nullptr;
+// The scene graph evaluated last (main thread). Atomic: a graph a loader
+// worker destroys compares itself with it.
+std::atomic<j4Graph*> evaluatedSceneGraph{nullptr};
 
 // Graph loaders read further graph files from inside a node record; a file
 // that (through others) loads itself would never end.
@@ -130,9 +131,8 @@ j4Base* j4Graph::CreateNode(std::uint32_t)
 j4Graph::~j4Graph()
 {
     Clear();
-    if (evaluatedSceneGraph == this) {
-        evaluatedSceneGraph = nullptr;
-    }
+    j4Graph* self = this;
+    evaluatedSceneGraph.compare_exchange_strong(self, nullptr);
     // Reading and writing leave their graph current; it must not outlive it.
     if (currentGraph == this) {
         currentGraph = nullptr;
@@ -141,7 +141,7 @@ j4Graph::~j4Graph()
 
 void j4Graph::SetEvaluatedSceneGraph(j4Graph* graph)
 {
-    evaluatedSceneGraph = graph;
+    evaluatedSceneGraph.store(graph);
 }
 
 // ------------------------------------------------------------ node list
@@ -437,8 +437,9 @@ void j4Graph::ResolveConnections(j4NodeLookup* graph)
 
 bool j4Graph::RegisterShadowCaster(j4Base* node)
 {
-    if (evaluatedSceneGraph && evaluatedSceneGraph != this) {
-        return evaluatedSceneGraph->RegisterShadowCaster(node);
+    j4Graph* evaluated = evaluatedSceneGraph.load();
+    if (evaluated && evaluated != this) {
+        return evaluated->RegisterShadowCaster(node);
     }
     return false;
 }

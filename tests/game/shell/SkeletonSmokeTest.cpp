@@ -74,7 +74,6 @@ TEST(SkeletonSmoke, ReturnAndEscapeTakeTheGameThroughOneCorridaAndOut)
     EXPECT_EQ(game.GetState(), FS_START_GAME);
     EXPECT_EQ(game.GetModeIndex(), GM_INTERNATIONAL);
     GJ4Viewport* ring = game.GetViewport(kViewportGame);
-    EXPECT_TRUE(ring->IsVisible());
     EXPECT_NE(ring->scene->FindNode("SandShape"), nullptr) << "the player's ring loaded";
     EXPECT_TRUE(system.boxes.empty());
     EXPECT_NE(ring->scene->FindNode("Matador"), nullptr) << "the torero loaded with the ring";
@@ -84,6 +83,7 @@ TEST(SkeletonSmoke, ReturnAndEscapeTakeTheGameThroughOneCorridaAndOut)
     auto* fight = static_cast<GBullFight*>(game.GetBullFight());
     game.Tick();
     EXPECT_EQ(fight->GetState(), 2);
+    EXPECT_TRUE(ring->IsVisible());
     press("RETURN");
     game.Tick();
     EXPECT_EQ(fight->GetState(), 3);
