@@ -258,7 +258,7 @@ TEST_F(ParamIni, ValuesFromTheFile)
          {{34, false, "", 0.5f, 0.125f}}, 16, 1.0f},
         {"a leading comma", "VERONICA_LEFT=,2,4\r\n", {{34, false, "", 2.0f, 4.0f}}, 16, 1.0f},
         {"empty", "VERONICA_LEFT=\r\n", {{34, false, "", 0.5f, 0.75f}}, 16, 1.0f},
-        {"KNEES keeps its two numbers", "", {{62, false, "", 0.01f, 0.04f}, {63, true, "Banderillas_Neutro"}}, 16,
+        {"KNEES keeps its two numbers", "", {{62, false, "", 0.01f, 0.04f}, {63, true, "Banderillas_Neutro", 0.0f, 0.0f}}, 16,
          1.0f},
         {"the first clip row may lack numbers", "OLIVO=O\r\n", {{10, true, "O", 0.0f, 0.0f}}, 16, 1.0f},
         {"extra fields are ignored", "OLIVO=O,1,2,3\r\n", {{10, true, "O", 1.0f, 2.0f}}, 16, 1.0f},

@@ -100,7 +100,9 @@ TEST(GPicadorAI, RunCountsAsWalkOnlyWhenTheWalkHasARule) {
     for (bool bound : {false, true}) {
         Rig rig;
         GInputLogic logic;
-        if (bound) ASSERT_EQ(logic.AddRule("T_WALK_FORWARD", "NOACTION,FALSE:B(UP,1,TRUE)"), kRuleEntered);
+        if (bound) {
+            ASSERT_EQ(logic.AddRule("T_WALK_FORWARD", "NOACTION,FALSE:B(UP,1,TRUE)"), kRuleEntered);
+        }
         rig.Act("T_RUN_FORWARD", &logic);
         EXPECT_STREQ(rig.State(), "Move") << bound;
         EXPECT_EQ(rig.data.forwardSpeed > 0.0f, bound);
@@ -335,7 +337,9 @@ TEST(GPicadorActions, ReactToBullPerCode) {
         EXPECT_EQ(clip, c.clip);
         EXPECT_FLOAT_EQ(rig.main->Translate.x, c.movedX);
         EXPECT_EQ(rig.data.reactionTimeoutActive, c.timeout ? 1 : 0);
-        if (c.timeout) EXPECT_FLOAT_EQ(rig.data.reactionTimeout, 5.0f);
+        if (c.timeout) {
+            EXPECT_FLOAT_EQ(rig.data.reactionTimeout, 5.0f);
+        }
         EXPECT_STREQ(rig.State(), c.state);
     }
 }

@@ -386,7 +386,9 @@ TEST_F(ToreroPlayDemo, AFightThroughTheThreeTercios)
         const Expected& want = expected[i];
         EXPECT_EQ(got.id, want.id);
         EXPECT_EQ(got.pase, want.pase);
-        if (want.distance >= 0.0f) EXPECT_NEAR(got.distance, want.distance, 1e-3f);
+        if (want.distance >= 0.0f) {
+            EXPECT_NEAR(got.distance, want.distance, 1e-3f);
+        }
         EXPECT_EQ(got.banderillas, want.banderillas);
         EXPECT_EQ(got.result, want.result);
     }
