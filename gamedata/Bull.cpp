@@ -22,34 +22,8 @@ namespace gamedata {
 
 namespace {
 
-// An axis-aligned box of twelve triangles around centre.
-j4Mesh* Box(GraphKit& kit, const char* name, j4HierarchyBase* parent, Vector3D centre, Vector3D half,
-            j4Shader* shader)
-{
-    auto* mesh = kit.Add<j4Mesh>(name, parent);
-    mesh->Allocate(8, 1);
-    Vector3D corners[8];
-    for (int i = 0; i < 8; ++i) {
-        corners[i] = {centre.x + ((i & 1) ? half.x : -half.x), centre.y + ((i & 2) ? half.y : -half.y),
-                      centre.z + ((i & 4) ? half.z : -half.z)};
-    }
-    mesh->SetVertexPositions(corners, 8);
-    for (int i = 0; i < 8; ++i) {
-        const float l = std::sqrt(3.0f);
-        mesh->Normals[i] = {((i & 1) ? 1.0f : -1.0f) / l, ((i & 2) ? 1.0f : -1.0f) / l, ((i & 4) ? 1.0f : -1.0f) / l};
-        mesh->Colors[i] = {0.18f, 0.12f, 0.1f, 1.0f};
-    }
-    mesh->ComputeBounds();
-    mesh->SetIndexListCount(1);
-    const std::uint32_t t[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-    mesh->AllocateIndexList(36, 0);
-    mesh->SetIndexList(t, 0, 36);
-    if (shader != nullptr) {
-        mesh->Shaders[0].Assign(shader);
-    }
-    return mesh;
-}
+// The hide's vertex colour: a dark brown under the skin texture.
+constexpr Vector4D kBullColour{0.18f, 0.12f, 0.1f, 1.0f};
 
 j4Transform* At(GraphKit& kit, const char* name, j4HierarchyBase* parent, Vector3D where)
 {
@@ -129,17 +103,17 @@ Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
     (void)back;
 
     auto* surface = At(kit, "Bull_Surface", bull, {0, 0, 0});
-    Box(kit, "Bull_Shape1132_Orig", surface, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, skin);
+    kit.Box("Bull_Shape1132_Orig", surface, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, skin, kBullColour);
     auto* shadow = At(kit, "Bull_370", bull, {0, 0, 0});
-    Box(kit, "Bull_370Shape", shadow, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, skin);
+    kit.Box("Bull_370Shape", shadow, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, skin, kBullColour);
     auto* horns = At(kit, "Cuernos", head, {0, 0, 0});
-    Box(kit, "CuernosShape", horns, {0, 0.2f, 0.05f}, {0.45f, 0.08f, 0.08f}, nullptr);
+    kit.Box("CuernosShape", horns, {0, 0.2f, 0.05f}, {0.45f, 0.08f, 0.08f}, nullptr, kBullColour);
     auto* box = At(kit, "Collision_Box", bull, {0, 0, 0});
-    Box(kit, "Collision_BoxShape", box, {0, 1.0f, 0}, {0.4f, 0.5f, 1.1f}, nullptr);
+    kit.Box("Collision_BoxShape", box, {0, 1.0f, 0}, {0.4f, 0.5f, 1.1f}, nullptr, kBullColour);
     At(kit, "Camera_Bull", bull, {0, 2.0f, -4.0f});
     auto* bandGroup = At(kit, "Banderillas_Target", shoulders, {0, 0.3f, 0});
     auto* bandShape = At(kit, "Banderillas_TargetShape", bandGroup, {0, 0, 0});
-    Box(kit, "Banderillas_TargetMesh", bandShape, {0, 0, 0}, {0.3f, 0.1f, 0.3f}, nullptr);
+    kit.Box("Banderillas_TargetMesh", bandShape, {0, 0, 0}, {0.3f, 0.1f, 0.3f}, nullptr, kBullColour);
     for (int i = 1; i <= 10; ++i) {
         const std::string name = "Banderilla_" + std::to_string(i);
         At(kit, name.c_str(), shoulders, {0.03f * static_cast<float>(i - 5), 0.35f, 0});
@@ -149,7 +123,7 @@ Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
     for (int i = 1; i <= 3; ++i) {
         const std::string name = "NoCollisionShape" + std::to_string(i);
         auto* shape = At(kit, name.c_str(), invalid, {0, 0, -0.8f + 0.4f * static_cast<float>(i)});
-        Box(kit, (name + "Mesh").c_str(), shape, {0, 1.0f, 0}, {0.3f, 0.3f, 0.2f}, nullptr);
+        kit.Box((name + "Mesh").c_str(), shape, {0, 1.0f, 0}, {0.3f, 0.3f, 0.2f}, nullptr, kBullColour);
     }
     // Second chances 1-4 on the flanks, where a cloth passes; 5 and 6 over
     // the horns.
@@ -159,7 +133,7 @@ Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
     for (int i = 1; i <= 6; ++i) {
         const std::string name = "PorsinocollisionShape" + std::to_string(i);
         auto* shape = At(kit, name.c_str(), chances, spots[i - 1]);
-        Box(kit, (name + "Mesh").c_str(), shape, {0, 0, 0}, {0.2f, 0.3f, 0.3f}, nullptr);
+        kit.Box((name + "Mesh").c_str(), shape, {0, 0, 0}, {0.2f, 0.3f, 0.3f}, nullptr, kBullColour);
     }
 
     Blend(kit, "Cuernos_Config_206", 11);

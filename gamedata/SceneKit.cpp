@@ -1,6 +1,7 @@
 #include "gamedata/SceneKit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/j4PixelMap.h"
 #include "engine/core/j4Texture.h"
@@ -48,6 +49,34 @@ j4Shader* GraphKit::UnlitShader(const char* name, j4Texture* texture)
     shader->Color = {1, 1, 1, 1};
     shader->TextureMaps[j4Shader::BaseMap].Texture.Assign(texture);
     return shader;
+}
+
+j4Mesh* GraphKit::Box(const char* name, j4HierarchyBase* parent, Vector3D centre, Vector3D half, j4Shader* shader,
+                      Vector4D colour)
+{
+    auto* mesh = Add<j4Mesh>(name, parent);
+    mesh->Allocate(8, 1);
+    Vector3D corners[8];
+    for (int i = 0; i < 8; ++i) {
+        corners[i] = {centre.x + ((i & 1) ? half.x : -half.x), centre.y + ((i & 2) ? half.y : -half.y),
+                      centre.z + ((i & 4) ? half.z : -half.z)};
+    }
+    mesh->SetVertexPositions(corners, 8);
+    for (int i = 0; i < 8; ++i) {
+        const float l = std::sqrt(3.0f);
+        mesh->Normals[i] = {((i & 1) ? 1.0f : -1.0f) / l, ((i & 2) ? 1.0f : -1.0f) / l, ((i & 4) ? 1.0f : -1.0f) / l};
+        mesh->Colors[i] = colour;
+    }
+    mesh->ComputeBounds();
+    mesh->SetIndexListCount(1);
+    const std::uint32_t t[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    mesh->AllocateIndexList(36, 0);
+    mesh->SetIndexList(t, 0, 36);
+    if (shader != nullptr) {
+        mesh->Shaders[0].Assign(shader);
+    }
+    return mesh;
 }
 
 j4Mesh* GraphKit::Quad(const char* name, j4HierarchyBase* parent, float x0, float y0, float x1, float y1, float z,

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers the families build their graphs with: a counted handle,
-// named nodes, 32-bit textures from texel bytes, flat quads and the shader
-// that draws a texture unlit.
+// named nodes, 32-bit textures from texel bytes, flat quads, boxes and the
+// shader that draws a texture unlit.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -53,6 +53,11 @@ public:
     // texture coordinates (u0, v0) at (x0, y0) and (u1, v1) at (x1, y1).
     j4Mesh* Quad(const char* name, j4HierarchyBase* parent, float x0, float y0, float x1, float y1, float z, Vector2D uv0,
                  Vector2D uv1, j4Shader* shader);
+
+    // An axis-aligned box of twelve triangles around centre, every vertex
+    // of the given colour.
+    j4Mesh* Box(const char* name, j4HierarchyBase* parent, Vector3D centre, Vector3D half, j4Shader* shader,
+                Vector4D colour);
 
     j4Graph& Graph() { return graph_; }
 

@@ -33,35 +33,6 @@ using Colour = std::array<std::uint8_t, 4>;
 constexpr float kPi = 3.14159265f;
 constexpr float kRadiansToDegrees = 180.0f / kPi;
 
-// An axis-aligned box of twelve triangles around centre.
-j4Mesh* Box(GraphKit& kit, const char* name, j4HierarchyBase* parent, Vector3D centre, Vector3D half,
-            j4Shader* shader)
-{
-    auto* mesh = kit.Add<j4Mesh>(name, parent);
-    mesh->Allocate(8, 1);
-    Vector3D corners[8];
-    for (int i = 0; i < 8; ++i) {
-        corners[i] = {centre.x + ((i & 1) ? half.x : -half.x), centre.y + ((i & 2) ? half.y : -half.y),
-                      centre.z + ((i & 4) ? half.z : -half.z)};
-    }
-    mesh->SetVertexPositions(corners, 8);
-    for (int i = 0; i < 8; ++i) {
-        const float l = std::sqrt(3.0f);
-        mesh->Normals[i] = {((i & 1) ? 1.0f : -1.0f) / l, ((i & 2) ? 1.0f : -1.0f) / l, ((i & 4) ? 1.0f : -1.0f) / l};
-        mesh->Colors[i] = {1, 1, 1, 1};
-    }
-    mesh->ComputeBounds();
-    mesh->SetIndexListCount(1);
-    const std::uint32_t t[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-    mesh->AllocateIndexList(36, 0);
-    mesh->SetIndexList(t, 0, 36);
-    if (shader != nullptr) {
-        mesh->Shaders[0].Assign(shader);
-    }
-    return mesh;
-}
-
 // The same box as triangle strips, the way the collision shapes are
 // stored: the four sides in one strip of ten vertices, the top and the
 // bottom in one of four each (the list holds (first, count) pairs ended by
@@ -385,14 +356,14 @@ Ref<j4SceneGraph> MakeCartGraph()
 
     auto* cart = At(kit, "Carreton", nullptr, {0, 0, 0});
     auto* body = At(kit, "Carrito", cart, {0, 0, 0});
-    Box(kit, "CarritoShape", body, {0, 0.6f, 0}, {0.3f, 0.2f, 0.5f}, woodShader);
+    kit.Box("CarritoShape", body, {0, 0.6f, 0}, {0.3f, 0.2f, 0.5f}, woodShader, Vector4D::One);
     auto* wheel = At(kit, "Rueda", cart, {0, 0.25f, 0.45f});
-    Box(kit, "RuedaShape", wheel, {0, 0, 0}, {0.05f, 0.25f, 0.25f}, woodShader);
+    kit.Box("RuedaShape", wheel, {0, 0, 0}, {0.05f, 0.25f, 0.25f}, woodShader, Vector4D::One);
     auto* lad = At(kit, "Mozo", cart, {0, 0, -0.9f});
-    Box(kit, "MozoShape", lad, {0, 0.85f, 0}, {0.2f, 0.85f, 0.15f}, ladShader);
+    kit.Box("MozoShape", lad, {0, 0.85f, 0}, {0.2f, 0.85f, 0.15f}, ladShader, Vector4D::One);
     At(kit, "Bull_Shoulder", cart, {0, 0.9f, 0.3f});
     auto* head = At(kit, "Bull_Head", cart, {0, 0.95f, 0.6f});
-    Box(kit, "CuernosShape", head, {0, 0.1f, 0.1f}, {CL::kHornsHalfX, 0.06f, 0.06f}, hornShader);
+    kit.Box("CuernosShape", head, {0, 0.1f, 0.1f}, {CL::kHornsHalfX, 0.06f, 0.06f}, hornShader, Vector4D::One);
     auto* horns = At(kit, "Carreton_Collision", head, {0, 0, 0});
     StripBox(kit, "Carreton_CollisionShape", horns, {0, 0.1f, CL::kHornsZ - 0.6f}, {CL::kHornsHalfX, 0.08f, 0.08f});
     auto* back = At(kit, "Valid_Back", cart, {0, CL::kBackY, 0});
