@@ -43,18 +43,43 @@ uint8_t Blend(uint32_t over, uint32_t under, int shift, unsigned coverage)
     return static_cast<uint8_t>((o * coverage + u * (255 - coverage) + 127) / 255);
 }
 
-void Plot(Surface& surface, int x, int y, uint32_t colour, unsigned coverage)
+// One pixel under a glyph: fully covered pixels take exactly the colour.
+inline void Cover(uint32_t& pixel, uint32_t colour, unsigned coverage)
 {
-    if (coverage == 0 || x < 0 || y < 0 || x >= surface.width || y >= surface.height) {
+    if (coverage == 0) {
         return;
     }
-    uint32_t& pixel = surface.pixels[static_cast<size_t>(y) * surface.width + x];
     if (coverage >= 255) {
         pixel = colour & 0xFFFFFF;
         return;
     }
     pixel = (static_cast<uint32_t>(Blend(colour, pixel, 16, coverage)) << 16) |
             (static_cast<uint32_t>(Blend(colour, pixel, 8, coverage)) << 8) | Blend(colour, pixel, 0, coverage);
+}
+
+void Plot(Surface& surface, int x, int y, uint32_t colour, unsigned coverage)
+{
+    if (x < 0 || y < 0 || x >= surface.width || y >= surface.height) {
+        return;
+    }
+    Cover(surface.pixels[static_cast<size_t>(y) * surface.width + x], colour, coverage);
+}
+
+// A glyph's coverage with its first column and row at (left, top), clipped
+// to the surface once rather than per pixel.
+void Blit(Surface& surface, int left, int top, const GlyphImage& glyph, uint32_t colour)
+{
+    const int64_t x0 = std::max<int64_t>(0, -int64_t{left});
+    const int64_t x1 = std::min<int64_t>(glyph.width, int64_t{surface.width} - left);
+    const int64_t y0 = std::max<int64_t>(0, -int64_t{top});
+    const int64_t y1 = std::min<int64_t>(glyph.rows, int64_t{surface.height} - top);
+    for (int64_t row = y0; row < y1; ++row) {
+        const uint8_t* line = glyph.coverage.data() + row * glyph.width + x0;
+        uint32_t* out = surface.pixels.data() + (top + row) * surface.width + left + x0;
+        for (int64_t col = 0; col < x1 - x0; ++col) {
+            Cover(out[col], colour, line[col]);
+        }
+    }
 }
 
 void FillRows(Surface& surface, int x0, int x1, int top, int rows, uint32_t colour)
@@ -176,7 +201,6 @@ std::unique_ptr<Font> Font::Create(const FontDesc& desc)
     }
     impl->emboldened = desc.weight >= 600 && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
     impl->slanted = desc.italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
-    impl->advances.fill(-1);
     impl->ascent = Ceil26_6(face->size->metrics.ascender);
     impl->descent = Ceil26_6(-face->size->metrics.descender);
     return std::unique_ptr<Font>(new Font(std::move(impl)));
@@ -207,16 +231,55 @@ bool LoadStyled(const Font::Impl& font, uint8_t code)
 
 }  // namespace
 
+bool Font::Impl::Render(uint8_t code, GlyphImage& out) const
+{
+    out = GlyphImage{};
+    if (!LoadStyled(*this, code)) {
+        return false;
+    }
+    FT_GlyphSlot slot = face->glyph;
+    out.advance = Round26_6(slot->advance.x);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 || slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        return true;
+    }
+    const FT_Bitmap& bitmap = slot->bitmap;
+    out.left = slot->bitmap_left;
+    out.top = slot->bitmap_top;
+    out.width = static_cast<int>(bitmap.width);
+    out.rows = static_cast<int>(bitmap.rows);
+    out.coverage.resize(static_cast<size_t>(bitmap.width) * bitmap.rows);
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        std::copy_n(bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch, bitmap.width,
+                    out.coverage.data() + static_cast<size_t>(row) * bitmap.width);
+    }
+    return true;
+}
+
+const GlyphImage& Font::Impl::Glyph(uint8_t code) const
+{
+    std::unique_ptr<GlyphImage>& glyph = glyphs[code];
+    if (!glyph) {
+        glyph = std::make_unique<GlyphImage>();
+        Render(code, *glyph);
+        const size_t bytes = glyph->coverage.size();
+        if (bytes > kGlyphCacheBytes - glyphBytes) {
+            glyph->coverage = std::vector<uint8_t>();  // frees it (clearing would keep the capacity)
+            glyph->kept = false;
+        } else {
+            glyphBytes += bytes;
+        }
+    }
+    return *glyph;
+}
+
+size_t Font::GlyphCacheBytes() const { return impl_->glyphBytes; }
+
 TextExtent Font::Measure(std::string_view text) const
 {
     TextExtent extent;
     extent.height = impl_->ascent + impl_->descent;
     for (char c : text) {
-        int& advance = impl_->advances[static_cast<uint8_t>(c)];
-        if (advance < 0) {
-            advance = LoadStyled(*impl_, static_cast<uint8_t>(c)) ? Round26_6(impl_->face->glyph->advance.x) : 0;
-        }
-        extent.width += advance;
+        extent.width += impl_->Glyph(static_cast<uint8_t>(c)).advance;
     }
     return extent;
 }
@@ -226,23 +289,16 @@ void Font::DrawText(Surface& surface, int x, int y, std::string_view text, uint3
     FT_Face face = impl_->face;
     const int baseline = y + impl_->ascent;
     int pen = x;
+    GlyphImage uncached;
     for (char c : text) {
-        if (!LoadStyled(*impl_, static_cast<uint8_t>(c))) {
-            continue;
+        const uint8_t code = static_cast<uint8_t>(c);
+        const GlyphImage* glyph = &impl_->Glyph(code);
+        if (!glyph->kept) {
+            impl_->Render(code, uncached);
+            glyph = &uncached;
         }
-        FT_GlyphSlot slot = face->glyph;
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-            const FT_Bitmap& bitmap = slot->bitmap;
-            const int left = pen + slot->bitmap_left;
-            const int top = baseline - slot->bitmap_top;
-            for (unsigned row = 0; row < bitmap.rows; ++row) {
-                const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-                for (unsigned col = 0; col < bitmap.width; ++col) {
-                    Plot(surface, left + static_cast<int>(col), top + static_cast<int>(row), colour, line[col]);
-                }
-            }
-        }
-        pen += Round26_6(slot->advance.x);
+        Blit(surface, pen + glyph->left, baseline - glyph->top, *glyph, colour);
+        pen += glyph->advance;
     }
     if (pen == x) {
         return;

@@ -6,7 +6,13 @@
 // come from FreeType.
 //
 // Text is Windows-1252 bytes everywhere in the program; this module is the
-// only place that maps it to Unicode. Main thread only.
+// only place that maps it to Unicode.
+//
+// One thread at a time: the main thread, or a loader job while the main
+// thread draws only the loading screen (the corrida's display writes its
+// text from a job). A font keeps the glyphs it drew, so it is not shared
+// between threads that may run together.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +32,10 @@ char32_t Cp1252ToUnicode(uint8_t byte);
 int AddFontResource(std::string_view path);
 bool RemoveFontResource(std::string_view path);
 int FontResourceCount(std::string_view path);
+
+// The most coverage bytes one font keeps of the glyphs it drew; glyphs past
+// it are rendered again at each draw.
+inline constexpr size_t kGlyphCacheBytes = size_t{1} << 20;
 
 struct FontDesc {
     std::string path;  // the TrueType file, system form ("Data\Fonts\X.TTF")
@@ -92,6 +102,9 @@ public:
     // blending the colour (0xRRGGBB) over the surface by glyph coverage:
     // fully covered pixels take exactly the colour. Clipped to the surface.
     void DrawText(Surface& surface, int x, int y, std::string_view text, uint32_t colour) const;
+    // The coverage bytes kept of the glyphs drawn so far (at most
+    // kGlyphCacheBytes).
+    size_t GlyphCacheBytes() const;
 
     // The outlines of the glyphs of character codes first … first+count−1.
     // deviation: the largest distance, in em units, between a curve and

@@ -307,25 +307,18 @@ bool GW32FontManager::RenderTextToImage(const char* text, GImage* image, bool fi
     }
     const uint8_t inkAlpha = static_cast<uint8_t>(foregroundColor_ >> 24);
     const uint8_t paperAlpha = static_cast<uint8_t>(backgroundColor_ >> 24);
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    uint8_t* out = pixels.data();
+    uint8_t* out = image->GetPixels();
     for (int32_t row = height - 1; row >= 0; --row) {
+        const uint32_t* in = surface.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
         for (int32_t column = 0; column < width; ++column, out += 4) {
-            const uint32_t rgb = surface.At(column, row);
+            const uint32_t rgb = in[column];
             out[0] = static_cast<uint8_t>(rgb >> 16);
             out[1] = static_cast<uint8_t>(rgb >> 8);
             out[2] = static_cast<uint8_t>(rgb);
             // Glyph edges, blended with what lay under them, stay opaque.
-            out[3] = 0xFF;
-            if (rgb == ink) {
-                out[3] = inkAlpha;
-            }
-            if (rgb == paper) {
-                out[3] = paperAlpha;
-            }
+            out[3] = rgb == paper ? paperAlpha : rgb == ink ? inkAlpha : 0xFF;
         }
     }
-    image->SetPixels(pixels.data());
 
     if (caretPosition_ != -1) {
         if (caretBlinkInterval_ != 0 && clock_ != nullptr) {

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
 
 #include "testkit/DebugCapture.h"
 #include "testkit/TempDir.h"
@@ -126,6 +134,115 @@ TEST(Fonts, UnderlineDrawsARowBelowTheBaseline)
         rowsWithLine += a.At(plain->Measure("ace").width / 2, y) == 0 && b.At(plain->Measure("ace").width / 2, y) == 0xFFFFFF;
     }
     EXPECT_GE(rowsWithLine, 1);
+}
+
+// The text as FreeType draws it glyph by glyph, nothing kept between
+// glyphs: hinted, emboldened for weights of 600 and above, coverage blended
+// with the same rounding, pen moved by the rounded advance.
+plat::Surface FreeTypeReference(const plat::FontDesc& desc, int width, int height, int x, int y,
+                                std::string_view text, uint32_t background, uint32_t ink)
+{
+    plat::Surface surface(width, height);
+    std::fill(surface.pixels.begin(), surface.pixels.end(), background);
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, desc.path.c_str(), 0, &face) != 0 ||
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(desc.height)) != 0) {
+        ADD_FAILURE() << "FreeType cannot open " << desc.path;
+        return surface;
+    }
+    const int baseline = y + static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+    int pen = x;
+    for (char c : text) {
+        const FT_UInt index = FT_Get_Char_Index(face, plat::Cp1252ToUnicode(static_cast<uint8_t>(c)));
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) {
+            continue;
+        }
+        FT_GlyphSlot slot = face->glyph;
+        if (desc.weight >= 600) {
+            FT_GlyphSlot_Embolden(slot);
+        }
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+            for (int row = 0; row < static_cast<int>(slot->bitmap.rows); ++row) {
+                for (int col = 0; col < static_cast<int>(slot->bitmap.width); ++col) {
+                    const int px = pen + slot->bitmap_left + col;
+                    const int py = baseline - slot->bitmap_top + row;
+                    const unsigned a = slot->bitmap.buffer[row * slot->bitmap.pitch + col];
+                    if (a == 0 || px < 0 || py < 0 || px >= width || py >= height) {
+                        continue;
+                    }
+                    uint32_t& p = surface.pixels[static_cast<size_t>(py) * width + px];
+                    uint32_t out = 0;
+                    for (int shift : {16, 8, 0}) {
+                        const unsigned o = (ink >> shift) & 0xFF;
+                        const unsigned u = (p >> shift) & 0xFF;
+                        out |= (a >= 255 ? o : (o * a + u * (255 - a) + 127) / 255) << shift;
+                    }
+                    p = out;
+                }
+            }
+        }
+        pen += static_cast<int>((slot->advance.x + 32) >> 6);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return surface;
+}
+
+// A font keeps the glyphs it drew; the kept ones, and those past the
+// budget that are rendered again, must draw exactly what FreeType draws,
+// however often and in whatever order the text comes.
+TEST(Fonts, KeptGlyphsDrawExactlyWhatFreeTypeDraws)
+{
+    struct Case {
+        int height;
+        int weight;
+        int x, y;  // the pen, off the surface's edges for some
+    };
+    std::string everyByte;
+    for (int c = 1; c < 256; ++c) {
+        everyByte.push_back(static_cast<char>(c));
+    }
+    const std::string name = "Rode Varrueco 16";
+    const std::string accented = "Ver\xF3nica \xD1\x80";
+    const uint32_t background = 0xFD6B00;
+    const uint32_t ink = 0xD0D0D0;
+    // 18 bold is the menus' font; 200 bold fills the budget long before the
+    // last byte, so later glyphs are drawn without being kept.
+    for (const Case& c : {Case{18, 800, 5, 5}, Case{13, 400, -3, -4}, Case{200, 800, -40, -20}}) {
+        SCOPED_TRACE(testing::Message() << "height " << c.height << " weight " << c.weight);
+        plat::FontDesc desc;
+        desc.path = testkit::DejaVuSansPath();
+        desc.height = c.height;
+        desc.weight = c.weight;
+        auto font = plat::Font::Create(desc);
+        ASSERT_NE(font, nullptr);
+        const int width = 256 * std::max(1, c.height / 16);
+        const int height = 2 * c.height;
+        auto draw = [&](const std::string& text) {
+            plat::Surface surface(width, height);
+            std::fill(surface.pixels.begin(), surface.pixels.end(), background);
+            font->DrawText(surface, c.x, c.y, text, ink);
+            return surface.pixels;
+        };
+        for (const std::string& text : {name, accented}) {
+            const std::vector<uint32_t> reference =
+                FreeTypeReference(desc, width, height, c.x, c.y, text, background, ink).pixels;
+            const std::vector<uint32_t> first = draw(text);
+            EXPECT_TRUE(first == reference) << text;
+            EXPECT_TRUE(draw(text) == reference) << text;
+        }
+        draw(everyByte);
+        draw(everyByte);
+        // Accented capitals and small letters come last in the code page:
+        // at 200 pixels they are past the budget.
+        for (const std::string& text : {name, std::string("\xC1\xE9\xF1\xFA\xFC")}) {
+            EXPECT_TRUE(draw(text) == FreeTypeReference(desc, width, height, c.x, c.y, text, background, ink).pixels)
+                << text;
+        }
+        EXPECT_LE(font->GlyphCacheBytes(), plat::kGlyphCacheBytes);
+        EXPECT_GT(font->GlyphCacheBytes(), 0u);
+    }
 }
 
 // Signed area of the triangles and of the contours, in em².
