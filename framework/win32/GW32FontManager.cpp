@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -295,10 +296,10 @@ bool GW32FontManager::RenderTextToImage(const char* text, GImage* image, bool fi
     // Draw top row first, then hand the rows over bottom row first.
     const uint32_t ink = foregroundColor_ & 0xFFFFFF;
     const uint32_t paper = backgroundColor_ & 0xFFFFFF;
-    plat::Surface surface(width, height);
-    if (fill) {
-        std::fill(surface.pixels.begin(), surface.pixels.end(), paper);
-    }
+    plat::Surface surface;
+    surface.width = width;
+    surface.height = height;
+    surface.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill ? paper : 0u);
     if (bitmapFont_) {
         bitmapFont_->DrawText(surface, x, y, line, ink);
     }
@@ -307,16 +308,17 @@ bool GW32FontManager::RenderTextToImage(const char* text, GImage* image, bool fi
     }
     const uint8_t inkAlpha = static_cast<uint8_t>(foregroundColor_ >> 24);
     const uint8_t paperAlpha = static_cast<uint8_t>(backgroundColor_ >> 24);
+    // One 32-bit store per pixel: red, green, blue, alpha in memory order.
+    static_assert(std::endian::native == std::endian::little);
     uint8_t* out = image->GetPixels();
     for (int32_t row = height - 1; row >= 0; --row) {
         const uint32_t* in = surface.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
         for (int32_t column = 0; column < width; ++column, out += 4) {
             const uint32_t rgb = in[column];
-            out[0] = static_cast<uint8_t>(rgb >> 16);
-            out[1] = static_cast<uint8_t>(rgb >> 8);
-            out[2] = static_cast<uint8_t>(rgb);
             // Glyph edges, blended with what lay under them, stay opaque.
-            out[3] = rgb == paper ? paperAlpha : rgb == ink ? inkAlpha : 0xFF;
+            const uint32_t alpha = rgb == paper ? paperAlpha : rgb == ink ? inkAlpha : 0xFFu;
+            const uint32_t rgba = ((rgb >> 16) & 0xFFu) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16) | (alpha << 24);
+            std::memcpy(out, &rgba, 4);
         }
     }
 
