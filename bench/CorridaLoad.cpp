@@ -109,6 +109,10 @@ void CorridaReload(benchmark::State& state)
         state.PauseTiming();
         rig.fight->Release(false);
         rig.player.SetBullRingFile(rings[n++ % 2]);
+        // The recording renderer logs every call of every loading-screen
+        // frame; a log kept from earlier runs would make each run's frames
+        // slower than the last.
+        rig.engine.ClearCalls();
         state.ResumeTiming();
         benchmark::DoNotOptimize(rig.Start());
     }

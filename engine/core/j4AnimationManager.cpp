@@ -151,6 +151,7 @@ bool j4AnimationManager::ResetArrays()
     }
     clipCapacity_ = clips;
     outputCapacity_ = outputs;
+    loadFailed_.assign(static_cast<std::size_t>(clips), false);
     return true;
 }
 
@@ -395,6 +396,8 @@ void j4AnimationManager::ConnectOutputs(j4NodeLookup* graph)
         }
     }
     OwnerGraph = dynamic_cast<j4Graph*>(graph);
+    // Clips load into the new graph: each gets its chance again.
+    std::fill(loadFailed_.begin(), loadFailed_.end(), false);
     for (std::int32_t i = 0; i < ClipCount(); ++i) {
         if (j4ClipBase* clip = GetClip(i)) {
             ClipTime[i] = clip->StartTime;
@@ -416,7 +419,13 @@ std::int32_t j4AnimationManager::FindClip(const char* name)
             continue;
         }
         j4NodeRef& entry = Clips->ClipArray[i];
-        if (entry.GetID() != id || !OwnerGraph || !LoadClip(name)) {
+        if (entry.GetID() != id || !OwnerGraph || LoadFailed(i)) {
+            continue;
+        }
+        if (!LoadClip(name)) {
+            // Not tried again until the clips can come from elsewhere (a new
+            // directory or graph) or the entry is unloaded.
+            MarkLoadFailed(i);
             continue;
         }
         entry.Resolve(OwnerGraph);
@@ -426,6 +435,7 @@ std::int32_t j4AnimationManager::FindClip(const char* name)
             if (entry.IsResolved()) {
                 entry.SetFromID(id);
             }
+            MarkLoadFailed(i);
             continue;
         }
         clip->ResolveConnections(OwnerGraph);
@@ -451,6 +461,21 @@ std::int32_t j4AnimationManager::FindClipByNode(const j4Base* node) const
 void j4AnimationManager::SetClipDirectory(const char* text)
 {
     ClipDirectory = text ? text : "";
+    // Clips that failed may be found in the new directory.
+    std::fill(loadFailed_.begin(), loadFailed_.end(), false);
+}
+
+bool j4AnimationManager::LoadFailed(std::int32_t index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < loadFailed_.size() &&
+           loadFailed_[static_cast<std::size_t>(index)];
+}
+
+void j4AnimationManager::MarkLoadFailed(std::int32_t index)
+{
+    if (index >= 0 && static_cast<std::size_t>(index) < loadFailed_.size()) {
+        loadFailed_[static_cast<std::size_t>(index)] = true;
+    }
 }
 
 bool j4AnimationManager::ClipFileOf(const char* name, std::string& path, std::string& entry) const
@@ -557,6 +582,10 @@ bool j4AnimationManager::UnloadClip(std::int32_t index)
 {
     j4ClipBase* clip = GetClip(index);
     if (!clip) {
+        // A failed entry gets its chance again, as an unloaded one does.
+        if (index >= 0 && static_cast<std::size_t>(index) < loadFailed_.size()) {
+            loadFailed_[static_cast<std::size_t>(index)] = false;
+        }
         return true;
     }
     DeactivateClip(index);

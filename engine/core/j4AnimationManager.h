@@ -61,7 +61,9 @@ public:
     void ConnectOutputs(j4NodeLookup* graph);
 
     // The index of the clip of that name, loading it when it is known only
-    // by id; -1 when there is none or it cannot be loaded.
+    // by id; -1 when there is none or it cannot be loaded. A clip whose file
+    // failed to load is not tried again until the clip directory is set, the
+    // manager is connected to a graph again or the entry is unloaded.
     std::int32_t FindClip(const char* name);
     // The index of the loaded clip whose id is node's; -1 when none.
     std::int32_t FindClipByNode(const j4Base* node) const;
@@ -132,7 +134,11 @@ private:
     std::int32_t ClipCount() const;
     std::int32_t OutputCount() const;
 
+    bool LoadFailed(std::int32_t index) const;
+    void MarkLoadFailed(std::int32_t index);
+
     std::int32_t clipCapacity_ = 0;
     std::int32_t outputCapacity_ = 0;
     std::vector<std::int32_t> order_;  // active clips by priority, reused
+    std::vector<bool> loadFailed_;       // per clip: FindClip could not load it
 };

@@ -153,12 +153,11 @@ bool GAudience::Load(GBaseTime* baseTime)
 bool GAudience::LoadAnimations(GBaseTime* baseTime)
 {
     const std::string archive = dataPath_->MakeDataPath("BitMaps\\AUDIENCE.GRF");
-    {
-        GZipArchive zip;
-        if (archive.empty() || !zip.Open(archive.c_str())) {
-            plat::DebugPrintf("GAudience: cannot open %s\n", archive.c_str());
-            return false;
-        }
+    // Open once for all the sequences: its directory is read once.
+    GZipArchive zip;
+    if (archive.empty() || !zip.Open(archive.c_str())) {
+        plat::DebugPrintf("GAudience: cannot open %s\n", archive.c_str());
+        return false;
     }
     for (auto& group : groups_) {
         group = GAudienceGroup();
@@ -170,10 +169,8 @@ bool GAudience::LoadAnimations(GBaseTime* baseTime)
             char repeated[64];
             std::snprintf(opening, sizeof opening, "T_%s_%c_%02d", mood, 'n', g + 1);
             std::snprintf(repeated, sizeof repeated, "T_%s_%c_%02d", mood, 'c', g + 1);
-            if (!set->AddSequence(archive.c_str(), opening, ".GIF", people_, baseTime, 0, 0, 1, false, kFramePeriod,
-                                  false, 0) ||
-                !set->AddSequence(archive.c_str(), repeated, ".GIF", people_, baseTime, 0, 0, 0, false, kFramePeriod,
-                                  false, 0)) {
+            if (!set->AddSequence(zip, opening, ".GIF", people_, baseTime, 0, 0, 1, false, kFramePeriod, false, 0) ||
+                !set->AddSequence(zip, repeated, ".GIF", people_, baseTime, 0, 0, 0, false, kFramePeriod, false, 0)) {
                 plat::DebugPrintf("GAudience: missing frames %s or %s\n", opening, repeated);
                 return false;
             }

@@ -87,19 +87,17 @@ bool GRingCharacter::LoadSets(const char* archiveFile, const std::vector<const c
         return false;
     }
     const std::string archive = dataPath_->MakeDataPath((std::string("BitMaps\\") + archiveFile).c_str());
-    {
-        GZipArchive zip;
-        if (archive.empty() || !zip.Open(archive.c_str())) {
-            plat::DebugPrintf("GRingCharacter: cannot open %s\n", archive.c_str());
-            return false;
-        }
+    GZipArchive zip;
+    if (archive.empty() || !zip.Open(archive.c_str())) {
+        plat::DebugPrintf("GRingCharacter: cannot open %s\n", archive.c_str());
+        return false;
     }
     DeleteSets();
     for (const char* name : names) {
         auto set = std::make_unique<GJ4AnimatedTextureSet>();
         const std::string prefix = std::string("T_") + name;
-        if (!set->AddSequence(archive.c_str(), prefix.c_str(), ".GIF", shape_, baseTime, 0, 0, loopCount, false,
-                              kFramePeriod, false, 0)) {
+        if (!set->AddSequence(zip, prefix.c_str(), ".GIF", shape_, baseTime, 0, 0, loopCount, false, kFramePeriod,
+                              false, 0)) {
             plat::DebugPrintf("GRingCharacter: missing %s.GIF in %s\n", prefix.c_str(), archive.c_str());
             return false;
         }

@@ -1,5 +1,6 @@
 #include "game/shell/GGameLoader.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/core/j4Graph.h"
@@ -232,15 +233,19 @@ bool GGameLoader::Run()
 
     const std::uint32_t n = static_cast<std::uint32_t>(jobs_.size());
     const std::uint32_t step = n > 0 ? 100u / n : 0u;
+    status_.store(kRunning, std::memory_order_relaxed);
+    finished_.store(0, std::memory_order_relaxed);
+    // The jobs run back to back; the frames of each job's points on the bar
+    // are drawn while the next one already runs.
+    GThread worker = n > 0 ? StartWorkerThread(jobs_[0].get()) : GThread();
     for (std::uint32_t i = 0; i < n; ++i) {
-        status_.store(kRunning, std::memory_order_relaxed);
-        GThread worker = StartWorkerThread(jobs_[i].get());
-        while (status_.load(std::memory_order_acquire) == kRunning) {
+        while (finished_.load(std::memory_order_acquire) <= i &&
+               status_.load(std::memory_order_acquire) != kFailed) {
             Animate();
             DrawFrame();
         }
-        worker.Join();
-        if (status_.load(std::memory_order_acquire) == kFailed) {
+        if (finished_.load(std::memory_order_acquire) <= i) {
+            worker.Join();
             return false;
         }
         for (std::uint32_t p = step * i; p < step * (i + 1); ++p) {
@@ -249,6 +254,7 @@ bool GGameLoader::Run()
             DrawFrame();
         }
     }
+    worker.Join();
     SetTextureOffset(bar1_, 0.5f, 0.0f);
     DrawFrame();
     viewport_->SetVisible(false);
@@ -257,7 +263,25 @@ bool GGameLoader::Run()
 
 GThread GGameLoader::StartWorkerThread(GLoadJob* job)
 {
-    return RunOnThread(this, &GGameLoader::ExecuteJob, job);
+    return RunOnThread(this, &GGameLoader::ExecuteJobs, job);
+}
+
+void GGameLoader::ExecuteJobs(GLoadJob* first)
+{
+    const auto found = std::find_if(jobs_.begin(), jobs_.end(),
+                                    [first](const std::unique_ptr<GLoadJob>& job) { return job.get() == first; });
+    if (found == jobs_.end()) {
+        ExecuteJob(first);
+        return;
+    }
+    for (std::size_t i = static_cast<std::size_t>(found - jobs_.begin()); i < jobs_.size(); ++i) {
+        ExecuteJob(jobs_[i].get());
+        if (status_.load(std::memory_order_relaxed) != kDone) {
+            return;
+        }
+        // After the job's status, and after everything the job wrote.
+        finished_.store(i + 1, std::memory_order_release);
+    }
 }
 
 j4Graph* GGameLoader::LoadGraphJob(GJ4Scene* scene, GLoadJob* job)

@@ -2,13 +2,16 @@
 // GGameLoader: loads the heavy content of a corrida or a lesson behind the
 // loading screen. Its owner fills it with load jobs (a graph file, or one
 // group of it, from a category folder into the target scene; or one of the
-// owner's own set-up steps) and Run runs them one after the other, each on a
-// worker thread of its own, while the main thread draws the loading screen
-// with its progress bar.
+// owner's own set-up steps) and Run runs them one after the other on a worker
+// thread, while the main thread draws the loading screen with its progress
+// bar.
 //
-// Threads: one job at a time; the worker publishes the job's final status
-// last (release) and the main thread reads it (acquire) before it touches
-// anything the job made, then joins the thread. While Run runs, the game
+// Threads: one job at a time. The worker runs the jobs back to back, so none
+// waits for the main thread to see that the one before it ended (a frame of
+// the loading screen lasts until the display's next refresh). After each
+// job it publishes the job's final status and then the count of finished
+// jobs (release); the main thread reads them (acquire) before it touches
+// anything the job made, and joins the worker at the end. While Run runs, the game
 // renderer is in its exclusive mode: only the loading viewport is drawn and
 // no renderable is called, so jobs may register renderables, observe events
 // and fill the target scene. No GL call is made on the worker.
@@ -106,11 +109,15 @@ public:
     static constexpr const char* kProgressGroup = "PROGRESS";
 
 protected:
-    // Starts the worker on the job; throws GThreadStartError when no thread
-    // can start. Tests replace it.
+    // Starts the worker on the job: it runs the job and, while each one
+    // succeeds, the jobs after it in the list. Throws GThreadStartError when
+    // no thread can start. Tests replace it.
     virtual GThread StartWorkerThread(GLoadJob* job);
 
 private:
+    // The worker's body: the job, then the jobs after it in the list until
+    // one fails.
+    void ExecuteJobs(GLoadJob* first);
     // Loads a graph job into scene; null on failure.
     j4Graph* LoadGraphJob(GJ4Scene* scene, GLoadJob* job);
     bool LoadScreen(GJ4Scene* scene);
@@ -118,6 +125,8 @@ private:
     void DrawFrame();
 
     std::atomic<std::int32_t> status_{kDone};
+    // How many jobs of the list, from the first, have succeeded in this run.
+    std::atomic<std::size_t> finished_{0};
     std::vector<std::unique_ptr<GLoadJob>> jobs_;
     GJ4Viewport* viewport_;
     GWindow* window_;

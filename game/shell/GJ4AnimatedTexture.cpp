@@ -149,6 +149,15 @@ bool GJ4AnimatedTexture::LoadTgaFrames(const char* archive, const char* prefix, 
         plat::DebugPrintf("GJ4AnimatedTexture: cannot open %s\n", archive);
         return false;
     }
+    return LoadTgaFrames(zip, prefix, suffix);
+}
+
+bool GJ4AnimatedTexture::LoadTgaFrames(GZipArchive& zip, const char* prefix, const char* suffix)
+{
+    ClearFrames();
+    if (prefix == nullptr || suffix == nullptr) {
+        return false;
+    }
     for (int n = 1; n <= 9999; ++n) {  // a bound for archives of endless names
         char name[512];
         std::snprintf(name, sizeof name, "%s%02d%s", prefix, n, suffix);
@@ -185,6 +194,15 @@ bool GJ4AnimatedTexture::LoadGifFrames(const char* archive, const char* prefix, 
         plat::DebugPrintf("GJ4AnimatedTexture: cannot open %s\n", archive);
         return false;
     }
+    return LoadGifFrames(zip, prefix, suffix);
+}
+
+bool GJ4AnimatedTexture::LoadGifFrames(GZipArchive& zip, const char* prefix, const char* suffix)
+{
+    ClearFrames();
+    if (prefix == nullptr || suffix == nullptr) {
+        return false;
+    }
     const std::string name = std::string(prefix) + suffix;
     std::unique_ptr<GFileCompress> entry(zip.OpenFile(name.c_str()));
     if (!entry || !entry->OpenForReading()) {
@@ -208,10 +226,10 @@ GJ4AnimatedTextureSet::~GJ4AnimatedTextureSet()
     Clear();
 }
 
-bool GJ4AnimatedTextureSet::AddSequence(const char* archive, const char* prefix, const char* extension,
-                                        j4Mesh* target, GBaseTime* baseTime, std::int32_t x, std::int32_t y,
-                                        std::int32_t loopCount, bool reverse, std::int32_t framePeriod, bool blend,
-                                        std::int32_t stage)
+template <typename Load>
+bool GJ4AnimatedTextureSet::AddLoaded(const char* extension, Load&& load, j4Mesh* target, GBaseTime* baseTime,
+                                      std::int32_t x, std::int32_t y, std::int32_t loopCount, bool reverse,
+                                      std::int32_t framePeriod, bool blend, std::int32_t stage)
 {
     if (extension == nullptr) {
         return false;
@@ -228,9 +246,9 @@ bool GJ4AnimatedTextureSet::AddSequence(const char* archive, const char* prefix,
     }
     bool ok = false;
     if (upper == ".TGA") {
-        ok = sequence->LoadTgaFrames(archive, prefix, extension);
+        ok = load(*sequence, true);
     } else if (upper == ".GIF") {
-        ok = sequence->LoadGifFrames(archive, prefix, extension);
+        ok = load(*sequence, false);
     }
     if (!ok) {
         return false;
@@ -238,6 +256,30 @@ bool GJ4AnimatedTextureSet::AddSequence(const char* archive, const char* prefix,
     sequence->Setup(target, x, y, loopCount, reverse, framePeriod, blend, stage);
     sequences_.push_back(std::move(sequence));
     return true;
+}
+
+bool GJ4AnimatedTextureSet::AddSequence(const char* archive, const char* prefix, const char* extension,
+                                        j4Mesh* target, GBaseTime* baseTime, std::int32_t x, std::int32_t y,
+                                        std::int32_t loopCount, bool reverse, std::int32_t framePeriod, bool blend,
+                                        std::int32_t stage)
+{
+    auto load = [&](GJ4AnimatedTexture& sequence, bool tga) {
+        return tga ? sequence.LoadTgaFrames(archive, prefix, extension)
+                   : sequence.LoadGifFrames(archive, prefix, extension);
+    };
+    return AddLoaded(extension, load, target, baseTime, x, y, loopCount, reverse, framePeriod, blend, stage);
+}
+
+bool GJ4AnimatedTextureSet::AddSequence(GZipArchive& archive, const char* prefix, const char* extension,
+                                        j4Mesh* target, GBaseTime* baseTime, std::int32_t x, std::int32_t y,
+                                        std::int32_t loopCount, bool reverse, std::int32_t framePeriod, bool blend,
+                                        std::int32_t stage)
+{
+    auto load = [&](GJ4AnimatedTexture& sequence, bool tga) {
+        return tga ? sequence.LoadTgaFrames(archive, prefix, extension)
+                   : sequence.LoadGifFrames(archive, prefix, extension);
+    };
+    return AddLoaded(extension, load, target, baseTime, x, y, loopCount, reverse, framePeriod, blend, stage);
 }
 
 bool GJ4AnimatedTextureSet::AddSequenceFromImages(const std::vector<GImage*>& images, j4Mesh* target,

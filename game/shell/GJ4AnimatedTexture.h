@@ -13,6 +13,7 @@
 
 class GBaseTime;
 class GImage;
+class GZipArchive;
 class j4Mesh;
 
 class GJ4AnimatedTexture : public GBase {
@@ -36,6 +37,10 @@ public:
     bool LoadTgaFrames(const char* archive, const char* prefix, const char* suffix);
     // Every frame of the GIF entry "<prefix><suffix>"; true when one was read.
     bool LoadGifFrames(const char* archive, const char* prefix, const char* suffix);
+    // The same from an archive the caller keeps open, so that many sequences
+    // of one archive read its directory once.
+    bool LoadTgaFrames(GZipArchive& archive, const char* prefix, const char* suffix);
+    bool LoadGifFrames(GZipArchive& archive, const char* prefix, const char* suffix);
     // The caller's images, not owned.
     void BorrowFrames(const std::vector<GImage*>& images);
     // Starts playing (when it has a clock and is not playing yet).
@@ -79,6 +84,10 @@ public:
     bool AddSequence(const char* archive, const char* prefix, const char* extension, j4Mesh* target,
                      GBaseTime* baseTime, std::int32_t x, std::int32_t y, std::int32_t loopCount, bool reverse,
                      std::int32_t framePeriod, bool blend, std::int32_t stage);
+    // The same from an archive the caller keeps open.
+    bool AddSequence(GZipArchive& archive, const char* prefix, const char* extension, j4Mesh* target,
+                     GBaseTime* baseTime, std::int32_t x, std::int32_t y, std::int32_t loopCount, bool reverse,
+                     std::int32_t framePeriod, bool blend, std::int32_t stage);
     // A sequence of the caller's images (borrowed); always appended.
     bool AddSequenceFromImages(const std::vector<GImage*>& images, j4Mesh* target, GBaseTime* baseTime,
                                std::int32_t x, std::int32_t y, std::int32_t loopCount, bool reverse,
@@ -99,6 +108,13 @@ public:
     GJ4AnimatedTexture* At(std::size_t i) const { return i < sequences_.size() ? sequences_[i].get() : nullptr; }
 
 private:
+    // Appends a sequence that load fills (true: ".TGA" frames, false: a GIF)
+    // from the extension; false for other extensions and when load fails.
+    template <typename Load>
+    bool AddLoaded(const char* extension, Load&& load, j4Mesh* target, GBaseTime* baseTime, std::int32_t x,
+                   std::int32_t y, std::int32_t loopCount, bool reverse, std::int32_t framePeriod, bool blend,
+                   std::int32_t stage);
+
     bool playing_ = false;
     std::size_t current_ = static_cast<std::size_t>(-1);
     std::vector<std::unique_ptr<GJ4AnimatedTexture>> sequences_;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/GFileCompress.h"
 #include "testkit/TempDir.h"
@@ -150,6 +151,51 @@ TEST(GZipArchive, DamagedEntryFailsWhenClosed)
     char buffer[100];
     EXPECT_TRUE(entry->Read(buffer, 100));
     EXPECT_FALSE(entry->Close());  // the CRC does not match
+}
+
+// Directories and entries larger than the reader's window, read in every
+// order: entries far apart, a stored entry read across window edges in
+// odd-sized pieces, and an archive comment before which the directory's end
+// must be found.
+TEST(GZipArchive, LargeArchivesReadBackWhole)
+{
+    testkit::TempDir dir;
+    const std::string path = dir.File("large.grf");
+    std::vector<testkit::ZipEntry> entries;
+    for (int i = 0; i < 900; ++i) {
+        entries.push_back({"Folder\\Entry_" + std::to_string(i) + ".bin", Pattern(static_cast<std::size_t>(i % 97)),
+                           i % 2 == 0, ""});
+    }
+    entries.push_back({"big.bin", Pattern(200000), false, ""});
+    entries.push_back({"packed.bin", Pattern(150000), true, ""});
+    ASSERT_TRUE(testkit::WriteZip(path, entries));
+    // The directory's end gets a comment of five bytes.
+    std::string bytes = testkit::ReadBytes(path);
+    bytes.resize(bytes.size() - 2);
+    dir.Write("large.grf", bytes + std::string("\x05\x00tail!", 7));
+
+    GZipArchive zip;
+    ASSERT_TRUE(zip.Open(path.c_str()));
+    for (int i : {899, 0, 450, 1, 898}) {
+        std::unique_ptr<GFileCompress> entry(zip.OpenFile(("folder/entry_" + std::to_string(i) + ".BIN").c_str()));
+        ASSERT_TRUE(entry && entry->OpenForReading()) << i;
+        std::string data(static_cast<std::size_t>(entry->GetSize()), '\0');
+        EXPECT_TRUE(data.empty() || entry->Read(data.data(), static_cast<std::uint32_t>(data.size())));
+        EXPECT_TRUE(data == Pattern(static_cast<std::size_t>(i % 97))) << i;
+    }
+    for (const char* name : {"big.bin", "packed.bin"}) {
+        std::unique_ptr<GFileCompress> entry(zip.OpenFile(name));
+        ASSERT_TRUE(entry && entry->OpenForReading()) << name;
+        std::string data;
+        char piece[7777];
+        bool whole = true;
+        do {
+            std::uint32_t got = sizeof piece;
+            whole = entry->ReadPartial(piece, got);
+            data.append(piece, got);
+        } while (whole);
+        EXPECT_TRUE(data == Pattern(std::string(name) == "big.bin" ? 200000 : 150000)) << name << " " << data.size();
+    }
 }
 
 TEST(GZipArchive, RefusesWhatIsNotAnArchive)

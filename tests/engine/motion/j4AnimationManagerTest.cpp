@@ -336,6 +336,40 @@ TEST_F(j4AnimationManagerTest, FilesThatLackTheClipOrHoldUnknownNodes)
     EXPECT_TRUE(debug.Contains("j4Mystery"));
 }
 
+// A clip whose file is missing is not looked for on every call; setting the
+// directory, connecting the manager again or unloading the entry gives it
+// another chance.
+TEST_F(j4AnimationManagerTest, AFailedClipIsTriedAgainOnlyWhenItMayBeFound)
+{
+    const struct {
+        const char* what;
+        void (*retry)(Rig& rig, const std::string& directory);
+    } cases[] = {
+        {"directory set", [](Rig& rig, const std::string& directory) {
+             rig.manager->SetClipDirectory(directory.c_str());
+         }},
+        {"connected again", [](Rig& rig, const std::string&) { rig.Resolve(); }},
+        {"entry unloaded", [](Rig& rig, const std::string&) { EXPECT_TRUE(rig.manager->UnloadClip(1)); }},
+    };
+    Counted<j4AnimationCurve> curve = Ramp("walk_tx");
+    Counted<j4Clip> clip = testkit::NewClip("Walk", {{curve.get(), 0}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::TempDir dir;
+        const std::string directory = dir.Path().string();
+        Rig rig({"Run", "Walk"}, 1);
+        rig.Resolve();
+        rig.manager->SetClipDirectory(directory.c_str());
+        EXPECT_EQ(rig.manager->FindClip("Walk"), -1);
+
+        ASSERT_TRUE(testkit::WriteClipFile(*clip, dir.File("CLP_Hero_Walk.znb")));
+        EXPECT_EQ(rig.manager->FindClip("Walk"), -1);  // remembered, not read again
+        c.retry(rig, directory);
+        EXPECT_EQ(rig.manager->FindClip("Walk"), 1);
+        EXPECT_NE(rig.manager->GetClip(1), nullptr);
+    }
+}
+
 TEST_F(j4AnimationManagerTest, SectionReadsBackAndClonesShareTheClips)
 {
     Rig rig({"Walk", "Run"}, 2);

@@ -2,13 +2,17 @@
 // repeated: a callback that waits until the screen has drawn five frames,
 // then registers a renderable and observes an event; a graph job reading a
 // textured archive while the loading scene binds textures for the first
-// time. Run under ThreadSanitizer too.
+// time; a job that starts while the screen still draws the bar frames of
+// the job before it. Run under ThreadSanitizer too.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <atomic>
+#include <chrono>
 #include <latch>
 #include <memory>
+#include <semaphore>
 #include <string>
 
 #include "engine/core/j4Graph.h"
@@ -135,6 +139,61 @@ TEST(LoaderRace, JobsRegisterAndLoadWhileTheScreenDraws)
         renderer.UnregisterRenderable(&renderable);
         window.DetachRenderable(&frames);
     }
+}
+
+// Once the first job has ended, the next frame waits for the second job to
+// start: the worker must not wait for the bar frames the main thread draws
+// for the first job.
+class NextJobGate : public GWindowAble {
+public:
+    void Render() override
+    {
+        if (firstDone.load(std::memory_order_acquire) && !checked) {
+            checked = true;
+            secondStartedInTime = secondStarted.try_acquire_for(std::chrono::seconds(30));
+        }
+    }
+    std::atomic<bool> firstDone{false};
+    std::binary_semaphore secondStarted{0};
+    bool checked = false;
+    bool secondStartedInTime = false;
+};
+
+TEST(LoaderRace, JobsRunBackToBackWhileTheBarAdvances)
+{
+    testkit::DebugCapture quiet;
+    testkit::TempDir dir;
+    ASSERT_TRUE(
+        gamedata::BuildFamily(*gamedata::FindFamily("loading"), dir.Path() / "Data", tools::GameDataOptions()).ok);
+    DirectorySystem system(dir.Path().string());
+    GDataPath paths(system);
+    testkit::Log log;
+    testkit::FakeWindow window(&log);
+    testkit::RecordingRenderer engine;
+    GJ4Renderer renderer;
+    ASSERT_TRUE(renderer.Init(&engine, &window, nullptr, 32, 24, 8, 0));
+    GJ4Viewport* loading = renderer.AddViewport();
+    loading->scene = renderer.AddScene(false);
+    NextJobGate gate;
+    window.AttachRenderable(&gate);
+
+    GGameLoader loader(loading, &window, &paths, nullptr, renderer.Scenes()[0].get(), &renderer);
+    auto first = std::make_unique<GLoadJob>();
+    first->InitCallbackJob([&] { return gate.firstDone.exchange(true) == false; }, "first");
+    loader.AddJob(std::move(first));
+    auto second = std::make_unique<GLoadJob>();
+    second->InitCallbackJob(
+        [&] {
+            gate.secondStarted.release();
+            return true;
+        },
+        "second");
+    loader.AddJob(std::move(second));
+
+    ASSERT_TRUE(loader.Run()) << quiet.Text();
+    EXPECT_TRUE(gate.checked);
+    EXPECT_TRUE(gate.secondStartedInTime);
+    window.DetachRenderable(&gate);
 }
 
 }  // namespace
