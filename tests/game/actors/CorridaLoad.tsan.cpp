@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "engine/core/j4AnimationManager.h"
+#include "game/bull/GBull.h"
+#include "game/bull/GBullContext.h"
 #include "game/corrida/GBullRing.h"
 #include "game/corrida/GCeremony.h"
 #include "game/corrida/GLittleUI.h"
 #include "game/records/GScoreCard.h"
+#include "game/shell/GJ4AnimController.h"
 #include "game/shell/GJ4Scene.h"
 #include "game/shell/GJ4ShadowSceneGraph.h"
 #include "game/shell/GJ4Viewport.h"
@@ -308,6 +311,20 @@ TEST(CorridaLoad, ToreroTakesTheBuiltInValuesWithoutRireziIni)
         char file[32];
         std::snprintf(file, sizeof file, "Toreros\\MO_Peon_%02d.GRF", k);
         EXPECT_EQ(peon->ClipDirectory, rig.paths.MakeDataPath(file)) << k;
+    }
+}
+
+// The bull loads each clip from its archive the first time it plays it;
+// without the archive its wander and charges would run in place.
+TEST(CorridaLoad, TheBullsClipsLoadFromItsArchive)
+{
+    CorridaRig rig(Real());
+    ASSERT_TRUE(rig.Start());
+    auto* bull = dynamic_cast<GBull*>(rig.fight->GetBull());
+    ASSERT_NE(bull, nullptr);
+    j4AnimationManager* clips = bull->AnimController()->GetManager();
+    for (const GBullClipEntry& row : bull->Context().clipTable) {
+        EXPECT_GE(clips->FindClip(row.name.c_str()), 0) << row.name;
     }
 }
 
