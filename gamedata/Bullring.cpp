@@ -88,6 +88,37 @@ private:
     {
         return kit_.Quad(name.c_str(), parent, -w / 2, 0, w / 2, h, 0, {0, 0}, {1, 1}, Shader(name, colour));
     }
+    // A closed wall of kWallPanels panels round the ring's centre, facing it.
+    j4Mesh* BullWall(const std::string& name, j4HierarchyBase* parent, float r, float h, Colour colour)
+    {
+        constexpr std::uint32_t kWallPanels = 32;
+        auto* mesh = kit_.Add<j4Mesh>(name.c_str(), parent);
+        mesh->Allocate(kWallPanels * 2, 1);
+        std::vector<Vector3D> points;
+        for (std::uint32_t i = 0; i < kWallPanels; ++i) {
+            const float a = 2 * kPi * (static_cast<float>(i) + 0.5f) / kWallPanels;  // no edge on an axis
+            points.push_back({r * std::cos(a), 0.0f, r * std::sin(a)});
+            points.push_back({r * std::cos(a), h, r * std::sin(a)});
+        }
+        mesh->SetVertexPositions(points.data(), static_cast<std::int32_t>(points.size()));
+        for (std::uint32_t i = 0; i < kWallPanels * 2; ++i) {
+            const Vector3D& p = points[i];
+            mesh->Normals[i] = {-p.x / r, 0.0f, -p.z / r};
+            mesh->Colors[i] = {1, 1, 1, 1};
+        }
+        mesh->ComputeBounds();
+        std::vector<std::uint32_t> triangles;
+        for (std::uint32_t i = 0; i < kWallPanels; ++i) {
+            const std::uint32_t a = 2 * i, b = 2 * i + 1, c = (2 * i + 2) % (2 * kWallPanels),
+                                d = (2 * i + 3) % (2 * kWallPanels);
+            triangles.insert(triangles.end(), {a, c, b, b, c, d});
+        }
+        mesh->SetIndexListCount(1);
+        mesh->AllocateIndexList(static_cast<std::int32_t>(triangles.size()), 0);
+        mesh->SetIndexList(triangles.data(), 0, static_cast<std::int32_t>(triangles.size()));
+        mesh->Shaders[0].Assign(Shader(name, colour));
+        return mesh;
+    }
     // A manager driving attribute of target by clips {name, from, to}, each
     // kGateClipSeconds long.
     struct ClipRow {
@@ -231,10 +262,11 @@ void RingBuilder::Build()
         std::snprintf(name, sizeof name, "Barrera_Collision_%d", side + 1);
         auto* hit = Place(name, collision, at, {0, a + kPi, 0});
         Panel(std::string(name) + "Shape", hit, 2 * radius * 0.75f, 1.4f, barrier);
-        std::snprintf(name, sizeof name, "Barrera_Collision_Bull_%d", side + 1);
-        auto* bullHit = Place(name, bullCollision, Vector3D{at.x * 0.97f, 0, at.z * 0.97f}, {0, a + kPi, 0});
-        Panel(std::string(name) + "Shape", bullHit, 2 * radius * 0.75f, 1.4f, barrier);
     }
+    // The bull's boards are one closed wall just inside the barrier: the
+    // bull turns off it, and its ring-entry test (probes ahead, behind and
+    // to each side from where it stands) meets it from anywhere in the ring.
+    BullWall("Barreras_Collision_BullShape", bullCollision, radius * 0.97f, 1.4f, barrier);
     for (int b = 0; b < 5; ++b) {
         const float a = 0.6f + static_cast<float>(b) * 1.25f;
         const float r = radius - 1.0f;

@@ -261,12 +261,22 @@ AudioBuffer::AudioBuffer(std::shared_ptr<Core> core, std::shared_ptr<Voice> voic
 
 AudioBuffer::~AudioBuffer()
 {
+    core_->SetService(voice_.get(), {});
     std::lock_guard lock(core_->mutex);
     auto& voices = core_->voices;
     voices.erase(std::find(voices.begin(), voices.end(), voice_.get()));
     voice_->playing = false;
     voice_->notifications.clear();
     voice_->stopEvents.clear();
+}
+
+bool AudioBuffer::ServeOnPull(std::function<bool()> serve)
+{
+    if (!core_->IsPulled()) {
+        return false;
+    }
+    core_->SetService(voice_.get(), std::move(serve));
+    return true;
 }
 
 std::uint32_t AudioBuffer::Size() const

@@ -13,6 +13,7 @@
 // Every object may be used from any thread; Lock and Unlock of one buffer
 // come from one thread at a time.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -203,6 +204,15 @@ public:
     AudioResult SetNotificationPositions(std::span<const AudioNotify> positions);
     // Needs DSBCAPS_CTRL3D.
     AudioResult Get3DBuffer(std::unique_ptr<Audio3DBuffer>& out);
+
+    // On the null sink: `serve` runs on the pulling thread after each
+    // PullNullAudio has mixed, outside the mixer's lock, until it answers
+    // false or is replaced. So a streamed sound refills its ring in step
+    // with the pulls and ends on the same pull in every run. An empty
+    // function withdraws it, waiting for a serve that is running. False, and
+    // nothing kept, when the buffer plays in real time (the stream then
+    // refills from a thread of its own).
+    bool ServeOnPull(std::function<bool()> serve);
 
     std::uint32_t Size() const;
 

@@ -2,6 +2,7 @@
 // Inside the mixer: the state that the buffer handles of platform/audio.h
 // share with the mixing thread. Everything here is guarded by Core::mutex.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -62,6 +63,15 @@ public:
     // Starts sending the mix to the selected output.
     void StartOutput(AudioOutput output);
     bool HasOutputDevice() const;
+    // True on the null sink, where nothing plays until a pull mixes.
+    bool IsPulled() const;
+
+    // What runs after each pull on the null sink, one per voice (an empty
+    // function removes the voice's). Replacing waits for a running serve.
+    void SetService(const Voice* voice, std::function<bool()> serve);
+    // Runs every service once, in the order they were set; a service that
+    // answers false is removed. Called by PullNullAudio after mixing.
+    void RunServices();
 
     // Mixes `frames` stereo frames into `out` (interleaved S16). Called by
     // the output's thread, or by PullNullAudio.
@@ -80,6 +90,10 @@ private:
 
     std::vector<float> accum_;
     std::unique_ptr<Output> output_;
+    // Held while the services run, so that a voice's service is never
+    // withdrawn halfway through; never taken inside `mutex`.
+    std::mutex serviceMutex_;
+    std::vector<std::pair<const Voice*, std::function<bool()>>> services_;
 };
 
 // Gain of a volume in hundredths of a decibel; DSBVOLUME_MIN and below are

@@ -108,6 +108,26 @@ bool Core::HasOutputDevice() const
     return output_ && output_->IsDevice();
 }
 
+bool Core::IsPulled() const
+{
+    return output_ && output_->IsPulled();
+}
+
+void Core::SetService(const Voice* voice, std::function<bool()> serve)
+{
+    std::lock_guard lock(serviceMutex_);
+    std::erase_if(services_, [voice](const auto& entry) { return entry.first == voice; });
+    if (serve) {
+        services_.emplace_back(voice, std::move(serve));
+    }
+}
+
+void Core::RunServices()
+{
+    std::lock_guard lock(serviceMutex_);
+    std::erase_if(services_, [](auto& entry) { return !entry.second(); });
+}
+
 void Core::StopLocked(Voice& voice)
 {
     voice.playing = false;

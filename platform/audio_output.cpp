@@ -53,6 +53,7 @@ public:
         cores.erase(std::find(cores.begin(), cores.end(), &core_));
     }
     bool IsDevice() const override { return false; }
+    bool IsPulled() const override { return true; }
 
 private:
     Core& core_;
@@ -186,6 +187,11 @@ void PullNullAudio(std::span<std::int16_t> out)
         for (std::size_t i = 0; i < one.size(); ++i) {
             out[i] = static_cast<std::int16_t>(std::clamp(int{out[i]} + int{one[i]}, -32768, 32767));
         }
+    }
+    // What the mix signalled is dealt with before the pull returns: a
+    // stream's refill and its end fall on the same pull in every run.
+    for (audio_detail::Core* core : sink.cores) {
+        core->RunServices();
     }
 }
 

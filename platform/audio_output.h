@@ -14,6 +14,8 @@ public:
     virtual ~Output() = default;
     // True for a real audio device.
     virtual bool IsDevice() const = 0;
+    // True for the null sink, which mixes only when pulled.
+    virtual bool IsPulled() const { return false; }
 };
 
 // Starts mixing `core` into the chosen output; the returned object stops it

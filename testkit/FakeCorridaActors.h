@@ -173,6 +173,7 @@ public:
     void SetClock(GBaseTime* c) override { clock = c; }
     void SetTimer(GTimer*) override {}
     GBaseTime* GetClock() override { return clock; }
+    void SetClipDirectory(const char* folder) override { clipDirectory = folder ? folder : ""; }
     bool CreateStats(int) override { return true; }
     void ApplyHornWeights(const std::vector<float>&) override {}
     void ApplyComplexion(const std::vector<float>&) override {}
@@ -198,6 +199,7 @@ public:
     j4Transform* skin = nullptr;
     GBaseTime* clock = nullptr;
     std::vector<std::string> calls;
+    std::string clipDirectory;
 };
 
 class FakeCorridaPicador : public GCorridaPicador, public GSubject {

@@ -161,6 +161,13 @@ void GW32DX8SoundBuffer::Play(int mode)
                 return;
             }
         }
+        // On the null sink the pulls refill the ring as they play it; a real
+        // device plays on its own time, and a thread of the stream's own
+        // keeps up with it.
+        if (buffer_->ServeOnPull([this, loop] { return ServeStream(loop); })) {
+            buffer_->Play(plat::DSBPLAY_LOOPING);
+            return;
+        }
         try {
             streamThread_ = RunOnThread(this, &GW32DX8SoundBuffer::StreamThreadProc, loop);
         } catch (const GThreadStartError& e) {
@@ -196,6 +203,25 @@ bool GW32DX8SoundBuffer::StreamThreadProc(bool loop)
             return false;  // the ring plays on until the buffer is stopped
         }
         refills_.fetch_add(1, std::memory_order_acq_rel);
+    }
+}
+
+bool GW32DX8SoundBuffer::ServeStream(bool loop)
+{
+    // What the thread would do with the signals this pull left, in the
+    // order it would take them.
+    for (;;) {
+        if (notifyEvent_.TryTake()) {
+            if (!RefillSegment(loop)) {
+                return false;
+            }
+            refills_.fetch_add(1, std::memory_order_acq_rel);
+        } else if (stopEvent_.TryTake()) {
+            plat::DebugOutput("Done\n");
+            return false;
+        } else {
+            return true;
+        }
     }
 }
 
@@ -259,6 +285,9 @@ bool GW32DX8SoundBuffer::RefillSegment(bool loop)
 
 void GW32DX8SoundBuffer::EndStreamThread()
 {
+    if (buffer_) {
+        buffer_->ServeOnPull({});
+    }
     if (streamThread_.Joinable()) {
         stopRequested_.store(true, std::memory_order_release);
         stopEvent_.Set();

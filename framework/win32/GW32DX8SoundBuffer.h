@@ -2,8 +2,10 @@
 // A sound buffer on the platform's sound device. A whole sound is copied
 // once into its device buffer. A streamed one plays a ring of 16 segments
 // (three seconds) that its streaming thread refills from the WAVE file each
-// time the play cursor leaves a segment; at the end of a non-looping stream
-// the ring plays silence until the last sample has been heard, then stops.
+// time the play cursor leaves a segment (on the null sink the pull that
+// moved the cursor refills it instead, before it returns); at the end of a
+// non-looping stream the ring plays silence until the last sample has been
+// heard, then stops.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -39,13 +41,16 @@ public:
     // The streaming thread's body: refills one segment per notification
     // until the stop notification, a stop request or a failed refill.
     bool StreamThreadProc(bool loop);
+    // The same work on the pulling thread, for the signals of one pull;
+    // false once the stream has ended.
+    bool ServeStream(bool loop);
 
     bool IsStreamed() const { return streamed_; }
     std::uint32_t CreationFlags() const { return creationFlags_; }
     std::uint32_t SegmentSize() const { return segmentSize_; }
     std::uint32_t RingSize() const { return ringSize_; }
     plat::AudioBuffer* DeviceBuffer() { return buffer_.get(); }
-    // Refills the streaming thread has completed since the last Play.
+    // Refills completed since the last Play.
     std::uint32_t RefillsDone() const { return refills_.load(std::memory_order_acquire); }
 
 private:

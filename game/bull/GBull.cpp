@@ -452,6 +452,13 @@ void GBull::SetTorero(GInterfaceTorero* torero)
     }
 }
 
+void GBull::SetClipDirectory(const char* folder)
+{
+    if (anim_ != nullptr) {
+        anim_->SetClipDirectory(folder);
+    }
+}
+
 void GBull::SetClock(GBaseTime* clock)
 {
     baseClock_ = clock;

@@ -81,6 +81,7 @@ public:
     void SetClock(GBaseTime* clock) override;
     void SetTimer(GTimer* timer) override;
     GBaseTime* GetClock() override { return baseClock_; }
+    void SetClipDirectory(const char* folder) override;
     bool CreateStats(int ringCategory) override;
     void ApplyHornWeights(const std::vector<float>& weights) override;
     void ApplyComplexion(const std::vector<float>& weights) override;

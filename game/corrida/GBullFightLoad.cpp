@@ -494,6 +494,14 @@ bool GBullFight::LoadBull()
         plat::DebugPrintf("GBullFight: the bull cannot be bound\n");
         return false;
     }
+    // The bull's clips are loaded as it first plays them, from its own
+    // archive: without it the bull would run its clips in place.
+    if (player_) {
+        const std::string folder = ClipFolderOf(*dataPath_, "Bulls\\", player_->GetBullFile());
+        if (!folder.empty()) {
+            bull_->SetClipDirectory(folder.c_str());
+        }
+    }
     const std::int32_t category = ring_->GetCategory();
     bull_->CreateStats(category == 0 ? 1 : category);
     bull_->SetTorero(torero_.get());

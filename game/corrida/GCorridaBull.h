@@ -38,6 +38,9 @@ public:
     virtual void SetClock(GBaseTime* clock) = 0;
     virtual void SetTimer(GTimer* timer) = 0;
     virtual GBaseTime* GetClock() = 0;
+    // Where its clips load from when first played: its graph archive, or a
+    // folder of clip files.
+    virtual void SetClipDirectory(const char* folder) = 0;
     // Ring category 1 to 3.
     virtual bool CreateStats(int ringCategory) = 0;
     virtual void ApplyHornWeights(const std::vector<float>& weights) = 0;

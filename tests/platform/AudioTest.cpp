@@ -287,6 +287,35 @@ TEST_F(Audio, LockGivesTwoRegionsAcrossTheEnd)
     EXPECT_EQ(testkit::NullAudio::Pull(4), (std::vector<std::int16_t>{10, 10, 2, 2, 3, 3, 40, 40}));
 }
 
+// A serve runs after each pull's mix, sees what the mix signalled and may
+// use its buffer; answering false withdraws it, as does the buffer's end.
+TEST_F(Audio, PullsServeTheirBuffersAfterMixing)
+{
+    auto b = Mono16({10, 20, 30, 40});
+    plat::AudioEvent passed;
+    const plat::AudioNotify mark{3, &passed};
+    ASSERT_EQ(b->SetNotificationPositions({&mark, 1}), AudioResult::Ok);
+    std::vector<int> seen;  // per serve: 1 when the mark had passed
+    int serves = 3;
+    ASSERT_TRUE(b->ServeOnPull([&] {
+        seen.push_back(passed.TryTake() ? 1 : 0);
+        std::uint32_t cursor = 0;
+        b->GetCurrentPosition(&cursor, nullptr);  // no lock is held
+        return --serves > 0;
+    }));
+    ASSERT_EQ(b->Play(plat::DSBPLAY_LOOPING), AudioResult::Ok);
+    for (int i = 0; i < 4; ++i) {
+        testkit::NullAudio::Pull(1);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 0}));
+
+    int calls = 0;
+    ASSERT_TRUE(b->ServeOnPull([&] { return ++calls > 0; }));
+    b.reset();
+    testkit::NullAudio::Pull(1);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST(AudioDevice, TheSoundCardOutputKeepsTimeEvenWithoutACard)
 {
     // Whether a card opens or the silent sink stands in, the mix is consumed
@@ -299,6 +328,8 @@ TEST(AudioDevice, TheSoundCardOutputKeepsTimeEvenWithoutACard)
     plat::AudioEvent stopped;
     const plat::AudioNotify stop{plat::DSBPN_OFFSETSTOP, &stopped};
     ASSERT_EQ(b->SetNotificationPositions({&stop, 1}), AudioResult::Ok);
+    // Nothing pulls a real-time output: its streams refill on their own.
+    EXPECT_FALSE(b->ServeOnPull([] { return true; }));
     b->Play(0);
     plat::AudioEvent* events[] = {&stopped};
     EXPECT_EQ(plat::WaitForAudioEvents(events), 0u);

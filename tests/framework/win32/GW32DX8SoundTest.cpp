@@ -245,6 +245,33 @@ TEST_F(SoundRender, AShortStreamIsPaddedWithSilenceAndEnds)
     EXPECT_FALSE(b->IsPlaying());
 }
 
+// On the null sink nothing waits for a streaming thread: each pull of one
+// frame's samples refills every segment it finished before it returns, so a
+// stream ends on the same pull in every run.
+TEST_F(SoundRender, OnTheNullSinkEachPullRefillsTheStreamBeforeItReturns)
+{
+    const auto ramp = testkit::Ramp16(20000, 2);  // ends inside the third segment
+    const auto path = Wave("tick.wav", testkit::WaveBuilder().Pcm(2, 44100, 16).Data(testkit::Samples16(ramp)).Bytes());
+    testkit::DebugCapture debug;
+    auto b = Load(path, 0, true);
+    ASSERT_TRUE(b);
+    b->Play(kPlayOnce);
+    const std::uint64_t segmentFrames = b->SegmentSize() / 4;
+    constexpr std::uint64_t kTick = 735;
+    std::uint64_t pulled = 0;
+    std::vector<std::int16_t> out;
+    while (b->IsPlaying() && pulled < 40 * kTick) {
+        const auto chunk = NullAudio::Pull(kTick);
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        pulled += kTick;
+        ASSERT_EQ(b->RefillsDone(), pulled / segmentFrames) << "after " << pulled << " frames";
+    }
+    // The refill at the end of the third segment finds every sample heard.
+    EXPECT_EQ(pulled, (3 * segmentFrames + kTick - 1) / kTick * kTick);
+    EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), out.begin()));
+    EXPECT_TRUE(debug.Contains("Done\n"));
+}
+
 TEST_F(SoundRender, FireAndForgetSoundsAreDeletedAtTheFirstCheckAfterTheyStop)
 {
     // Six seconds of 8-bit mono: longer than one check period.

@@ -13,10 +13,15 @@
 #include <vector>
 
 #include "engine/core/j4AnimationManager.h"
+#include "engine/core/j4Transform.h"
+#include "game/bull/GBull.h"
+#include "game/bull/GBullContext.h"
 #include "game/corrida/GBullRing.h"
 #include "game/corrida/GCeremony.h"
 #include "game/corrida/GLittleUI.h"
 #include "game/records/GScoreCard.h"
+#include "game/shell/GJ4AnimController.h"
+#include "game/shell/GJ4ObjBase.h"
 #include "game/shell/GJ4Scene.h"
 #include "game/shell/GJ4ShadowSceneGraph.h"
 #include "game/shell/GJ4Viewport.h"
@@ -308,6 +313,49 @@ TEST(CorridaLoad, ToreroTakesTheBuiltInValuesWithoutRireziIni)
         char file[32];
         std::snprintf(file, sizeof file, "Toreros\\MO_Peon_%02d.GRF", k);
         EXPECT_EQ(peon->ClipDirectory, rig.paths.MakeDataPath(file)) << k;
+    }
+}
+
+// The bull loads each clip from its archive the first time it plays it;
+// without the archive its wander and charges would run in place.
+TEST(CorridaLoad, TheBullsClipsLoadFromItsArchive)
+{
+    CorridaRig rig(Real());
+    ASSERT_TRUE(rig.Start());
+    auto* bull = dynamic_cast<GBull*>(rig.fight->GetBull());
+    ASSERT_NE(bull, nullptr);
+    j4AnimationManager* clips = bull->AnimController()->GetManager();
+    for (const GBullClipEntry& row : bull->Context().clipTable) {
+        EXPECT_GE(clips->FindClip(row.name.c_str()), 0) << row.name;
+    }
+}
+
+// The ring's boards for the bull close it all round: from anywhere inside,
+// whatever way the bull faces, its ring-entry test meets them (so the
+// picador rides out when his time comes); outside the boards it does not.
+TEST(CorridaLoad, TheBullIsInsideTheBoardsFromAnywhereInTheRing)
+{
+    CorridaRig rig(Real());
+    ASSERT_TRUE(rig.Start());
+    auto* bull = dynamic_cast<GBull*>(rig.fight->GetBull());
+    ASSERT_NE(bull, nullptr);
+    struct Case {
+        float x, z, yaw;
+        bool inside;
+    };
+    // The Madrid ring's boards stand 17.5 from its centre.
+    const Vector3D origin = rig.fight->GetBullRing()->GetBullOrigin()->GetWorldPosition();
+    const Case cases[] = {{0, 0, 0, true},         {10, 8, 0.7f, true},   {-15, 0, 1.57f, true},
+                          {0, 14, 3.0f, true},     {origin.x, origin.z, 3.14f, true},
+                          {0, -30, 0, false},      {25, 25, 2.0f, false}};
+    for (const Case& c : cases) {
+        j4Transform* node = bull->GetNode();
+        node->SetTranslate({c.x, 0, c.z});
+        node->SetRotate({0, c.yaw, 0});
+        node->UpdateLocalMatrix();
+        j4BoundingBox bounds{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+        node->UpdateWorldTransform(node->GetParentWorldMatrix(), bounds, true);
+        EXPECT_EQ(bull->IsGateAhead(), c.inside) << c.x << ", " << c.z << " facing " << c.yaw;
     }
 }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/j4Transform.h"
 #include "framework/GIniFile.h"
 #include "framework/GObserver.h"
 #include "framework/GProgramEntry.h"
@@ -27,14 +30,22 @@
 #include "framework/win32/GW32DX8SoundRender.h"
 #include "framework/win32/GW32InputDeviceManager.h"
 #include "game/actors/GCorridaActors.h"
+#include "game/corrida/DAvezodBullFightEvent.h"
 #include "game/corrida/GBullFight.h"
+#include "game/corrida/GCorridaBull.h"
+#include "game/corrida/GCorridaPicador.h"
 #include "game/corrida/GCorridaRules.h"
+#include "game/corrida/GCorridaTorero.h"
+#include "game/corrida/GPicadorBullFightEvent.h"
 #include "game/frontend/GGameUI.h"
+#include "game/records/GBullRingNames.h"
+#include "game/records/GScoreCard.h"
 #include "game/records/GUserGameData.h"
 #include "game/school/GEscuela.h"
 #include "game/shell/GGameNumbers.h"
 #include "game/shell/GInterfaceBullFight.h"
 #include "game/shell/GInterfaceGameUI.h"
+#include "game/shell/GJ4ObjBase.h"
 #include "game/shell/VOvadErizur.h"
 #include "gamedata/GameData.h"
 #include "gamedata/GuiScreens.h"
@@ -112,12 +123,32 @@ private:
     testkit::Log* log_;
 };
 
+// A card's records, list by list: the general list, then each tercio's.
+std::vector<std::vector<std::uint32_t>> RecordsOf(const GScoreCard& card)
+{
+    std::vector<std::vector<std::uint32_t>> lists;
+    auto add = [&lists](const GScoreRecordList& list) {
+        std::vector<std::uint32_t>& out = lists.emplace_back();
+        for (const GScoreRecord& r : list.Records()) {
+            for (std::uint32_t field : {r.item, std::uint32_t{r.timing}, std::uint32_t{r.place},
+                                        std::uint32_t{r.count}, std::uint32_t{r.distance}})
+                out.push_back(field);
+        }
+    };
+    add(card.GetGeneralRecords());
+    for (std::uint32_t t = 1; t <= 3; ++t)
+        add(card.GetTercioScore(t)->GetRecords());
+    return lists;
+}
+
 // What a run left behind: its trace, its exit code and the players' files.
 struct Replayed {
     int exitCode = -1;
     int ticks = 0;
     std::vector<std::string> trace;
     std::map<std::string, std::vector<char>> saved;
+    // The records of the corrida's card when it finished.
+    std::vector<std::vector<std::uint32_t>> finishedCard;
 
     // The trace's lines of one kind ("screen", "flow"...), values only.
     std::vector<int> Of(const std::string& kind) const
@@ -171,23 +202,55 @@ class EventTrace : public GObserver {
 public:
     EventTrace(Replayed* run, const int* tick) : run_(run), tick_(tick)
     {
-        Observe(kEventGameUI);
-        Observe(kEventBullFight);
+        for (std::uint32_t id : kIds)
+            Observe(id);
     }
     ~EventTrace() override
     {
-        StopObserving(kEventGameUI);
-        StopObserving(kEventBullFight);
+        for (std::uint32_t id : kIds)
+            StopObserving(id);
     }
     void Notify(const GEvent& event) override
     {
         if (const auto* request = dynamic_cast<const GUIEvent*>(&event))
             Add("request " + std::to_string(request->request));
-        else if (const auto* fight = dynamic_cast<const GBullFightEvent*>(&event))
+        else if (const auto* fight = dynamic_cast<const GBullFightEvent*>(&event)) {
             Add("code " + std::to_string(fight->code));
+            auto* corrida = dynamic_cast<GBullFight*>(event.GetSource());
+            if (fight->code == BFE_FINISHED && corrida && corrida->GetScoreCard())
+                run_->finishedCard = RecordsOf(*corrida->GetScoreCard());
+        }
+        else if (const auto* torero = dynamic_cast<const DAvezodBullFightEvent*>(&event))
+            Add(ToreroLine(*torero));
+        else if (const auto* picador = dynamic_cast<const GPicadorBullFightEvent*>(&event))
+            Add(PicadorLine(*picador));
     }
 
 private:
+    // The torero's and the picador's reports of what the fighter achieved.
+    static constexpr std::uint32_t kIds[] = {kEventGameUI,         kEventBullFight,   TORERO_PASE_SCORED,
+                                             TORERO_PASE_UNSCORED, TORERO_KILL_RESULT, TORERO_BANDERILLAS_RESULT,
+                                             TORERO_SHELTERED,     PICADOR_SALIDA_DONE, PICADOR_ENTRADA,
+                                             PICADOR_PICA_DONE,    PICADOR_PICA_MISSED};
+    static std::string ToreroLine(const DAvezodBullFightEvent& e)
+    {
+        switch (e.GetId()) {
+        case TORERO_PASE_SCORED: return "pase " + std::to_string(e.pase);
+        case TORERO_PASE_UNSCORED: return "unscored " + std::to_string(e.pase);
+        case TORERO_KILL_RESULT: return "kill " + std::to_string(e.result);
+        case TORERO_BANDERILLAS_RESULT: return "run " + std::to_string(e.result);
+        default: return "sheltered 1";
+        }
+    }
+    static std::string PicadorLine(const GPicadorBullFightEvent& e)
+    {
+        switch (e.GetId()) {
+        case PICADOR_SALIDA_DONE: return "picador 0";
+        case PICADOR_ENTRADA: return "picador 1";
+        case PICADOR_PICA_DONE: return "pica 1";
+        default: return "pica 0";
+        }
+    }
     void Add(const std::string& what) { run_->trace.push_back(std::to_string(*tick_) + " " + what); }
     Replayed* run_;
     const int* tick_;
@@ -267,13 +330,13 @@ class ReplaySystem : public testkit::FakeSystem {
 public:
     bool ShowMessageBox(int icon, const char*, const char* text, GWindow*) override
     {
-        run->trace.push_back("box " + std::to_string(icon) + " " + (text ? text : ""));
+        run->trace.push_back(std::to_string(run->ticks) + " box " + std::to_string(icon) + " " + (text ? text : ""));
         return true;
     }
     bool ShowError(int icon, uint32_t captionId, uint32_t textId) override
     {
-        run->trace.push_back("box " + std::to_string(icon) + " " + std::to_string(captionId) + " " +
-                             std::to_string(textId));
+        run->trace.push_back(std::to_string(run->ticks) + " box " + std::to_string(icon) + " " +
+                             std::to_string(captionId) + " " + std::to_string(textId));
         return testkit::FakeSystem::ShowError(icon, captionId, textId);
     }
     Replayed* run = nullptr;
@@ -425,6 +488,126 @@ struct Player {
     std::string Stopped() const { return step < steps.size() ? steps[step].what : "the end"; }
 };
 
+// A small scripted fighter. Each tercio it reads where the torero, the bull
+// and the picador stand and presses the default keys as a player would
+// (HOME walks, DELETE and PAGE_DOWN turn, SPACE cites, D passes): it turns to
+// the bull and walks up to it, cites it from a few metres (with the
+// banderillas from further off), gives a pase when it comes close (PAGE_DOWN
+// then D, a Veronica to the right) and late in the third tercio goes in for
+// the kill (HOME then D). While the picador is in the ring the same keys
+// drive him: he turns to the bull, cites it and pushes the lance.
+class Fighter {
+public:
+    explicit Fighter(plat::FakeInput* input) : input_(input) {}
+
+    void operator()(ReplayGame& game)
+    {
+        auto* fight = dynamic_cast<GBullFight*>(game.GetBullFight());
+        const std::int32_t state = fight && game.GetState() == FS_START_GAME ? fight->GetState() : 0;
+        if (state < corrida::kStateTercio1 || state > corrida::kStateTercio3 || fight->IsPaused() ||
+            !fight->GetBull() || !fight->GetTorero()) {
+            Release();
+            return;
+        }
+        if (Playing())
+            return;
+        if (rest_ > 0) {
+            --rest_;
+            return;
+        }
+        const Vector3D bull = Of(fight->GetBull()->GetCollisionObject());
+        if (fight->GetControlledActor() == 2 && fight->GetPicador()) {
+            j4Transform* picador = fight->GetPicador()->GetMainObject()->GetNode();
+            const float angle = AngleTo(picador, bull);
+            if (Distance(Position(picador), bull) < 6.0f)
+                Queue({{{plat::dik::D}, 10}}, 10);
+            else if (std::fabs(angle) > 0.3f)
+                Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 2);
+            else
+                Queue({{{plat::dik::SPACE}, 20}}, 60);
+            return;
+        }
+        if (fight->GetControlledActor() != 1)
+            return;
+        j4Transform* torero = fight->GetTorero()->GetMainObject()->GetNode();
+        const float toBull = Distance(Position(torero), bull);
+        const float angle = AngleTo(torero, bull);
+        const float citeFrom = state == corrida::kStateTercio2 ? 15.0f : 10.0f;
+        if (toBull < 4.0f) {
+            const bool kill = state == corrida::kStateTercio3 && fight->GetClock().GetPercent(3) > 40.0f;
+            Queue({{{kill ? plat::dik::HOME : plat::dik::NEXT}, 4}, {{plat::dik::D}, 10}}, 30);
+        } else if (std::fabs(angle) > 0.35f) {
+            Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 0);
+        } else if (toBull > citeFrom) {
+            Queue({{{plat::dik::HOME}, 20}}, 0);
+        } else {
+            Queue({{{plat::dik::SPACE}, 20}}, 40);
+        }
+    }
+
+private:
+    struct Keys {
+        std::vector<std::uint8_t> keys;
+        int ticks;  // held down this long, then up for a tick
+    };
+    static constexpr std::uint8_t kTurnRight = plat::dik::NEXT;
+    static constexpr std::uint8_t kTurnLeft = plat::dik::DEL;
+
+    static Vector3D Position(j4Transform* node)
+    {
+        const Matrix4D& m = node->WorldTransformMatrix;
+        return {m.m[12], m.m[13], m.m[14]};
+    }
+    static Vector3D Of(GJ4ObjBase* object) { return object ? object->GetWorldPosition() : Vector3D{}; }
+    // The signed angle on the ground from a node's heading (its z axis) to a
+    // point; positive is a turn to the right.
+    static float AngleTo(j4Transform* node, const Vector3D& to)
+    {
+        const Matrix4D& m = node->WorldTransformMatrix;
+        const float fx = m.m[8], fz = m.m[10];
+        const float tx = to.x - m.m[12], tz = to.z - m.m[14];
+        return std::atan2(fx * tz - fz * tx, fx * tx + fz * tz);
+    }
+    static float Distance(const Vector3D& a, const Vector3D& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+    void Queue(std::vector<Keys> keys, int rest)
+    {
+        queue_.assign(keys.begin(), keys.end());
+        held_ = 0;
+        rest_ = rest;
+    }
+    // Plays the queued keys; false when there are none.
+    bool Playing()
+    {
+        if (queue_.empty())
+            return false;
+        const Keys& front = queue_.front();
+        const bool down = held_ < front.ticks;
+        for (std::uint8_t key : front.keys)
+            input_->SetKey(key, down);
+        if (down) {
+            ++held_;
+        } else {
+            queue_.pop_front();
+            held_ = 0;
+        }
+        return true;
+    }
+    void Release()
+    {
+        for (const Keys& k : queue_)
+            for (std::uint8_t key : k.keys)
+                input_->SetKey(key, false);
+        queue_.clear();
+        held_ = 0;
+    }
+
+    plat::FakeInput* input_;
+    std::deque<Keys> queue_;
+    int held_ = 0;
+    int rest_ = 0;
+};
+
 const std::string kOk = "BTN_OK\xC7" "LOAD_002";
 
 Step NameAna()
@@ -458,6 +641,7 @@ std::vector<Step> Quit()
 struct Case {
     std::string cheatLevel = "0";
     std::vector<Step> steps;
+    bool fights = false;  // the scripted fighter plays the tercios
     // Reads what the run left in its base folder, before the folder goes.
     std::function<void(const std::string& folder)> afterRun;
 };
@@ -492,7 +676,12 @@ Replayed Replay(const Case& c)
     system.run = &run;
 
     Player player{&input, c.steps};
-    g_making = {&clock, &run, [&player](ReplayGame& game) { player(game); }};
+    Fighter fighter(&input);
+    g_making = {&clock, &run, [&](ReplayGame& game) {
+                    player(game);
+                    if (c.fights)
+                        fighter(game);
+                }};
     Host host;
     run.exitCode = RunProgramEntry(system, factory, host, &MakeReplayGame);
     g_making = {};
@@ -535,6 +724,56 @@ TEST(GameReplay, TheMenusRoadIntoACorridaAndOutThroughThePauseMenuRepeatsExactly
     EXPECT_TRUE(std::find(flow.begin(), flow.end(), FS_START_GAME) != flow.end());
     EXPECT_EQ(first.Of("code"), (std::vector<int>{BFE_LEAVE}));
     EXPECT_TRUE(first.saved.count("Ana.UGD")) << "the player's profile is saved";
+
+    const Replayed second = Replay(c);
+    EXPECT_EQ(second.trace, first.trace);
+    EXPECT_EQ(second.saved, first.saved);
+}
+
+// The full corrida with cheat level 4: the fighter plays the three tercios
+// with the default keys, the corrida ends with its ceremonies whatever it
+// achieved, the card is counted into the profile, and the program goes back
+// to the menu. Twice: the same trace tick for tick and the same saved bytes.
+TEST(GameReplay, AFullCorridaFoughtWithTheDefaultKeysRepeatsExactly)
+{
+    Case c;
+    c.cheatLevel = "4";
+    c.fights = true;
+    c.steps = Join({ToANationalCorrida(),
+                    {{"paseillo: skip", InCorridaState(corrida::kStatePaseillo, 20), {Press({plat::dik::RETURN})}}},
+                    Quit()});
+    std::vector<std::vector<std::vector<std::uint32_t>>> cards;  // per run: the cards read back
+    std::vector<std::uint32_t> rings;
+    c.afterRun = [&](const std::string& folder) {
+        GUserGameData profile;
+        EXPECT_TRUE(profile.Open(folder, "Ana", false));
+        ASSERT_NE(profile.GetScoreBook(), nullptr);
+        for (const auto& card : profile.GetScoreBook()->Cards()) {
+            cards.push_back(RecordsOf(*card));
+            rings.push_back(card->GetRing());
+        }
+    };
+    const Replayed first = Replay(c);
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_FALSE(first.Has("box")) << testing::PrintToString(first.trace);
+    const std::vector<int> states = first.Of("corrida");
+    ASSERT_GE(states.size(), 7u) << testing::PrintToString(first.trace);
+    EXPECT_EQ(std::vector<int>(states.begin(), states.begin() + 5),
+              (std::vector<int>{corrida::kStateStart, corrida::kStatePaseillo, corrida::kStateTercio1,
+                                corrida::kStateTercio2, corrida::kStateTercio3}));
+    EXPECT_TRUE(states[5] == corrida::kStateLap || states[5] == corrida::kStateTrophies ||
+                states[5] == corrida::kStateMules)
+        << states[5];
+    EXPECT_EQ(states.back(), corrida::kStateEnd);
+    EXPECT_EQ(first.Of("code"), (std::vector<int>{BFE_FINISHED}));
+    EXPECT_EQ(first.Last("screen", 3), (std::vector<int>{1, 6, 28})) << testing::PrintToString(first.trace);
+    // The profile and the national score file hold the one card, the
+    // Barcelona ring's, with the records the corrida scored.
+    EXPECT_TRUE(first.saved.count("Ana.UGD"));
+    EXPECT_TRUE(first.saved.count("NS_Ana.STF"));
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(rings[0], IdentifyBullRing(kRingBarcelona));
+    EXPECT_EQ(cards[0], first.finishedCard);
 
     const Replayed second = Replay(c);
     EXPECT_EQ(second.trace, first.trace);
