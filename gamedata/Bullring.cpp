@@ -286,7 +286,12 @@ void RingBuilder::Build()
             std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d", b + 1, m + 1);
             auto* node = Place(name, group, mark);
             std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d_Dir", b + 1, m + 1);
-            Place(name, node, {0, 0, 1.0f});
+            // The marker: a patch on the sand, dark until the torero is
+            // offered this shelter and it blinks.
+            auto* marker = Place(name, node, {0, 0, 1.0f});
+            marker->Visible = 0;
+            std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d_DirShape", b + 1, m + 1);
+            kit_.Box(name, marker, {0, 0.02f, 0}, {0.25f, 0.02f, 0.25f}, nullptr, {1.0f, 0.85f, 0.1f, 1.0f});
         }
     }
 

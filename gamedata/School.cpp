@@ -309,7 +309,12 @@ Ref<j4Graph> MakeTentaderoGraph(std::string_view without)
             std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d", b + 1, m + 1);
             auto* mark = At(kit, name, group, {-TL::kRadius + 1.5f, 0, z + (m == 0 ? -1.0f : 1.0f)});
             std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d_Dir", b + 1, m + 1);
-            At(kit, name, mark, {0, 0, 1.0f});
+            // The marker: a patch on the sand, dark until the torero is
+            // offered this shelter and it blinks.
+            auto* marker = At(kit, name, mark, {0, 0, 1.0f});
+            marker->Visible = 0;
+            std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d_DirShape", b + 1, m + 1);
+            kit.Box(name, marker, {0, 0.02f, 0}, {0.25f, 0.02f, 0.25f}, nullptr, {1.0f, 0.85f, 0.1f, 1.0f});
         }
     }
 

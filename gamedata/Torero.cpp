@@ -115,8 +115,8 @@ public:
         auto* left = Full("Brazo_Izq", root, {-0.25f, 1.35f, 0});
         j4HierarchyBase* rightParent = right != nullptr ? static_cast<j4HierarchyBase*>(right) : root;
         j4HierarchyBase* leftParent = left != nullptr ? static_cast<j4HierarchyBase*>(left) : root;
-        Node("Banderilla_Right", rightParent, {0, -0.5f, 0.2f});
-        Node("Banderilla_Left", leftParent, {0, -0.5f, 0.2f});
+        Banderilla(Node("Banderilla_Right", rightParent, {0, -0.5f, 0.2f}), "Banderilla_Right");
+        Banderilla(Node("Banderilla_Left", leftParent, {0, -0.5f, 0.2f}), "Banderilla_Left");
         auto* sword = Node("Espada", rightParent, {0, -0.5f, 0.3f});
         Node("Espada_Aim", sword != nullptr ? static_cast<j4HierarchyBase*>(sword) : root, {0, 0, 0.8f});
         Node("Footprint_Right", root, {0.12f, 0, 0});
@@ -150,6 +150,21 @@ private:
     {
         if (!Keep(name)) return;
         kit_.Quad(name, parent, -halfWidth, 0.0f, halfWidth, height, 0.0f, {0, 0}, {1, 1}, bodyShader_);
+    }
+    // A banderilla hangs from the hand: a wooden stick of 0.6 wrapped in two
+    // bands of coloured paper near the grip. The stick is the node's one
+    // mesh (what the horns and the cart's back touch); the paper sits under
+    // a transform of its own.
+    void Banderilla(j4Transform* hand, const std::string& name)
+    {
+        if (hand == nullptr) return;
+        constexpr Vector4D kWood{0.55f, 0.4f, 0.22f, 1.0f};
+        constexpr Vector4D kRed{0.8f, 0.1f, 0.12f, 1.0f};
+        constexpr Vector4D kYellow{0.95f, 0.8f, 0.15f, 1.0f};
+        kit_.Box((name + "Stick").c_str(), hand, {0, -0.3f, 0}, {0.02f, 0.3f, 0.02f}, nullptr, kWood);
+        auto* paper = kit_.Add<j4Transform>((name + "Paper").c_str(), hand);
+        kit_.Box((name + "PaperRed").c_str(), paper, {0, -0.1f, 0}, {0.045f, 0.07f, 0.045f}, nullptr, kRed);
+        kit_.Box((name + "PaperYellow").c_str(), paper, {0, -0.26f, 0}, {0.045f, 0.07f, 0.045f}, nullptr, kYellow);
     }
     void CollisionBox(const char* name, j4HierarchyBase* parent, float half)
     {

@@ -217,14 +217,6 @@ GBanderillas* CartArena::LoadBanderillas()
     if (!banderillas->Load(scene_.get(), "RIREZI", nullptr)) {
         return nullptr;
     }
-    {
-        gamedata::GraphKit kit(*toreroGroup_);
-        for (int part : {GBanderillas::kRight, GBanderillas::kLeft}) {
-            j4Transform* node = banderillas->GetPart(part)->GetNode();
-            Box(kit, part == GBanderillas::kRight ? "Banderilla_RightStick" : "Banderilla_LeftStick", node,
-                {0.02f, 0.0f, 0.02f}, -0.6f, 0.0f);
-        }
-    }
     banderillas_ = std::move(banderillas);
     RefreshWorld();
     return banderillas_.get();

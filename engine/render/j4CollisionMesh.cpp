@@ -209,6 +209,7 @@ bool j4CollisionMesh::IntersectSegment(float x0, float y0, float z0, float x1, f
     query.start = {x0, y0, z0};
     query.end = {x1, y1, z1};
     query.world = WorldTransformMatrix;
+    query.toLocal = inverseWorld_.Of(WorldTransformMatrix);
     query.box = GetBox();
     query.hit = hit;
     query.SegmentToLocal();
@@ -227,6 +228,7 @@ bool j4CollisionMesh::IntersectTriangles(const Vector3D* starts, const Vector3D*
     }
     j4MeshQuery& query = j4MeshQuery::Shared();
     query.world = WorldTransformMatrix;
+    query.toLocal = inverseWorld_.Of(WorldTransformMatrix);
     query.box = GetBox();
     return query.SelectSegments(starts, ends, count, results, tag) && query.IntersectSegmentBatch(Geometry());
 }
@@ -255,6 +257,7 @@ bool j4CollisionMesh::CollideBox(j4HierarchyBase* other, j4ContactRecord* contac
 
     j4MeshQuery& query = j4MeshQuery::Shared();
     query.world = WorldTransformMatrix;
+    query.toLocal = inverseWorld_.Of(WorldTransformMatrix);
     query.box = GetBox();
     return query.SelectGeometryVertices(child, childWorld) && query.IntersectMesh(Geometry(), contacts, contactCount);
 }

@@ -85,4 +85,6 @@ protected:
 private:
     j4MeshGeometry Geometry() const;
     void Clear();
+
+    j4InverseWorldCache inverseWorld_;  // for the queries
 };

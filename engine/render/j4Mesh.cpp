@@ -698,6 +698,7 @@ bool j4Mesh::IntersectSegment(float x0, float y0, float z0, float x1, float y1, 
     query.start = {x0, y0, z0};
     query.end = {x1, y1, z1};
     query.world = WorldTransformMatrix;
+    query.toLocal = inverseWorld_.Of(WorldTransformMatrix);
     query.box = GetBox();
     query.hit = hit;
     query.SegmentToLocal();
@@ -717,6 +718,7 @@ bool j4Mesh::IntersectTriangles(const Vector3D* starts, const Vector3D* ends, in
     FollowParent();
     j4MeshQuery& query = j4MeshQuery::Shared();
     query.world = WorldTransformMatrix;
+    query.toLocal = inverseWorld_.Of(WorldTransformMatrix);
     query.box = GetBox();
     return query.SelectSegments(starts, ends, count, results, tag) && query.IntersectSegmentBatch(Geometry());
 }
@@ -745,6 +747,7 @@ bool j4Mesh::CollideBox(j4HierarchyBase* other, j4ContactRecord* contacts, int* 
 
     j4MeshQuery& query = j4MeshQuery::Shared();
     query.world = WorldTransformMatrix;
+    query.toLocal = inverseWorld_.Of(WorldTransformMatrix);
     query.box = GetBox();
     return query.SelectGeometryVertices(child, child->WorldTransformMatrix) && query.IntersectMesh(Geometry(), contacts, contactCount);
 }

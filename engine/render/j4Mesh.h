@@ -177,4 +177,5 @@ private:
     void* poolBlock_ = nullptr;
     std::int32_t poolBytes_ = 0;
     bool usesPool_ = false;
+    j4InverseWorldCache inverseWorld_;  // for the queries
 };

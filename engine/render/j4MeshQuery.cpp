@@ -1,5 +1,6 @@
 #include "engine/render/j4MeshQuery.h"
 
+#include <cstring>
 #include <new>
 
 #include "engine/render/j4CollisionMesh.h"
@@ -45,6 +46,16 @@ bool CrossTriangle(const Vector3D& a, const Vector3D& b, const Vector3D& c, cons
 
 }  // namespace
 
+const Matrix4D& j4InverseWorldCache::Of(const Matrix4D& world)
+{
+    if (!valid_ || std::memcmp(world_.m, world.m, sizeof world_.m) != 0) {
+        world_ = world;
+        inverse_ = Matrix4D::Inverse(world);
+        valid_ = true;
+    }
+    return inverse_;
+}
+
 j4MeshQuery& j4MeshQuery::Shared()
 {
     thread_local j4MeshQuery query;
@@ -80,7 +91,6 @@ bool j4MeshQuery::NearestCrossing(const j4MeshGeometry& mesh, const Vector3D& s,
 
 void j4MeshQuery::SegmentToLocal()
 {
-    const Matrix4D toLocal = Matrix4D::Inverse(world);
     start = Matrix4D::TransformPoint(toLocal, start);
     end = Matrix4D::TransformPoint(toLocal, end);
 }
@@ -136,7 +146,6 @@ bool j4MeshQuery::SelectSegments(const Vector3D* starts, const Vector3D* ends, i
     }
     // In the mesh's own space the box test is exact, where the world box
     // around a rotated mesh would keep segments that miss it.
-    const Matrix4D toLocal = Matrix4D::Inverse(world);
     for (int i = 0; i < count; ++i) {
         const Vector3D s = Matrix4D::TransformPoint(toLocal, starts[i]);
         const Vector3D e = Matrix4D::TransformPoint(toLocal, ends[i]);
@@ -200,7 +209,7 @@ bool j4MeshQuery::SelectVertices(const Vector3D* vertices, int count, const Matr
     if (!Grow(localStarts_, 1) || !Grow(localEnds_, n) || !Grow(kept_, n)) {
         return false;
     }
-    const Matrix4D toMesh = Matrix4D::Multiply(Matrix4D::Inverse(world), otherWorld);
+    const Matrix4D toMesh = Matrix4D::Multiply(toLocal, otherWorld);
     localStarts_[0] = Matrix4D::TransformPoint(toMesh, centre);
     for (int i = 0; i < count; ++i) {
         const Vector3D v = Matrix4D::TransformPoint(toMesh, vertices[i]);

@@ -86,6 +86,19 @@ bool j4ForEachTriangle(const j4MeshGeometry& mesh, F&& f, j4TriangleOrder order 
     return false;
 }
 
+// The inverse of a node's world matrix, worked out again only when the
+// matrix has changed (compared bit for bit), so that a mesh asked every
+// frame from a still node inverts its matrix once.
+class j4InverseWorldCache {
+public:
+    const Matrix4D& Of(const Matrix4D& world);
+
+private:
+    Matrix4D world_ = Matrix4D::Identity;
+    Matrix4D inverse_ = Matrix4D::Identity;
+    bool valid_ = false;
+};
+
 class j4MeshQuery {
 public:
     // This thread's record.
@@ -94,12 +107,14 @@ public:
     // ------------------------------------------------------ the arguments
     // Every query answers in the world space of this matrix (the mesh's).
     Matrix4D world = Matrix4D::Identity;
+    // Its inverse, which takes world points into the mesh's space.
+    Matrix4D toLocal = Matrix4D::Identity;
     // The mesh's box in its own space.
     j4BoundingBox box{};
 
     // ------------------------------------------------------- one segment
     // The segment: in world space until SegmentToLocal moves it into the
-    // mesh's space.
+    // mesh's space (by toLocal).
     Vector3D start{};
     Vector3D end{};
     // Receives the nearest hit; a record that already holds a hit only

@@ -4,6 +4,26 @@
 #include <cstdlib>
 #include <string>
 
+bool GW32DXInputJoystick::IsButtonName(std::string_view name)
+{
+    constexpr std::string_view kPrefix = "JOYSTICK";
+    if (name.size() <= kPrefix.size() || name.substr(0, kPrefix.size()) != kPrefix) {
+        return false;
+    }
+    const std::string_view digits = name.substr(kPrefix.size());
+    if (digits.size() > 2 || (digits.size() > 1 && digits[0] == '0')) {
+        return false;
+    }
+    int index = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        index = index * 10 + (c - '0');
+    }
+    return index < plat::kJoystickMaxButtons;
+}
+
 void GW32DXInputJoystick::AddStates(int buttonCount)
 {
     buttonCount_ = std::clamp(buttonCount, 0, plat::kJoystickMaxButtons);

@@ -1,8 +1,24 @@
 #include "framework/win32/GW32DXInputMouse.h"
 
+namespace {
+
+constexpr const char* kButtonNames[] = {"MOUSE_RIGHT", "MOUSE_LEFT", "MOUSE_MIDDLE"};
+
+}  // namespace
+
+bool GW32DXInputMouse::IsButtonName(std::string_view name)
+{
+    for (const char* button : kButtonNames) {
+        if (name == button) {
+            return true;
+        }
+    }
+    return false;
+}
+
 GW32DXInputMouse::GW32DXInputMouse(plat::InputSystem* system) : system_(system)
 {
-    for (const char* buttonName : {"MOUSE_RIGHT", "MOUSE_LEFT", "MOUSE_MIDDLE"}) {
+    for (const char* buttonName : kButtonNames) {
         GInputButton button(buttonName);
         data_.AddButton(&button);
     }

@@ -53,6 +53,16 @@ bool IsPadIdentifier(uint8_t id)
 
 }  // namespace
 
+bool GW32InputPsxPad::IsButtonName(std::string_view name)
+{
+    for (const char* button : kButtonNames) {
+        if (name == button) {
+            return true;
+        }
+    }
+    return false;
+}
+
 GW32InputPsxPad::GW32InputPsxPad()
 {
     enabled_ = true;

@@ -7,6 +7,7 @@
 // themselves pace the exchange: there is no timer.
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "framework/GInputDevice.h"
 #include "framework/win32/GW32PortAccess.h"
@@ -29,6 +30,9 @@ public:
     // writes do nothing and reads give 0xFF.
     virtual void PortOut(uint16_t port, uint8_t value);
     virtual uint8_t PortIn(uint16_t port);
+
+    // Whether name is one of the pad's twelve buttons.
+    static bool IsButtonName(std::string_view name);
 
     // Probes the candidate ports in order; true when a pad answered there,
     // which becomes the pad's port.

@@ -99,10 +99,16 @@ bool GCarreton::Load(GJ4Scene* scene, const char* groupName, j4HierarchyBase* gr
             params_.shadows->anchors.push_back(part->GetNode());
         }
     }
-    params_.RegisterEvent(kEventCartScore);
-    params_.RegisterEvent(kEventCartUnused);
-    params_.RegisterEvent(kEventCartAttemptOver);
+    // Events with another source would never reach the school: such a cart
+    // is no cart at all. Unload withdraws only the ids this cart holds.
     registered_ = true;
+    for (std::uint32_t id : {kEventCartScore, kEventCartUnused, kEventCartAttemptOver}) {
+        if (!params_.RegisterEvent(id)) {
+            plat::DebugPrintf("GCarreton: event 0x%X already has a source; the cart is not loaded\n", id);
+            Unload();
+            return false;
+        }
+    }
     return true;
 }
 

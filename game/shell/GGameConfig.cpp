@@ -9,6 +9,9 @@
 #include "framework/GIniFile.h"
 #include "framework/GInputLogic.h"
 #include "framework/GInputNumbers.h"
+#include "framework/win32/GW32DXInputJoystick.h"
+#include "framework/win32/GW32DXInputMouse.h"
+#include "framework/win32/GW32InputPsxPad.h"
 #include "framework/win32/GW32KeyTable.h"
 #include "game/records/GUserGameData.h"
 #include "game/shell/GDataPath.h"
@@ -178,7 +181,9 @@ bool GGameConfig::IsUsableKeyName(std::string_view name)
             return true;
         }
     }
-    return false;
+    // The options screen captures any device button, not only keys.
+    return GW32DXInputMouse::IsButtonName(name) || GW32DXInputJoystick::IsButtonName(name) ||
+           GW32InputPsxPad::IsButtonName(name);
 }
 
 bool GGameConfig::SetKeyName(int index, std::string_view name)

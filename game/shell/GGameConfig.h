@@ -38,7 +38,7 @@ public:
     // False (the key keeps its name, with a debugger line) for an index
     // outside 0..12 and for a name that is not a usable key: empty, over 31
     // characters, holding "," "(" ")" ":" or a control character, or naming
-    // no key of the keyboard.
+    // no button of the keyboard, the mouse, a joystick or the pad.
     bool SetKeyName(int index, std::string_view name);
     static bool IsUsableKeyName(std::string_view name);
 

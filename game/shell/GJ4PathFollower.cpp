@@ -177,6 +177,14 @@ bool GJ4PathFollower::Start(GBaseTime* clock, GJ4AnimController* controller, GJ4
     return BeginPoint();
 }
 
+void GJ4PathFollower::SetSecondController(GJ4AnimController* controller)
+{
+    secondController_ = controller;
+    if (running_ && secondController_ && nameMaker_ && current_ < points_.size()) {
+        secondController_->PlayClip(nameMaker_->MakeName(points_[current_].clipName).c_str(), nullptr, true, true);
+    }
+}
+
 void GJ4PathFollower::PlayOnBoth(const std::string& clip)
 {
     controller_->PlayClip(clip.c_str(), nullptr, true, true);

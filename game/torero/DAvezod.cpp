@@ -476,7 +476,11 @@ bool DAvezod::LoadTrastoInto(GJ4Scene* scene, const char* tool, j4HierarchyBase*
         data_.capoteFlags = flags;
     }
     tool_->SetAnchor(data_.root);
-    if (!tool_->Load(scene, tool, group)) {
+    const bool loaded = tool_->Load(scene, tool, group);
+    // A reload replaces the tool's clip controller (or leaves none): a walk
+    // under way must not keep playing on the old one.
+    if (states_) states_->autoState.SetSecondController(tool_->GetAnimController());
+    if (!loaded) {
         return false;
     }
     tool_->SetVisible(true);

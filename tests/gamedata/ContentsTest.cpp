@@ -284,4 +284,39 @@ TEST_F(Contents, TheGameSceneRootHoldsTheCameraRigLightAndFog)
     EXPECT_EQ(static_cast<j4HierarchyBase*>(Find(*scene, "FOCO"))->GetChild(0), Find(*scene, "FOCOShape"));
 }
 
+// The marker before each burladero mark (its first child) is dark until the
+// torero is offered that shelter, and has a shape to show when it blinks.
+TEST_F(Contents, BurladeroMarkersStartHiddenWithAShapeToBlink)
+{
+    int rings = 0;
+    for (const auto& entry : fs::directory_iterator(Data() / "BullRings")) {
+        if (entry.path().extension() != ".GRF" && entry.path().extension() != ".grf") {
+            continue;
+        }
+        const std::string file = "BullRings\\" + entry.path().filename().string();
+        testkit::Ref<j4Graph> ring = Read<j4Graph>(file);
+        ASSERT_TRUE(ring) << file;
+        auto* marks = dynamic_cast<j4HierarchyBase*>(Find(*ring, "Burladeros_Marcas"));
+        ASSERT_NE(marks, nullptr) << file;
+        ++rings;
+        int markers = 0;
+        for (int b = 0; b < marks->GetChildCount(); ++b) {
+            j4HierarchyBase* burladero = marks->GetChild(b);
+            for (int m = 0; m < burladero->GetChildCount(); ++m) {
+                j4HierarchyBase* marker = burladero->GetChild(m)->GetChild(0);
+                ASSERT_NE(marker, nullptr) << file;
+                EXPECT_EQ(marker->Visible, 0) << file;
+                bool shape = false;
+                for (int c = 0; c < marker->GetChildCount(); ++c) {
+                    shape = shape || dynamic_cast<j4Mesh*>(marker->GetChild(c)) != nullptr;
+                }
+                EXPECT_TRUE(shape) << file;
+                ++markers;
+            }
+        }
+        EXPECT_GE(markers, 4) << file;
+    }
+    EXPECT_GE(rings, 2);
+}
+
 }  // namespace

@@ -105,6 +105,47 @@ TEST_F(MeshQuery, ABatchAnswersEachSegmentAsTheSingleQueryDoes)
     }
 }
 
+// A mesh keeps its matrix's inverse between queries: moving or turning it
+// must still move every answer with it, whichever query asks first.
+TEST_F(MeshQuery, AMovedMeshAnswersWhereItNowStands)
+{
+    Ref<j4Mesh> mesh = Panes(false, true);
+    const float half = 1.5707964f;
+    struct Place {
+        Matrix4D world;
+        Vector3D from, to, hit;
+    } places[] = {
+        {Matrix4D::MakeTranslation(10, 0, 0), {10, 0, 5}, {10, 0, -5}, {10, 0, 0}},
+        {Matrix4D::MakeTranslation(-4, 2, 0), {-4, 2, 5}, {-4, 2, -5}, {-4, 2, 0}},
+        // Turned to face +x: the near pane now stands in the plane x = 3.
+        {Matrix4D::ComposeTRS(3, 0, 0, 1, 1, 1, 0, half, 0, 0), {8, 0, 0}, {-8, 0, 0}, {3, 0, 0}},
+        {Matrix4D::MakeTranslation(10, 0, 0), {10, 0, 5}, {10, 0, -5}, {10, 0, 0}},
+    };
+    for (bool batchFirst : {false, true}) {
+        for (const Place& p : places) {
+            SCOPED_TRACE(std::to_string(p.hit.x) + (batchFirst ? " batch first" : " single first"));
+            mesh->WorldTransformMatrix = p.world;
+            j4SegmentResult batch{};
+            j4HitRecord single{};
+            bool batchHit = false, singleHit = false;
+            for (int ask = 0; ask < 2; ++ask) {
+                if ((ask == 0) == batchFirst) {
+                    batchHit = mesh->IntersectTriangles(&p.from, &p.to, 1, &batch, 1);
+                } else {
+                    singleHit = mesh->IntersectSegment(p.from.x, p.from.y, p.from.z, p.to.x, p.to.y, p.to.z, &single);
+                }
+            }
+            ASSERT_TRUE(batchHit);
+            ASSERT_TRUE(singleHit);
+            for (const Vector3D& at : {batch.hitPoint, single.hitPoint}) {
+                EXPECT_NEAR(at.x, p.hit.x, 1e-5f);
+                EXPECT_NEAR(at.y, p.hit.y, 1e-5f);
+                EXPECT_NEAR(at.z, p.hit.z, 1e-5f);
+            }
+        }
+    }
+}
+
 TEST_F(MeshQuery, ABatchKeepsANearerHitFromAnotherObjectAndRefusesBadArguments)
 {
     Ref<j4Mesh> mesh = Panes(false, true);

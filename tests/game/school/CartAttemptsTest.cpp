@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "engine/core/j4Transform.h"
+#include "framework/GSubject.h"
+#include "framework/GSubjectRegistry.h"
 #include "game/school/GCarretonAI.h"
 #include "game/school/GCarretonParams.h"
 #include "game/shell/GGameNumbers.h"
@@ -155,6 +157,27 @@ TEST(CartAttempts, HornsSpoilEveryLessonButBanderillas)
         EXPECT_EQ(arena.Cart().IsClean(), c.clean) << c.category;
         EXPECT_EQ(arena.Torero().hits, 0) << c.category;
         EXPECT_EQ(arena.Log().Count(kEventCartScore, 0) + arena.Log().Count(kEventCartScore, 50), 0);
+    }
+}
+
+// A cart whose events already have another source could never report an
+// attempt: its Load fails, leaving nothing registered and the cart
+// unloaded, and succeeds once the ids are free.
+TEST(CartAttempts, ALoadWhoseEventsHaveAnotherSourceFailsCleanly)
+{
+    GSubjectRegistry& registry = GSubjectRegistry::Instance();
+    for (std::uint32_t taken : {kEventCartScore, kEventCartUnused, kEventCartAttemptOver}) {
+        GSubject other;
+        ASSERT_TRUE(other.RegisterEvent(taken));
+        CartArena arena(CartArena::Source::kMemory);
+        EXPECT_FALSE(arena.Loaded()) << taken;
+        EXPECT_EQ(arena.Cart().Controller(), nullptr) << taken;
+        for (std::uint32_t id : {kEventCartScore, kEventCartUnused, kEventCartAttemptOver}) {
+            EXPECT_EQ(registry.SourceOf(id), id == taken ? &other : nullptr) << taken << " " << id;
+        }
+        ASSERT_TRUE(other.UnregisterEvent(taken));
+        EXPECT_TRUE(arena.Cart().Load(&arena.Scene(), "CARRETON", nullptr)) << taken;
+        EXPECT_NE(arena.Cart().Controller(), nullptr) << taken;
     }
 }
 

@@ -260,3 +260,33 @@ TEST_F(BindingsTest, AKeyGivenTwoRolesBindsBoth)
 }
 
 }  // namespace
+
+namespace {
+
+// The options screen captures any device button for a key: the mouse's, the
+// joystick's and the pad's are kept and saved like the keyboard's.
+TEST_F(GameConfigTest, EveryDeviceButtonIsAKeyThatSurvivesSaveAndLoad)
+{
+    struct Case {
+        const char* name;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"MOUSE_LEFT", true},  {"MOUSE_RIGHT", true},   {"MOUSE_MIDDLE", true}, {"JOYSTICK0", true},
+        {"JOYSTICK31", true},  {"PSXPAD_CROSS", true},  {"PSXPAD_LEFT", true},  {"MOUSE", false},
+        {"JOYSTICK", false},   {"JOYSTICK32", false},   {"JOYSTICK01", false},  {"JOYSTICK-1", false},
+        {"PSXPAD_X", false},   {"mouse_left", false},
+    };
+    dir.Write("Data/RIREZI.INI", "");  // the data folder exists
+    for (const Case& c : cases) {
+        GGameConfig config(dataPath.get());
+        testkit::DebugCapture capture;
+        EXPECT_EQ(config.SetKeyName(3, c.name), c.usable) << c.name;
+        ASSERT_TRUE(config.Save());
+        GGameConfig loaded(dataPath.get());
+        ASSERT_TRUE(loaded.Load());
+        EXPECT_STREQ(loaded.GetKeyName(3), c.usable ? c.name : "PAGE_DOWN") << c.name;
+    }
+}
+
+}  // namespace

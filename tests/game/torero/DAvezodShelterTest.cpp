@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/core/j4Graph.h"
 #include "engine/core/j4Transform.h"
 #include "game/corrida/DAvezodBullFightEvent.h"
 #include "game/shell/GJ4ObjBase.h"
@@ -201,6 +202,28 @@ TEST(DAvezodShelter, OlivoEndsBehindTheNearestBurladero)
     EXPECT_EQ(s.State(), &s.States().behindBurladero);
     EXPECT_FLOAT_EQ(s.Data().root->Translate.x, 0.0f);
     EXPECT_FLOAT_EQ(s.Data().root->Translate.z, 10.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The cloth reloaded while he walks back to the shelter at the end of a
+// tercio: the walk's later points play on the new cloth's clips, never on
+// the controller the reload freed.
+TEST(DAvezodShelter, AClothReloadedDuringTheWalkBackIsTheOneTheWalkDrives)
+{
+    ShelterStage s;
+    s.torero.ReturnToIdle(0);
+    ASSERT_EQ(s.State(), &s.States().autoState);
+    ASSERT_GT(s.States().autoState.GetPoints().size(), 1u);
+    s.Step(0.05f);
+    GTrasto* capote = s.Data().tool;
+    ASSERT_NE(capote, nullptr);
+    ASSERT_TRUE(s.torero.LoadTrastoInto(&s.scene, "CAPOTE", s.capoteGroup, 0));
+    ASSERT_NE(capote->GetAnimController(), nullptr);
+    ASSERT_TRUE(s.StepUntilLeft(&s.States().autoState, 0.05f, 400));
+    EXPECT_EQ(s.State(), &s.States().behindBurladero);
 }
 
 }  // namespace
