@@ -175,11 +175,8 @@ bool BuildBull(DataSink& sink)
     }
     for (const char* file : {kBullFile, kBullStepsFile}) {
         Ref<j4SceneGraph> scene = file == kBullFile ? MakeBullGraph(table) : MakeBullStepsGraph();
-        const std::string path = sink.Prepare(file);
-        const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
-        scene->Clear();
-        if (!ok) {
-            return sink.Fail(file, "cannot write the graph archive");
+        if (!WriteSceneFile(sink, file, *scene)) {
+            return false;
         }
     }
     return true;

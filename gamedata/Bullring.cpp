@@ -7,8 +7,6 @@
 // ceremonies play. The rings differ in colour, in size and in category.
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <string>
 #include <vector>
 
@@ -296,13 +294,8 @@ bool BuildBullrings(DataSink& sink)
             RingBuilder builder(*graph, index++);
             builder.Build();
         }
-        const std::string path = sink.Prepare(file);
-        std::error_code error;
-        std::filesystem::remove(path, error);  // the archive is added to
-        const bool ok = !path.empty() && SaveGraph(*graph, path);
-        graph->Clear();
-        if (!ok) {
-            return sink.Fail(file, "cannot write the graph archive");
+        if (!SaveGraphFile(sink, file, *graph)) {
+            return false;
         }
     }
     return BuildSandCircles(sink);

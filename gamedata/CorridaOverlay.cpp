@@ -3,9 +3,7 @@
 // bull's information window: its ground, its head and two text lines (the
 // "WND_" nodes). Each shape shows a texture of its own that the corrida
 // writes its pictures into.
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "engine/core/j4Camera.h"
@@ -67,12 +65,7 @@ bool BuildCorridaOverlay(DataSink& sink)
         panel("WND_LINE2", "WND_LINEShape2", 1.4f, -0.9f, 1.5f, 0.25f, 256, 64, 0);
         scene->RebuildLists();
     }
-    const std::string path = sink.Prepare(file);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    const bool ok = !path.empty() && SaveGraph(*scene, path);
-    scene->Clear();
-    return ok || sink.Fail(file, "cannot write the graph archive");
+    return SaveGraphFile(sink, file, *scene);
 }
 
 }  // namespace gamedata

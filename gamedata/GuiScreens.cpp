@@ -617,12 +617,7 @@ bool GuiScreenWriter::Write(const GuiScreen& screen)
         }
         graph->RebuildLists();
     }
-    const std::string path = sink_.Prepare(file);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    const bool ok = !path.empty() && SaveGraph(*graph, path);
-    graph->Clear();
-    return ok || sink_.Fail(file, "cannot write the graph archive");
+    return SaveGraphFile(sink_, file, *graph);
 }
 
 bool GuiScreenWriter::Finish()

@@ -3,9 +3,7 @@
 // and power bars (each texture's left half empty, right half full, so the
 // texture's U offset shows the value), the bull's name and weight, the pase
 // icon and name and the player's name (textures the display writes into).
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "engine/core/j4Camera.h"
@@ -95,12 +93,7 @@ bool BuildLittleUI(DataSink& sink)
         text("PLAYERNAME", "PLAYERNAMEShape", -2.5f, -1.8f, 256, 64);
         scene->RebuildLists();
     }
-    const std::string path = sink.Prepare(file);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    const bool ok = !path.empty() && SaveGraph(*scene, path);
-    scene->Clear();
-    return ok || sink.Fail(file, "cannot write the graph archive");
+    return SaveGraphFile(sink, file, *scene);
 }
 
 }  // namespace gamedata

@@ -268,10 +268,7 @@ Ref<j4SceneGraph> MakePicadorGraph()
 bool WritePicador(DataSink& sink, const char* file)
 {
     Ref<j4SceneGraph> scene = MakePicadorGraph();
-    const std::string path = sink.Prepare(file);
-    const bool ok = !path.empty() && WriteSceneArchive(*scene, path, PicadorBuilder::kMotionNode);
-    scene->Clear();
-    return ok || sink.Fail(file, "cannot write the graph archive");
+    return WriteSceneFile(sink, file, *scene, PicadorBuilder::kMotionNode);
 }
 
 bool BuildPicador(DataSink& sink)

@@ -139,10 +139,7 @@ void CartManager(GraphKit& kit, j4Transform* lad, j4Transform* wheel, j4Transfor
 bool WriteCart(DataSink& sink)
 {
     Ref<j4SceneGraph> scene = MakeCartGraph();
-    const std::string path = sink.Prepare(kCartFile);
-    const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
-    scene->Clear();
-    return ok || sink.Fail(kCartFile, "cannot write the graph archive");
+    return WriteSceneFile(sink, kCartFile, *scene);
 }
 
 bool WriteBannerPack(DataSink& sink)
@@ -182,27 +179,19 @@ bool WriteSchoolTextures(DataSink& sink)
 bool WriteSchoolBanner(DataSink& sink)
 {
     Ref<j4SceneGraph> scene = MakeSchoolBannerGraph();
-    const std::string path = sink.Prepare(kSchoolBannerFile);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    const bool ok = !path.empty() && SaveGraph(*scene, path);
-    scene->Clear();
-    if (!ok) {
-        return sink.Fail(kSchoolBannerFile, "cannot write the graph archive");
+    if (!SaveGraphFile(sink, kSchoolBannerFile, *scene)) {
+        return false;
     }
-    return AddTgaEntry(path, "telon.tga", Flat(BL::kCurtainSide, BL::kCurtainSide, BL::kCurtain)) ||
+    // The curtain's picture goes into the same archive.
+    return AddTgaEntry(sink.Prepare(kSchoolBannerFile), "telon.tga",
+                       Flat(BL::kCurtainSide, BL::kCurtainSide, BL::kCurtain)) ||
            sink.Fail(kSchoolBannerFile, "cannot write telon.tga");
 }
 
 bool WriteTentadero(DataSink& sink)
 {
     Ref<j4Graph> graph = MakeTentaderoGraph();
-    const std::string path = sink.Prepare(kTentaderoFile);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    const bool ok = !path.empty() && SaveGraph(*graph, path);
-    graph->Clear();
-    return ok || sink.Fail(kTentaderoFile, "cannot write the graph archive");
+    return SaveGraphFile(sink, kTentaderoFile, *graph);
 }
 
 // A closed wall of four upright quads facing the centre, square around it.

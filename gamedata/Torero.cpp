@@ -176,10 +176,7 @@ bool WriteTorero(DataSink& sink, const char* file, const ToreroOptions& options)
         builder.Build();
         scene->RebuildLists();
     }
-    const std::string path = sink.Prepare(file);
-    const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
-    scene->Clear();
-    return ok || sink.Fail(file, "cannot write the graph archive");
+    return WriteSceneFile(sink, file, *scene);
 }
 
 bool BuildTorero(DataSink& sink)

@@ -130,10 +130,7 @@ bool WriteCloth(DataSink& sink, bool muleta, const char* file, const ClothOption
         builder.Build();
         scene->RebuildLists();
     }
-    const std::string path = sink.Prepare(file);
-    const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
-    scene->Clear();
-    return ok || sink.Fail(file, "cannot write the graph archive");
+    return WriteSceneFile(sink, file, *scene);
 }
 
 bool BuildCloths(DataSink& sink)
