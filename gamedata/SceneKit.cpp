@@ -5,6 +5,7 @@
 
 #include "engine/core/j4AnimationCurve.h"
 #include "engine/core/j4AnimationManager.h"
+#include "engine/core/j4Camera.h"
 #include "engine/core/j4PixelMap.h"
 #include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
@@ -106,6 +107,17 @@ j4Mesh* GraphKit::Quad(const char* name, j4HierarchyBase* parent, float x0, floa
     return quad;
 }
 
+j4Camera* GraphKit::OverlayCamera(const char* rig, const char* shape)
+{
+    auto* camera = Add<j4Camera>(shape, Transform(rig, nullptr, {0, 0, 10}));
+    camera->SetAspectRatio(4.0f / 3.0f);
+    camera->SetHorizontalFOV(30.0f);
+    camera->ZNear = 0.1f;
+    camera->ZFar = 100.0f;
+    camera->Active = true;
+    return camera;
+}
+
 j4Transform* GraphKit::Transform(const char* name, j4HierarchyBase* parent, Vector3D at, bool full)
 {
     j4Transform* node = full ? Add<j4FullTransform>(name, parent) : Add<j4Transform>(name, parent);
@@ -191,6 +203,15 @@ j4Clip* GraphKit::Clip(const std::string& name, float seconds, bool loop, std::s
     clip->Loop = loop;
     clip->Scale = 1.0f;
     return clip;
+}
+
+j4Texture* GraphKit::Picture(const char* name, j4HierarchyBase* parent, Vector2D from, Vector2D to, Vector2D uv0,
+                             Vector2D uv1, int width, int height, const std::vector<std::uint8_t>& bgra)
+{
+    const std::string base(name);
+    j4Texture* texture = Texture((base + "_tex").c_str(), width, height, bgra);
+    Quad(name, parent, from.x, from.y, to.x, to.y, 0.0f, uv0, uv1, UnlitShader((base + "_sh").c_str(), texture));
+    return texture;
 }
 
 }  // namespace gamedata

@@ -18,6 +18,7 @@
 
 class j4AnimationCurve;
 class j4AnimationManager;
+class j4Camera;
 class j4Clip;
 class j4Mesh;
 class j4Shader;
@@ -77,11 +78,19 @@ public:
     // texture coordinates (u0, v0) at (x0, y0) and (u1, v1) at (x1, y1).
     j4Mesh* Quad(const char* name, j4HierarchyBase* parent, float x0, float y0, float x1, float y1, float z, Vector2D uv0,
                  Vector2D uv1, j4Shader* shader);
+    // A quad in the plane z = 0 from `from` to `to` showing a texture of its
+    // own, "<name>_tex", drawn unlit by "<name>_sh"; gives the texture.
+    j4Texture* Picture(const char* name, j4HierarchyBase* parent, Vector2D from, Vector2D to, Vector2D uv0,
+                       Vector2D uv1, int width, int height, const std::vector<std::uint8_t>& bgra);
 
     // An axis-aligned box of twelve triangles around centre, every vertex
     // of the given colour.
     j4Mesh* Box(const char* name, j4HierarchyBase* parent, Vector3D centre, Vector3D half, j4Shader* shader,
                 Vector4D colour = Vector4D::One);
+
+    // The flat overlays' camera: the rig 10 in front of the plane z = 0
+    // holding the active camera shape, 4:3, 30 degrees across.
+    j4Camera* OverlayCamera(const char* rig, const char* shape);
 
     // A transform at `at`, a full transform where full.
     j4Transform* Transform(const char* name, j4HierarchyBase* parent, Vector3D at, bool full = false);
