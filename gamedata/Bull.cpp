@@ -25,13 +25,6 @@ namespace {
 // The hide's vertex colour: a dark brown under the skin texture.
 constexpr Vector4D kBullColour{0.18f, 0.12f, 0.1f, 1.0f};
 
-j4Transform* At(GraphKit& kit, const char* name, j4HierarchyBase* parent, Vector3D where)
-{
-    auto* node = kit.Add<j4Transform>(name, parent);
-    node->Translate = where;
-    return node;
-}
-
 j4BlendMesh* Blend(GraphKit& kit, const char* name, int weights)
 {
     auto* blend = kit.AddLoose<j4BlendMesh>(name);
@@ -51,22 +44,6 @@ float ClipLength(const BullClipRecord& row)
     return 2.0f;
 }
 
-// A looping swing: value a at the ends of the cycle, b half-way, eased.
-j4AnimationCurve* Swing(GraphKit& kit, const std::string& name, float length, float a, float b)
-{
-    auto* curve = kit.AddLoose<j4AnimationCurve>(name.c_str());
-    curve->SetKeyCount(3);
-    const float times[3] = {0.0f, length * 0.5f, length};
-    const float values[3] = {a, b, a};
-    for (int i = 0; i < 3; ++i) {
-        curve->Keys.Times()[i] = times[i];
-        curve->Keys.Values()[i] = values[i];
-        curve->Keys.InSlopes()[i] = 0.0f;
-        curve->Keys.OutSlopes()[i] = 0.0f;
-    }
-    return curve;
-}
-
 }  // namespace
 
 Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
@@ -83,56 +60,55 @@ Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
     }
     j4Shader* skin = kit.UnlitShader("Bull_Skin_Shader", kit.Texture("Bull_Skin", 4, 4, coat));
 
-    auto* bull = At(kit, "Bull", nullptr, {0, 0, 0});
-    auto* hips = At(kit, "Bull_cadera", bull, {0, 1.0f, -0.6f});
-    auto* back = At(kit, "Bull_espalda01", bull, {0, 1.15f, 0});
-    auto* shoulders = At(kit, "Bull_hombros", bull, {0, 1.1f, 0.6f});
-    auto* neck = At(kit, "Rotate_Cuello", shoulders, {0, 0.1f, 0.2f});
-    auto* head = At(kit, "Bull_cabeza", neck, {0, -0.1f, 0.4f});  // 1.2 ahead of "Bull"
-    At(kit, "Bull_hocico", head, {0, -0.15f, 0.3f});
-    auto* tail = At(kit, "Bull_cola", hips, {0, 0.1f, -0.3f});
+    auto* bull = kit.Transform("Bull", nullptr, {0, 0, 0});
+    auto* hips = kit.Transform("Bull_cadera", bull, {0, 1.0f, -0.6f});
+    kit.Transform("Bull_espalda01", bull, {0, 1.15f, 0});
+    auto* shoulders = kit.Transform("Bull_hombros", bull, {0, 1.1f, 0.6f});
+    auto* neck = kit.Transform("Rotate_Cuello", shoulders, {0, 0.1f, 0.2f});
+    auto* head = kit.Transform("Bull_cabeza", neck, {0, -0.1f, 0.4f});  // 1.2 ahead of "Bull"
+    kit.Transform("Bull_hocico", head, {0, -0.15f, 0.3f});
+    auto* tail = kit.Transform("Bull_cola", hips, {0, 0.1f, -0.3f});
     const char* legs[4] = {"Pata_BL", "Pata_BR", "Pata_FL", "Pata_FR"};
     const char* feet[4] = {"Footprint_BL", "Footprint_BR", "Footprint_FL", "Footprint_FR"};
     j4Transform* legNodes[4];
     for (int i = 0; i < 4; ++i) {
         j4Transform* top = i < 2 ? hips : shoulders;
-        auto* leg = At(kit, legs[i], top, {(i % 2 == 0) ? 0.25f : -0.25f, 0, 0});
+        auto* leg = kit.Transform(legs[i], top, {(i % 2 == 0) ? 0.25f : -0.25f, 0, 0});
         legNodes[i] = leg;
-        At(kit, feet[i], leg, {0, 0.02f - top->Translate.y, 0});
+        kit.Transform(feet[i], leg, {0, 0.02f - top->Translate.y, 0});
     }
-    (void)back;
 
-    auto* surface = At(kit, "Bull_Surface", bull, {0, 0, 0});
+    auto* surface = kit.Transform("Bull_Surface", bull, {0, 0, 0});
     kit.Box("Bull_Shape1132_Orig", surface, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, skin, kBullColour);
-    auto* shadow = At(kit, "Bull_370", bull, {0, 0, 0});
+    auto* shadow = kit.Transform("Bull_370", bull, {0, 0, 0});
     kit.Box("Bull_370Shape", shadow, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, skin, kBullColour);
-    auto* horns = At(kit, "Cuernos", head, {0, 0, 0});
+    auto* horns = kit.Transform("Cuernos", head, {0, 0, 0});
     kit.Box("CuernosShape", horns, {0, 0.2f, 0.05f}, {0.45f, 0.08f, 0.08f}, nullptr, kBullColour);
-    auto* box = At(kit, "Collision_Box", bull, {0, 0, 0});
+    auto* box = kit.Transform("Collision_Box", bull, {0, 0, 0});
     kit.Box("Collision_BoxShape", box, {0, 1.0f, 0}, {0.4f, 0.5f, 1.1f}, nullptr, kBullColour);
-    At(kit, "Camera_Bull", bull, {0, 2.0f, -4.0f});
-    auto* bandGroup = At(kit, "Banderillas_Target", shoulders, {0, 0.3f, 0});
-    auto* bandShape = At(kit, "Banderillas_TargetShape", bandGroup, {0, 0, 0});
+    kit.Transform("Camera_Bull", bull, {0, 2.0f, -4.0f});
+    auto* bandGroup = kit.Transform("Banderillas_Target", shoulders, {0, 0.3f, 0});
+    auto* bandShape = kit.Transform("Banderillas_TargetShape", bandGroup, {0, 0, 0});
     kit.Box("Banderillas_TargetMesh", bandShape, {0, 0, 0}, {0.3f, 0.1f, 0.3f}, nullptr, kBullColour);
     for (int i = 1; i <= 10; ++i) {
         const std::string name = "Banderilla_" + std::to_string(i);
-        At(kit, name.c_str(), shoulders, {0.03f * static_cast<float>(i - 5), 0.35f, 0});
+        kit.Transform(name.c_str(), shoulders, {0.03f * static_cast<float>(i - 5), 0.35f, 0});
     }
-    At(kit, "Espada", shoulders, {0, 0.4f, 0});
-    auto* invalid = At(kit, "NoCollisionShapes", bull, {0, 0, 0});
+    kit.Transform("Espada", shoulders, {0, 0.4f, 0});
+    auto* invalid = kit.Transform("NoCollisionShapes", bull, {0, 0, 0});
     for (int i = 1; i <= 3; ++i) {
         const std::string name = "NoCollisionShape" + std::to_string(i);
-        auto* shape = At(kit, name.c_str(), invalid, {0, 0, -0.8f + 0.4f * static_cast<float>(i)});
+        auto* shape = kit.Transform(name.c_str(), invalid, {0, 0, -0.8f + 0.4f * static_cast<float>(i)});
         kit.Box((name + "Mesh").c_str(), shape, {0, 1.0f, 0}, {0.3f, 0.3f, 0.2f}, nullptr, kBullColour);
     }
     // Second chances 1-4 on the flanks, where a cloth passes; 5 and 6 over
     // the horns.
-    auto* chances = At(kit, "PorsinocollisionShapes", bull, {0, 0, 0});
+    auto* chances = kit.Transform("PorsinocollisionShapes", bull, {0, 0, 0});
     const Vector3D spots[6] = {{0.6f, 1.0f, 0.6f}, {-0.6f, 1.0f, 0.6f}, {0.6f, 1.0f, -0.2f},
                                {-0.6f, 1.0f, -0.2f}, {0.3f, 1.4f, 1.3f}, {-0.3f, 1.4f, 1.3f}};
     for (int i = 1; i <= 6; ++i) {
         const std::string name = "PorsinocollisionShape" + std::to_string(i);
-        auto* shape = At(kit, name.c_str(), chances, spots[i - 1]);
+        auto* shape = kit.Transform(name.c_str(), chances, spots[i - 1]);
         kit.Box((name + "Mesh").c_str(), shape, {0, 0, 0}, {0.2f, 0.3f, 0.3f}, nullptr, kBullColour);
     }
 
@@ -143,19 +119,16 @@ Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
     }
 
     // The animation manager and the clip table's clips. Root motion is the
-    // clip table's: no clip moves "Bull" itself.
-    auto* manager = kit.AddLoose<j4AnimationManager>("Bull_Character");
-    manager->NumberClips = static_cast<std::int32_t>(table.size());
-    // Outputs: the four legs' swing, the neck's roll, the head's nod and the
-    // tail's swish.
-    j4Transform* driven[7] = {legNodes[0], legNodes[1], legNodes[2], legNodes[3], neck, head, tail};
-    const char* attributes[7] = {"RotateX", "RotateX", "RotateX", "RotateX", "RotateZ", "RotateX", "RotateY"};
-    manager->NumberOutputs = 7;
-    manager->ResetArrays();
-    for (int o = 0; o < 7; ++o) {
-        manager->ConnectedNodeIDs[o] = driven[o]->NodeID;
-        manager->Clips->ConnectedAttrArray[o] = static_cast<std::uint32_t>(driven[o]->FindAttribute(attributes[o]));
-    }
+    // clip table's: no clip moves "Bull" itself. Outputs: the four legs'
+    // swing, the neck's roll, the head's nod and the tail's swish.
+    auto* manager = kit.ClipManager("Bull_Character", table.size(),
+                                    {{legNodes[0], "RotateX"},
+                                     {legNodes[1], "RotateX"},
+                                     {legNodes[2], "RotateX"},
+                                     {legNodes[3], "RotateX"},
+                                     {neck, "RotateZ"},
+                                     {head, "RotateX"},
+                                     {tail, "RotateY"}});
     for (std::size_t i = 0; i < table.size(); ++i) {
         const float length = ClipLength(table[i]);
         const bool walks = table[i].motionRate.y != 0.0f || table[i].motionRate.z != 0.0f;
@@ -163,23 +136,13 @@ Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
         // a clip that stays keeps the hooves down and only breathes.
         const float lift = walks ? 0.35f : 0.0f;
         const std::string base = table[i].name + "_";
-        j4AnimationCurve* curves[7] = {
-            Swing(kit, base + "BL", length, 0.0f, lift),  Swing(kit, base + "BR", length, lift, 0.0f),
-            Swing(kit, base + "FL", length, lift, 0.0f),  Swing(kit, base + "FR", length, 0.0f, lift),
-            Swing(kit, base + "Neck", length, 0.0f, 0.05f), Swing(kit, base + "Head", length, 0.0f, 0.12f),
-            Swing(kit, base + "Tail", length, -0.3f, 0.3f),
+        j4AnimationCurve* const curves[] = {
+            kit.SwingCurve(base + "BL", length, 0.0f, lift),    kit.SwingCurve(base + "BR", length, lift, 0.0f),
+            kit.SwingCurve(base + "FL", length, lift, 0.0f),    kit.SwingCurve(base + "FR", length, 0.0f, lift),
+            kit.SwingCurve(base + "Neck", length, 0.0f, 0.05f), kit.SwingCurve(base + "Head", length, 0.0f, 0.12f),
+            kit.SwingCurve(base + "Tail", length, -0.3f, 0.3f),
         };
-        auto* clip = kit.AddLoose<j4Clip>(table[i].name.c_str());
-        clip->AllocateCurves(7);
-        for (int o = 0; o < 7; ++o) {
-            clip->AnimationCurveArray[o].Assign(curves[o]);
-            clip->CharacterMapArray[o] = static_cast<std::uint32_t>(o);
-        }
-        clip->StartTime = 0.0f;
-        clip->EndTime = length;
-        clip->Loop = table[i].loop;
-        clip->Scale = 1.0f;
-        manager->Clips->ClipArray[i].Assign(clip);
+        manager->Clips->ClipArray[i].Assign(kit.Clip(table[i].name, length, table[i].loop, curves));
     }
     scene->RebuildLists();
     return scene;
@@ -212,11 +175,8 @@ bool BuildBull(DataSink& sink)
     }
     for (const char* file : {kBullFile, kBullStepsFile}) {
         Ref<j4SceneGraph> scene = file == kBullFile ? MakeBullGraph(table) : MakeBullStepsGraph();
-        const std::string path = sink.Prepare(file);
-        const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
-        scene->Clear();
-        if (!ok) {
-            return sink.Fail(file, "cannot write the graph archive");
+        if (!WriteSceneFile(sink, file, *scene)) {
+            return false;
         }
     }
     return true;

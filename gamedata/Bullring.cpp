@@ -7,8 +7,6 @@
 // ceremonies play. The rings differ in colour, in size and in category.
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <string>
 #include <vector>
 
@@ -144,25 +142,8 @@ void RingBuilder::Manager(const char* name, j4Transform* target, const char* att
     manager->Clips->ConnectedAttrArray[0] = Attribute(*target, attribute, fallback);
     for (std::size_t i = 0; i < clips.size(); ++i) {
         const ClipRow& row = clips[i];
-        const float slope = (row.to - row.from) / seconds;
-        auto* curve = kit_.AddLoose<j4AnimationCurve>((std::string(row.name) + "_crv").c_str());
-        curve->SetKeyCount(2);
-        curve->Keys.Times()[0] = 0.0f;
-        curve->Keys.Values()[0] = row.from;
-        curve->Keys.Times()[1] = seconds;
-        curve->Keys.Values()[1] = row.to;
-        for (int k = 0; k < 2; ++k) {
-            curve->Keys.InSlopes()[k] = slope;
-            curve->Keys.OutSlopes()[k] = slope;
-        }
-        auto* clip = kit_.AddLoose<j4Clip>(row.name);
-        clip->AllocateCurves(1);
-        clip->AnimationCurveArray[0].Assign(curve);
-        clip->CharacterMapArray[0] = 0;
-        clip->StartTime = 0.0f;
-        clip->EndTime = seconds;
-        clip->Scale = 1.0f;
-        manager->Clips->ClipArray[i].Assign(clip);
+        j4AnimationCurve* curve = kit_.LinearCurve(std::string(row.name) + "_crv", {0.0f, seconds}, {row.from, row.to});
+        manager->Clips->ClipArray[i].Assign(kit_.Clip(row.name, seconds, false, {&curve, 1}));
     }
 }
 
@@ -350,13 +331,8 @@ bool BuildBullrings(DataSink& sink)
             RingBuilder builder(*graph, index++);
             builder.Build();
         }
-        const std::string path = sink.Prepare(file);
-        std::error_code error;
-        std::filesystem::remove(path, error);  // the archive is added to
-        const bool ok = !path.empty() && SaveGraph(*graph, path);
-        graph->Clear();
-        if (!ok) {
-            return sink.Fail(file, "cannot write the graph archive");
+        if (!SaveGraphFile(sink, file, *graph)) {
+            return false;
         }
     }
     return BuildSandCircles(sink);

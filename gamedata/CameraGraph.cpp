@@ -73,10 +73,7 @@ bool BuildCameraGraph(DataSink& sink)
         fog->SaturationDistance = 400.0f;
         scene->RebuildLists();
     }
-    const std::string path = sink.Prepare(file);
-    const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
-    scene->Clear();
-    return ok || sink.Fail(file, "cannot write the graph archive");
+    return WriteSceneFile(sink, file, *scene);
 }
 
 }  // namespace gamedata

@@ -2,9 +2,7 @@
 // of the ring's "Ceremonias" manager and names its crowd and president cues
 // in ACTION entries) and the graphs of the alguacil on his horse, the
 // alguacil on foot with the trophies, and the mules ("Toreros\").
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "engine/core/j4Graph.h"
@@ -64,12 +62,7 @@ bool WriteActors(DataSink& sink, const char* file, void (*build)(GraphKit&))
         build(kit);
         graph->RebuildLists();
     }
-    const std::string path = sink.Prepare(file);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    const bool ok = !path.empty() && SaveGraph(*graph, path);
-    graph->Clear();
-    return ok || sink.Fail(file, "cannot write the graph archive");
+    return SaveGraphFile(sink, file, *graph);
 }
 
 }  // namespace

@@ -3,15 +3,9 @@
 // bull's information window: its ground, its head and two text lines (the
 // "WND_" nodes). Each shape shows a texture of its own that the corrida
 // writes its pictures into.
-#include <filesystem>
-#include <string>
-#include <system_error>
 #include <vector>
 
-#include "engine/core/j4Camera.h"
-#include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
-#include "engine/render/j4Mesh.h"
 #include "engine/render/j4SceneGraph.h"
 #include "gamedata/Families.h"
 #include "gamedata/GraphArchive.h"
@@ -41,24 +35,14 @@ bool BuildCorridaOverlay(DataSink& sink)
     scene->ActiveCameraName.Assign("GUI027_CameraShape");
     {
         GraphKit kit(*scene);
-        auto* rig = kit.Add<j4Transform>("GUI027_Camera");
-        rig->Translate = {0, 0, 10};
-        auto* camera = kit.Add<j4Camera>("GUI027_CameraShape", rig);
-        camera->SetAspectRatio(4.0f / 3.0f);
-        camera->SetHorizontalFOV(30.0f);
-        camera->ZNear = 0.1f;
-        camera->ZFar = 100.0f;
-        camera->Active = true;
+        kit.OverlayCamera("GUI027_Camera", "GUI027_CameraShape");
 
         // One textured panel under its own transform; hidden until shown.
         auto panel = [&](const char* holder, const char* shape, float x, float y, float w, float h, int tw, int th,
                          std::uint8_t alpha) {
-            auto* node = kit.Add<j4Transform>(holder);
-            node->Translate = {x, y, 0};
+            auto* node = kit.Transform(holder, nullptr, {x, y, 0});
             node->Visible = 0;
-            j4Texture* texture = kit.Texture((std::string(shape) + "_tex").c_str(), tw, th, Ground(tw, th, alpha));
-            kit.Quad(shape, node, -w / 2, -h / 2, w / 2, h / 2, 0, {0, 0}, {1, 1},
-                     kit.UnlitShader((std::string(shape) + "_sh").c_str(), texture));
+            kit.Picture(shape, node, {-w / 2, -h / 2}, {w / 2, h / 2}, {0, 0}, {1, 1}, tw, th, Ground(tw, th, alpha));
         };
         panel("AVISO_TERCIOS", "AVISO_TERCIOSShape", 0.0f, 0.9f, 2.4f, 0.6f, 256, 64, 0);
         panel("WND_BASE", "WND_BASEShape", 1.4f, -0.6f, 1.6f, 1.0f, 128, 128, 160);
@@ -67,12 +51,7 @@ bool BuildCorridaOverlay(DataSink& sink)
         panel("WND_LINE2", "WND_LINEShape2", 1.4f, -0.9f, 1.5f, 0.25f, 256, 64, 0);
         scene->RebuildLists();
     }
-    const std::string path = sink.Prepare(file);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    const bool ok = !path.empty() && SaveGraph(*scene, path);
-    scene->Clear();
-    return ok || sink.Fail(file, "cannot write the graph archive");
+    return SaveGraphFile(sink, file, *scene);
 }
 
 }  // namespace gamedata

@@ -15,6 +15,7 @@
 #include "engine/core/j4ZipFile.h"
 #include "engine/motion/j4Clip.h"
 #include "engine/render/j4SceneGraph.h"
+#include "gamedata/GameData.h"
 #include "platform/debug.h"
 
 namespace gamedata {
@@ -184,6 +185,24 @@ bool AddClipToArchive(j4Clip& clip, const std::string& archive, const std::strin
         }
     }
     return writer.Close() && ok;
+}
+
+bool SaveGraphFile(DataSink& sink, std::string_view file, j4Graph& graph)
+{
+    const std::string path = sink.Prepare(file);
+    std::error_code error;
+    fs::remove(path, error);  // SaveGraph adds to an archive that is there
+    const bool ok = !path.empty() && SaveGraph(graph, path);
+    graph.Clear();
+    return ok || sink.Fail(file, "cannot write the graph archive");
+}
+
+bool WriteSceneFile(DataSink& sink, std::string_view file, j4SceneGraph& scene, const char* curvesNode)
+{
+    const std::string path = sink.Prepare(file);
+    const bool ok = !path.empty() && WriteSceneArchive(scene, path, curvesNode);
+    scene.Clear();
+    return ok || sink.Fail(file, "cannot write the graph archive");
 }
 
 }  // namespace gamedata

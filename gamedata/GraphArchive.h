@@ -4,12 +4,15 @@
 // for a scene written with its clips apart, "CLIPS\CLP_<manager>_<clip>.znb"
 // and "CLIPS\CRV_<clip>.znb".
 #include <string>
+#include <string_view>
 
 class j4Clip;
 class j4Graph;
 class j4SceneGraph;
 
 namespace gamedata {
+
+class DataSink;
 
 // Writes the graph by the path's extension: ".zna" text, ".znb" binary,
 // ".grf" an archive holding "<base>.znb" and the graph's pixel maps (added
@@ -25,5 +28,14 @@ bool WriteSceneArchive(j4SceneGraph& scene, const std::string& path, const char*
 // Adds clip and its curves to archive (created when missing) as entry, in
 // the binary form of a clip file.
 bool AddClipToArchive(j4Clip& clip, const std::string& archive, const std::string& entry);
+
+// A data file of the set: the graph saved into a new archive (one there
+// before is removed), then cleared. False, the failure kept by the sink,
+// when a write fails.
+bool SaveGraphFile(DataSink& sink, std::string_view file, j4Graph& graph);
+
+// A data file of the set: the scene written as WriteSceneArchive writes it,
+// then cleared. False, the failure kept by the sink, when a write fails.
+bool WriteSceneFile(DataSink& sink, std::string_view file, j4SceneGraph& scene, const char* curvesNode = nullptr);
 
 }  // namespace gamedata

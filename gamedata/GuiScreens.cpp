@@ -80,19 +80,10 @@ void TextureSize(GuiKind kind, int& w, int& h)
 // over seconds.
 j4Clip* MoveClip(GraphKit& kit, const std::string& name, int output, float distance, float seconds)
 {
+    // The clip is made before its curve: the graph file keeps that order.
     auto* clip = kit.AddLoose<j4Clip>(name.c_str());
     clip->AllocateCurves(1);
-    auto* curve = kit.AddLoose<j4AnimationCurve>((name + "_crv").c_str());
-    curve->SetKeyCount(3);
-    const float times[3] = {0.0f, seconds / 2, seconds};
-    const float values[3] = {0.0f, distance, 0.0f};
-    for (int k = 0; k < 3; ++k) {
-        curve->Keys.Times()[k] = times[k];
-        curve->Keys.Values()[k] = values[k];
-        curve->Keys.InSlopes()[k] = 0.0f;
-        curve->Keys.OutSlopes()[k] = 0.0f;
-    }
-    clip->AnimationCurveArray[0].Assign(curve);
+    clip->AnimationCurveArray[0].Assign(kit.SwingCurve(name + "_crv", seconds, 0.0f, distance));
     clip->CharacterMapArray[0] = static_cast<std::uint32_t>(output);
     clip->StartTime = 0.0f;
     clip->EndTime = seconds;
@@ -626,12 +617,7 @@ bool GuiScreenWriter::Write(const GuiScreen& screen)
         }
         graph->RebuildLists();
     }
-    const std::string path = sink_.Prepare(file);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    const bool ok = !path.empty() && SaveGraph(*graph, path);
-    graph->Clear();
-    return ok || sink_.Fail(file, "cannot write the graph archive");
+    return SaveGraphFile(sink_, file, *graph);
 }
 
 bool GuiScreenWriter::Finish()

@@ -3,15 +3,10 @@
 // and power bars (each texture's left half empty, right half full, so the
 // texture's U offset shows the value), the bull's name and weight, the pase
 // icon and name and the player's name (textures the display writes into).
-#include <filesystem>
-#include <string>
-#include <system_error>
 #include <vector>
 
-#include "engine/core/j4Camera.h"
 #include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
-#include "engine/render/j4Mesh.h"
 #include "engine/render/j4SceneGraph.h"
 #include "gamedata/CorridaLayout.h"
 #include "gamedata/Families.h"
@@ -53,32 +48,18 @@ bool BuildLittleUI(DataSink& sink)
     scene->ActiveCameraName.Assign("LittleUI_CameraShape");
     {
         GraphKit kit(*scene);
-        auto* rig = kit.Add<j4Transform>("LittleUI_Camera");
-        rig->Translate = {0, 0, 10};
-        auto* camera = kit.Add<j4Camera>("LittleUI_CameraShape", rig);
-        camera->SetAspectRatio(4.0f / 3.0f);
-        camera->SetHorizontalFOV(30.0f);
-        camera->ZNear = 0.1f;
-        camera->ZFar = 100.0f;
-        camera->Active = true;
+        kit.OverlayCamera("LittleUI_Camera", "LittleUI_CameraShape");
 
         auto bar = [&](const char* holder, const char* shape, float y, Rgb colour) {
-            auto* node = kit.Add<j4Transform>(holder);
-            node->Translate = {-2.5f, y, 0};
-            j4Texture* texture = kit.Texture((std::string(shape) + "_tex").c_str(), 32, 4, Bar(colour));
+            auto* node = kit.Transform(holder, nullptr, {-2.5f, y, 0});
+            j4Texture* texture = kit.Picture(shape, node, {0, 0}, {1.5f, 0.1f}, {0.5f, 0}, {1, 1}, 32, 4, Bar(colour));
             texture->WrapU = true;
             texture->UseOffsetScale = true;
-            kit.Quad(shape, node, 0, 0, 1.5f, 0.1f, 0, {0.5f, 0}, {1, 1},
-                     kit.UnlitShader((std::string(shape) + "_sh").c_str(), texture));
-            return node;
         };
         auto text = [&](const char* holder, const char* shape, float x, float y, int w, int h) {
-            auto* node = kit.Add<j4Transform>(holder);
-            node->Translate = {x, y, 0};
-            j4Texture* texture = kit.Texture((std::string(shape) + "_tex").c_str(), w, h, Clear(w, h));
-            kit.Quad(shape, node, 0, 0, static_cast<float>(w) / 128.0f, static_cast<float>(h) / 128.0f, 0, {0, 0},
-                     {1, 1}, kit.UnlitShader((std::string(shape) + "_sh").c_str(), texture));
-            return node;
+            auto* node = kit.Transform(holder, nullptr, {x, y, 0});
+            kit.Picture(shape, node, {0, 0}, {static_cast<float>(w) / 128.0f, static_cast<float>(h) / 128.0f}, {0, 0},
+                        {1, 1}, w, h, Clear(w, h));
         };
         bar("LIFETORERO", "LIFETOREROShape", 1.8f, {200, 30, 30});
         bar("TERCIO1", "TERCIOShape1", 1.6f, {220, 200, 60});
@@ -95,12 +76,7 @@ bool BuildLittleUI(DataSink& sink)
         text("PLAYERNAME", "PLAYERNAMEShape", -2.5f, -1.8f, 256, 64);
         scene->RebuildLists();
     }
-    const std::string path = sink.Prepare(file);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    const bool ok = !path.empty() && SaveGraph(*scene, path);
-    scene->Clear();
-    return ok || sink.Fail(file, "cannot write the graph archive");
+    return SaveGraphFile(sink, file, *scene);
 }
 
 }  // namespace gamedata

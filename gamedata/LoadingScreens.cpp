@@ -140,10 +140,7 @@ bool WriteRoot(DataSink& sink)
         light->On = true;
         scene->RebuildLists();
     }
-    const std::string path = sink.Prepare(file);
-    const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
-    scene->Clear();
-    return ok || sink.Fail(file, "cannot write the graph archive");
+    return WriteSceneFile(sink, file, *scene);
 }
 
 bool WriteProgress(DataSink& sink)

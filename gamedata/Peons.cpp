@@ -2,9 +2,7 @@
 // parade, each a figure under its "Peon_" root with its body
 // ("Torero688"), cape collar ("Esclavina") and hat ("Montera1").
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "engine/core/j4AnimationManager.h"
@@ -64,13 +62,8 @@ bool BuildPeons(DataSink& sink)
             kit.AddLoose<j4AnimationManager>(root);
             graph->RebuildLists();
         }
-        const std::string path = sink.Prepare(file);
-        std::error_code error;
-        std::filesystem::remove(path, error);
-        const bool ok = !path.empty() && SaveGraph(*graph, path);
-        graph->Clear();
-        if (!ok) {
-            return sink.Fail(file, "cannot write the graph archive");
+        if (!SaveGraphFile(sink, file, *graph)) {
+            return false;
         }
     }
     return true;

@@ -6,7 +6,6 @@
 // his left.
 #include "gamedata/Picador.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -78,31 +77,6 @@ constexpr const char* kMotionChannels[6] = {"translateX", "translateY", "transla
 constexpr const char* kTransformAttributes[6] = {"TranslateX", "TranslateY", "TranslateZ",
                                                  "RotateX",    "RotateY",    "RotateZ"};
 
-j4AnimationCurve* Curve(GraphKit& kit, const std::string& name, const std::vector<float>& times,
-                        const std::vector<float>& values, bool linear)
-{
-    auto* curve = kit.AddLoose<j4AnimationCurve>(name.c_str());
-    const int n = static_cast<int>(times.size());
-    curve->SetKeyCount(n);
-    for (int i = 0; i < n; ++i) {
-        curve->Keys.Times()[i] = times[static_cast<std::size_t>(i)];
-        curve->Keys.Values()[i] = values[static_cast<std::size_t>(i)];
-        float slope = 0.0f;
-        if (linear && n > 1) {
-            slope = (values.back() - values.front()) / (times.back() - times.front());
-        }
-        curve->Keys.InSlopes()[i] = slope;
-        curve->Keys.OutSlopes()[i] = slope;
-    }
-    return curve;
-}
-
-// A swing: a at both ends, b half-way, eased.
-j4AnimationCurve* Swing(GraphKit& kit, const std::string& name, float seconds, float a, float b)
-{
-    return Curve(kit, name, {0.0f, seconds * 0.5f, seconds}, {a, b, a}, false);
-}
-
 class PicadorBuilder {
 public:
     explicit PicadorBuilder(j4SceneGraph& scene) : kit_(scene) {}
@@ -113,67 +87,68 @@ public:
         riderShader_ = Flat("Picador_sh", 40, 70, 150);
         woodShader_ = Flat("Vara_sh", 60, 120, 170);
 
-        auto* main = At("Picador_Main", nullptr, {0, 0, 0});
-        auto* horseSurface = At("Horse_Surface", main, {0, 0, 0});
+        auto* main = kit_.Transform("Picador_Main", nullptr, {0, 0, 0});
+        auto* horseSurface = kit_.Transform("Horse_Surface", main, {0, 0, 0});
         auto* lod = kit_.Add<j4LODGroup>("lodGroup1", horseSurface);
         const float threshold = 40.0f;
         lod->SetThresholds(&threshold, 1);
-        auto* horseMesh = At("Caballo_Picador_400", lod, {0, 0, 0});
-        Box("Caballo_Picador_400Shape", horseMesh, {0, 1.25f, 0}, {0.35f, 0.4f, 0.95f}, horseShader_);
-        Box("Caballo_Picador_400Neck", horseMesh, {0, 1.75f, 1.0f}, {0.15f, 0.35f, 0.2f}, horseShader_);
-        Box("Caballo_Picador_400Head", horseMesh, {0, 1.95f, 1.35f}, {0.12f, 0.15f, 0.3f}, horseShader_);
+        auto* horseMesh = kit_.Transform("Caballo_Picador_400", lod, {0, 0, 0});
+        kit_.Box("Caballo_Picador_400Shape", horseMesh, {0, 1.25f, 0}, {0.35f, 0.4f, 0.95f}, horseShader_);
+        kit_.Box("Caballo_Picador_400Neck", horseMesh, {0, 1.75f, 1.0f}, {0.15f, 0.35f, 0.2f}, horseShader_);
+        kit_.Box("Caballo_Picador_400Head", horseMesh, {0, 1.95f, 1.35f}, {0.12f, 0.15f, 0.3f}, horseShader_);
         // The padding (the peto) hangs on the right flank, where the bull hits.
-        Box("Caballo_Picador_400Peto", horseMesh, {-0.38f, 1.05f, 0.2f}, {0.04f, 0.45f, 0.8f}, riderShader_);
-        auto* farMesh = At("Caballo_Picador_100", lod, {0, 0, 0});
-        Box("Caballo_Picador_100Shape", farMesh, {0, 1.3f, 0.2f}, {0.35f, 0.5f, 1.2f}, horseShader_);
+        kit_.Box("Caballo_Picador_400Peto", horseMesh, {-0.38f, 1.05f, 0.2f}, {0.04f, 0.45f, 0.8f}, riderShader_);
+        auto* farMesh = kit_.Transform("Caballo_Picador_100", lod, {0, 0, 0});
+        kit_.Box("Caballo_Picador_100Shape", farMesh, {0, 1.3f, 0.2f}, {0.35f, 0.5f, 1.2f}, horseShader_);
 
         static const char* const kLegs[4] = {"Horse_Leg_BL", "Horse_Leg_BR", "Horse_Leg_FL", "Horse_Leg_FR"};
         for (int i = 0; i < 4; ++i) {
             const float x = (i % 2 == 0) ? 0.22f : -0.22f;
             const float z = i < 2 ? -0.75f : 0.75f;
-            legs_[i] = At(kLegs[i], horseSurface, {x, 0.9f, z});
-            Box((std::string(kLegs[i]) + "Shape").c_str(), legs_[i], {0, -0.45f, 0}, {0.07f, 0.45f, 0.07f},
-                horseShader_);
+            legs_[i] = kit_.Transform(kLegs[i], horseSurface, {x, 0.9f, z});
+            kit_.Box((std::string(kLegs[i]) + "Shape").c_str(), legs_[i], {0, -0.45f, 0}, {0.07f, 0.45f, 0.07f},
+                     horseShader_);
         }
         body_ = horseSurface;
 
         auto* wide = kit_.Add<j4FullTransform>("Picador_Collision_Wide", main);
-        Box("Picador_Collision_WideShape", wide, {0, 1.2f, 0.1f}, {0.7f, 1.2f, 1.5f}, nullptr);
+        kit_.Box("Picador_Collision_WideShape", wide, {0, 1.2f, 0.1f}, {0.7f, 1.2f, 1.5f}, nullptr);
         auto* narrow = kit_.Add<j4FullTransform>("Picador_Collision_Narrow", main);
-        Box("Picador_Collision_NarrowShape", narrow, {0, 1.2f, 0.1f}, {0.4f, 0.9f, 1.1f}, nullptr);
+        kit_.Box("Picador_Collision_NarrowShape", narrow, {0, 1.2f, 0.1f}, {0.4f, 0.9f, 1.1f}, nullptr);
 
-        rider_ = At("Picador", main, {0, 1.65f, -0.1f});
-        auto* riderSurface = At("Picador_Surface", rider_, {0, 0, 0});
-        auto* riderMesh = At("Picador300", riderSurface, {0, 0, 0});
-        Box("Picador300Shape", riderMesh, {0, 0.45f, 0}, {0.2f, 0.45f, 0.15f}, riderShader_);
-        auto* hat = At("Sombrero", rider_, {0, 0.98f, 0});
-        Box("SombreroShape", hat, {0, 0.06f, 0}, {0.25f, 0.06f, 0.25f}, woodShader_);
+        rider_ = kit_.Transform("Picador", main, {0, 1.65f, -0.1f});
+        auto* riderSurface = kit_.Transform("Picador_Surface", rider_, {0, 0, 0});
+        auto* riderMesh = kit_.Transform("Picador300", riderSurface, {0, 0, 0});
+        kit_.Box("Picador300Shape", riderMesh, {0, 0.45f, 0}, {0.2f, 0.45f, 0.15f}, riderShader_);
+        auto* hat = kit_.Transform("Sombrero", rider_, {0, 0.98f, 0});
+        kit_.Box("SombreroShape", hat, {0, 0.06f, 0}, {0.25f, 0.06f, 0.25f}, woodShader_);
         stirrups_[0] = kit_.Add<j4FullTransform>("Cazo_izq", rider_);
         stirrups_[0]->Translate = {0.32f, -0.55f, 0.05f};
-        Box("Cazo_izqShape", stirrups_[0], {0, 0, 0}, {0.06f, 0.05f, 0.12f}, woodShader_);
+        kit_.Box("Cazo_izqShape", stirrups_[0], {0, 0, 0}, {0.06f, 0.05f, 0.12f}, woodShader_);
         stirrups_[1] = kit_.Add<j4FullTransform>("Cazo_der1", rider_);
         stirrups_[1]->Translate = {-0.32f, -0.55f, 0.05f};
-        Box("Cazo_der1Shape", stirrups_[1], {0, 0, 0}, {0.06f, 0.05f, 0.12f}, woodShader_);
+        kit_.Box("Cazo_der1Shape", stirrups_[1], {0, 0, 0}, {0.06f, 0.05f, 0.12f}, woodShader_);
 
         // The lance in his right hand: yaw joint, pitch joint, then the pole,
         // its point at the end (tip mode 1 keeps the point at the end; aiming
         // pushes it 0.75 along its own Y, which runs along the pole).
-        auto* yaw = At("Vara_AimY", rider_, {-0.25f, 0.55f, 0.1f});
-        auto* pitch = At("Vara_AimX", yaw, {0, 0, 0});
-        auto* lance = At("Rotate_Vara", pitch, {0, 0, 0});
-        Box("Rotate_VaraShape", lance, {0, 0, 1.0f}, {0.02f, 0.02f, 2.0f}, woodShader_);
-        auto* end = At("Vara_Punta", lance, {0, 0, 3.0f});
-        auto* puya = At("Puya", end, {0, 0, 0});
+        auto* yaw = kit_.Transform("Vara_AimY", rider_, {-0.25f, 0.55f, 0.1f});
+        auto* pitch = kit_.Transform("Vara_AimX", yaw, {0, 0, 0});
+        auto* lance = kit_.Transform("Rotate_Vara", pitch, {0, 0, 0});
+        kit_.Box("Rotate_VaraShape", lance, {0, 0, 1.0f}, {0.02f, 0.02f, 2.0f}, woodShader_);
+        auto* end = kit_.Transform("Vara_Punta", lance, {0, 0, 3.0f});
+        auto* puya = kit_.Transform("Puya", end, {0, 0, 0});
         puya->Rotate = {1.5707964f, 0, 0};
-        Box("PuyaShape", puya, {0, 0.1f, 0}, {0.02f, 0.1f, 0.02f}, riderShader_);
-        At("Picador_Aim", main, {0.5f, 1.0f, 3.0f});
+        kit_.Box("PuyaShape", puya, {0, 0.1f, 0}, {0.02f, 0.1f, 0.02f}, riderShader_);
+        kit_.Transform("Picador_Aim", main, {0.5f, 1.0f, 3.0f});
         // Where a TV camera is put, looking at him from his left front.
-        auto* cameraRef = At("Static_Camera_Ref", main, {4.0f, 2.5f, 6.0f}, {0, -2.5f, 0});
+        auto* cameraRef = kit_.Transform("Static_Camera_Ref", main, {4.0f, 2.5f, 6.0f});
+        cameraRef->Rotate = {0, -2.5f, 0};
         auto* camera = kit_.Add<j4Camera>("Picador_Camera", cameraRef);
         camera->SetHorizontalFOV(50.0f);
         // The lance's target marker is placed in world space.
-        auto* target = At("Vara_Target", nullptr, {0, 0, 0});
-        Box("Vara_TargetShape", target, {0, 0, 0}, {0.08f, 0.08f, 0.01f}, riderShader_);
+        auto* target = kit_.Transform("Vara_Target", nullptr, {0, 0, 0});
+        kit_.Box("Vara_TargetShape", target, {0, 0, 0}, {0.08f, 0.08f, 0.01f}, riderShader_);
 
         Managers();
         Motion();
@@ -192,106 +167,39 @@ private:
         return kit_.UnlitShader(name, kit_.Texture((std::string(name) + "_tex").c_str(), 4, 4, texels));
     }
 
-    j4Transform* At(const char* name, j4HierarchyBase* parent, Vector3D at, Vector3D rotate = {0, 0, 0})
-    {
-        auto* node = kit_.Add<j4Transform>(name, parent);
-        node->Translate = at;
-        node->Rotate = rotate;
-        return node;
-    }
-
-    // An axis-aligned box of twelve triangles around centre.
-    void Box(const char* name, j4HierarchyBase* parent, Vector3D centre, Vector3D half, j4Shader* shader)
-    {
-        auto* mesh = kit_.Add<j4Mesh>(name, parent);
-        mesh->Allocate(8, 1);
-        Vector3D corners[8];
-        for (int i = 0; i < 8; ++i) {
-            corners[i] = {centre.x + ((i & 1) ? half.x : -half.x), centre.y + ((i & 2) ? half.y : -half.y),
-                          centre.z + ((i & 4) ? half.z : -half.z)};
-        }
-        mesh->SetVertexPositions(corners, 8);
-        const float l = std::sqrt(3.0f);
-        for (int i = 0; i < 8; ++i) {
-            mesh->Normals[i] = {((i & 1) ? 1.0f : -1.0f) / l, ((i & 2) ? 1.0f : -1.0f) / l,
-                                ((i & 4) ? 1.0f : -1.0f) / l};
-            mesh->Colors[i] = {1.0f, 1.0f, 1.0f, 1.0f};
-        }
-        mesh->ComputeBounds();
-        mesh->SetIndexListCount(1);
-        const std::uint32_t t[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                     2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-        mesh->AllocateIndexList(36, 0);
-        mesh->SetIndexList(t, 0, 36);
-        if (shader != nullptr) {
-            mesh->Shaders[0].Assign(shader);
-        }
-    }
-
-    struct Output {
-        j4Transform* node;
-        const char* attribute;
-    };
-
-    j4AnimationManager* Manager(const char* name, const std::vector<Output>& outputs)
-    {
-        auto* manager = kit_.AddLoose<j4AnimationManager>(name);
-        manager->NumberClips = static_cast<std::int32_t>(std::size(kShapes));
-        manager->NumberOutputs = static_cast<std::int32_t>(outputs.size());
-        manager->ResetArrays();
-        for (std::size_t o = 0; o < outputs.size(); ++o) {
-            manager->ConnectedNodeIDs[o] = outputs[o].node->NodeID;
-            manager->Clips->ConnectedAttrArray[o] =
-                static_cast<std::uint32_t>(outputs[o].node->FindAttribute(outputs[o].attribute));
-        }
-        return manager;
-    }
-
-    void AddClip(j4AnimationManager* manager, std::size_t index, const std::string& name, float seconds, bool loop,
-                 const std::vector<j4AnimationCurve*>& curves)
-    {
-        auto* clip = kit_.AddLoose<j4Clip>(name.c_str());
-        clip->AllocateCurves(static_cast<std::int32_t>(curves.size()));
-        for (std::size_t o = 0; o < curves.size(); ++o) {
-            clip->AnimationCurveArray[o].Assign(curves[o]);
-            clip->CharacterMapArray[o] = static_cast<std::uint32_t>(o);
-        }
-        clip->StartTime = 0.0f;
-        clip->EndTime = seconds;
-        clip->Loop = loop;
-        clip->Scale = 1.0f;
-        manager->Clips->ClipArray[index].Assign(clip);
-    }
-
     void Managers()
     {
+        const std::size_t clips = std::size(kShapes);
         // The horse: four legs on a diagonal beat, the body's pitch and roll.
-        j4AnimationManager* horse =
-            Manager("Picador_Anim_Caballo", {{legs_[0], "RotateX"},
-                                             {legs_[1], "RotateX"},
-                                             {legs_[2], "RotateX"},
-                                             {legs_[3], "RotateX"},
-                                             {body_, "RotateX"},
-                                             {body_, "RotateZ"}});
+        j4AnimationManager* horse = kit_.ClipManager("Picador_Anim_Caballo", clips,
+                                                     {{legs_[0], "RotateX"},
+                                                      {legs_[1], "RotateX"},
+                                                      {legs_[2], "RotateX"},
+                                                      {legs_[3], "RotateX"},
+                                                      {body_, "RotateX"},
+                                                      {body_, "RotateZ"}});
         // The rider: his lean and sway, the stirrups swinging with the horse.
-        j4AnimationManager* rider = Manager("Picador_Anim_Jinete", {{rider_, "RotateX"},
-                                                                    {rider_, "RotateZ"},
-                                                                    {stirrups_[0], "RotateX"},
-                                                                    {stirrups_[1], "RotateX"}});
-        for (std::size_t i = 0; i < std::size(kShapes); ++i) {
+        j4AnimationManager* rider = kit_.ClipManager("Picador_Anim_Jinete", clips,
+                                                     {{rider_, "RotateX"},
+                                                      {rider_, "RotateZ"},
+                                                      {stirrups_[0], "RotateX"},
+                                                      {stirrups_[1], "RotateX"}});
+        for (std::size_t i = 0; i < clips; ++i) {
             const ClipShape& s = kShapes[i];
             const std::string h = std::string("Caballo_") + s.name + "_";
-            AddClip(horse, i, s.name, s.seconds, s.loop,
-                    {Swing(kit_, h + "BL", s.seconds, 0.0f, s.legs), Swing(kit_, h + "BR", s.seconds, s.legs, 0.0f),
-                     Swing(kit_, h + "FL", s.seconds, s.legs, 0.0f), Swing(kit_, h + "FR", s.seconds, 0.0f, s.legs),
-                     Swing(kit_, h + "Pitch", s.seconds, 0.0f, s.pitch),
-                     Swing(kit_, h + "Roll", s.seconds, 0.0f, s.roll)});
+            j4AnimationCurve* const horseCurves[] = {
+                kit_.SwingCurve(h + "BL", s.seconds, 0.0f, s.legs), kit_.SwingCurve(h + "BR", s.seconds, s.legs, 0.0f),
+                kit_.SwingCurve(h + "FL", s.seconds, s.legs, 0.0f), kit_.SwingCurve(h + "FR", s.seconds, 0.0f, s.legs),
+                kit_.SwingCurve(h + "Pitch", s.seconds, 0.0f, s.pitch),
+                kit_.SwingCurve(h + "Roll", s.seconds, 0.0f, s.roll)};
+            horse->Clips->ClipArray[i].Assign(kit_.Clip(s.name, s.seconds, s.loop, horseCurves));
             const std::string r = std::string("Jinete_") + s.name + "_";
-            AddClip(rider, i, "P_" + std::string(s.name), s.seconds, s.loop,
-                    {Swing(kit_, r + "Lean", s.seconds, 0.0f, s.lean),
-                     Swing(kit_, r + "Sway", s.seconds, 0.0f, -s.roll * 0.5f),
-                     Swing(kit_, r + "StirrupL", s.seconds, 0.0f, s.legs * 0.3f),
-                     Swing(kit_, r + "StirrupR", s.seconds, s.legs * 0.3f, 0.0f)});
+            j4AnimationCurve* const riderCurves[] = {
+                kit_.SwingCurve(r + "Lean", s.seconds, 0.0f, s.lean),
+                kit_.SwingCurve(r + "Sway", s.seconds, 0.0f, -s.roll * 0.5f),
+                kit_.SwingCurve(r + "StirrupL", s.seconds, 0.0f, s.legs * 0.3f),
+                kit_.SwingCurve(r + "StirrupR", s.seconds, s.legs * 0.3f, 0.0f)};
+            rider->Clips->ClipArray[i].Assign(kit_.Clip("P_" + std::string(s.name), s.seconds, s.loop, riderCurves));
         }
     }
 
@@ -308,8 +216,8 @@ private:
             const float ends[6] = {s.perSecond.x * s.seconds, 0.0f, s.perSecond.y * s.seconds,
                                    0.0f, s.perSecond.z * s.seconds, 0.0f};
             for (int k = 0; k < 6; ++k) {
-                j4AnimationCurve* curve = Curve(kit_, std::string(s.name) + "_" + kMotionChannels[k],
-                                                {0.0f, s.seconds}, {0.0f, ends[k]}, true);
+                j4AnimationCurve* curve = kit_.LinearCurve(std::string(s.name) + "_" + kMotionChannels[k],
+                                                           {0.0f, s.seconds}, {0.0f, ends[k]});
                 holder->Connect(curve, static_cast<std::uint32_t>(curve->FindAttribute("CurrentValue")),
                                 static_cast<std::uint32_t>(holder->FindAttribute(kTransformAttributes[k])), 0, 0,
                                 1.0f);
@@ -360,10 +268,7 @@ Ref<j4SceneGraph> MakePicadorGraph()
 bool WritePicador(DataSink& sink, const char* file)
 {
     Ref<j4SceneGraph> scene = MakePicadorGraph();
-    const std::string path = sink.Prepare(file);
-    const bool ok = !path.empty() && WriteSceneArchive(*scene, path, PicadorBuilder::kMotionNode);
-    scene->Clear();
-    return ok || sink.Fail(file, "cannot write the graph archive");
+    return WriteSceneFile(sink, file, *scene, PicadorBuilder::kMotionNode);
 }
 
 bool BuildPicador(DataSink& sink)

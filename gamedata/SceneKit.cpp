@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/j4AnimationCurve.h"
+#include "engine/core/j4AnimationManager.h"
+#include "engine/core/j4Camera.h"
 #include "engine/core/j4PixelMap.h"
 #include "engine/core/j4Texture.h"
+#include "engine/core/j4Transform.h"
+#include "engine/motion/j4Clip.h"
+#include "engine/motion/j4FullTransform.h"
 #include "engine/render/j4Mesh.h"
 #include "engine/render/j4Shader.h"
 
@@ -99,6 +105,113 @@ j4Mesh* GraphKit::Quad(const char* name, j4HierarchyBase* parent, float x0, floa
     quad->SetIndexList(triangles, 0, 6);
     quad->Shaders[0].Assign(shader);
     return quad;
+}
+
+j4Camera* GraphKit::OverlayCamera(const char* rig, const char* shape)
+{
+    auto* camera = Add<j4Camera>(shape, Transform(rig, nullptr, {0, 0, 10}));
+    camera->SetAspectRatio(4.0f / 3.0f);
+    camera->SetHorizontalFOV(30.0f);
+    camera->ZNear = 0.1f;
+    camera->ZFar = 100.0f;
+    camera->Active = true;
+    return camera;
+}
+
+j4Transform* GraphKit::Transform(const char* name, j4HierarchyBase* parent, Vector3D at, bool full)
+{
+    j4Transform* node = full ? Add<j4FullTransform>(name, parent) : Add<j4Transform>(name, parent);
+    node->Translate = at;
+    return node;
+}
+
+j4Transform* GraphKit::Transform(const char* name, j4HierarchyBase* parent, Vector3D at, const GraphEdits& edits,
+                                 bool full)
+{
+    if (!edits.Keeps(name)) {
+        return nullptr;
+    }
+    return Transform(name, parent, at, edits.retype == name ? !full : full);
+}
+
+j4AnimationCurve* GraphKit::FlatCurve(const std::string& name, const std::vector<float>& times,
+                                      const std::vector<float>& values)
+{
+    auto* curve = AddLoose<j4AnimationCurve>(name.c_str());
+    const int n = static_cast<int>(times.size());
+    curve->SetKeyCount(n);
+    for (int i = 0; i < n; ++i) {
+        curve->Keys.Times()[i] = times[static_cast<std::size_t>(i)];
+        curve->Keys.Values()[i] = values[static_cast<std::size_t>(i)];
+        curve->Keys.InSlopes()[i] = 0.0f;
+        curve->Keys.OutSlopes()[i] = 0.0f;
+    }
+    return curve;
+}
+
+j4AnimationCurve* GraphKit::SwingCurve(const std::string& name, float seconds, float a, float b)
+{
+    return FlatCurve(name, {0.0f, seconds * 0.5f, seconds}, {a, b, a});
+}
+
+j4AnimationCurve* GraphKit::LinearCurve(const std::string& name, const std::vector<float>& times,
+                                        const std::vector<float>& values)
+{
+    auto* curve = AddLoose<j4AnimationCurve>(name.c_str());
+    const int n = static_cast<int>(times.size());
+    curve->SetKeyCount(n);
+    for (int i = 0; i < n; ++i) {
+        const auto a = static_cast<std::size_t>(i > 0 ? i - 1 : i);
+        const auto b = static_cast<std::size_t>(i + 1 < n ? i + 1 : i);
+        const float span = times[b] - times[a];
+        const float slope = span > 0.0f ? (values[b] - values[a]) / span : 0.0f;
+        curve->Keys.Times()[i] = times[static_cast<std::size_t>(i)];
+        curve->Keys.Values()[i] = values[static_cast<std::size_t>(i)];
+        curve->Keys.InSlopes()[i] = slope;
+        curve->Keys.OutSlopes()[i] = slope;
+    }
+    return curve;
+}
+
+j4AnimationManager* GraphKit::ClipManager(const char* name, std::size_t clips,
+                                          std::initializer_list<ClipOutput> outputs)
+{
+    auto* manager = AddLoose<j4AnimationManager>(name);
+    manager->NumberClips = static_cast<std::int32_t>(clips);
+    manager->NumberOutputs = static_cast<std::int32_t>(outputs.size());
+    manager->ResetArrays();
+    std::size_t o = 0;
+    for (const ClipOutput& output : outputs) {
+        manager->ConnectedNodeIDs[o] = output.node->NodeID;
+        manager->Clips->ConnectedAttrArray[o] =
+            static_cast<std::uint32_t>(output.node->FindAttribute(output.attribute));
+        ++o;
+    }
+    return manager;
+}
+
+j4Clip* GraphKit::Clip(const std::string& name, float seconds, bool loop, std::span<j4AnimationCurve* const> curves)
+{
+    auto* clip = AddLoose<j4Clip>(name.c_str());
+    clip->AllocateCurves(static_cast<std::int32_t>(curves.size()));
+    for (std::size_t o = 0; o < curves.size(); ++o) {
+        clip->AnimationCurveArray[o].Assign(curves[o]);
+        clip->CharacterMapArray[o] = static_cast<std::uint32_t>(o);
+    }
+    clip->StartTime = 0.0f;
+    clip->EndTime = seconds;
+    clip->Loop = loop;
+    clip->Scale = 1.0f;
+    return clip;
+}
+
+j4Texture* GraphKit::Picture(const char* name, j4HierarchyBase* parent, Vector2D from, Vector2D to, Vector2D uv0,
+                             Vector2D uv1, int width, int height, const std::vector<std::uint8_t>& bgra)
+{
+    const std::string base(name);
+    j4Texture* texture = Texture((base + "_tex").c_str(), width, height, bgra);
+    Quad(name, parent, from.x, from.y, to.x, to.y, 0.0f, uv0, uv1, UnlitShader((base + "_sh").c_str(), texture));
+    return texture;
 }
 
 }  // namespace gamedata

@@ -67,13 +67,6 @@ j4Mesh* StripBox(GraphKit& kit, const char* name, j4HierarchyBase* parent, Vecto
     return mesh;
 }
 
-j4Transform* At(GraphKit& kit, const char* name, j4HierarchyBase* parent, Vector3D where)
-{
-    auto* node = kit.Add<j4Transform>(name, parent);
-    node->Translate = where;
-    return node;
-}
-
 std::vector<std::uint8_t> FlatBgra(int width, int height, Colour rgba)
 {
     std::vector<std::uint8_t> bgra;
@@ -102,27 +95,6 @@ j4Shader* Shader(GraphKit& kit, const char* name, j4Texture* texture, bool blend
     return shader;
 }
 
-// A curve through the keys, linear between them (the slopes of each
-// segment), so a wheel turns evenly and a step lands on its key.
-j4AnimationCurve* Curve(GraphKit& kit, const std::string& name, std::vector<float> times, std::vector<float> values)
-{
-    auto* curve = kit.AddLoose<j4AnimationCurve>(name.c_str());
-    const int n = static_cast<int>(times.size());
-    curve->SetKeyCount(n);
-    for (int i = 0; i < n; ++i) {
-        const int a = i > 0 ? i - 1 : i;
-        const int b = i + 1 < n ? i + 1 : i;
-        const float span = times[static_cast<std::size_t>(b)] - times[static_cast<std::size_t>(a)];
-        const float slope =
-            span > 0.0f ? (values[static_cast<std::size_t>(b)] - values[static_cast<std::size_t>(a)]) / span : 0.0f;
-        curve->Keys.Times()[i] = times[static_cast<std::size_t>(i)];
-        curve->Keys.Values()[i] = values[static_cast<std::size_t>(i)];
-        curve->Keys.InSlopes()[i] = slope;
-        curve->Keys.OutSlopes()[i] = slope;
-    }
-    return curve;
-}
-
 // One clip's motion: the lad's bob and turn, the wheel's roll and the
 // horns' pitch (positive lowers them), each from its start value to its end.
 struct CartClip {
@@ -148,48 +120,26 @@ constexpr CartClip kCartClips[] = {
 
 void CartManager(GraphKit& kit, j4Transform* lad, j4Transform* wheel, j4Transform* head)
 {
-    auto* manager = kit.AddLoose<j4AnimationManager>("Carreton_Anim");
-    constexpr int kOutputs = 4;
-    manager->NumberClips = static_cast<std::int32_t>(std::size(kCartClips));
-    manager->NumberOutputs = kOutputs;
-    manager->ResetArrays();
-    j4Transform* driven[kOutputs] = {lad, lad, wheel, head};
-    const char* attributes[kOutputs] = {"TranslateY", "RotateY", "RotateX", "RotateX"};
-    for (int o = 0; o < kOutputs; ++o) {
-        manager->ConnectedNodeIDs[o] = driven[o]->NodeID;
-        manager->Clips->ConnectedAttrArray[o] = static_cast<std::uint32_t>(driven[o]->FindAttribute(attributes[o]));
-    }
+    auto* manager = kit.ClipManager("Carreton_Anim", std::size(kCartClips),
+                                    {{lad, "TranslateY"}, {lad, "RotateY"}, {wheel, "RotateX"}, {head, "RotateX"}});
     for (std::size_t i = 0; i < std::size(kCartClips); ++i) {
         const CartClip& c = kCartClips[i];
         const std::string base = std::string(c.name) + "_";
         const float l = c.length;
-        j4AnimationCurve* curves[kOutputs] = {
-            Curve(kit, base + "LadStep", {0, l / 4, l / 2, 3 * l / 4, l}, {0, c.ladBob, 0, c.ladBob, 0}),
-            Curve(kit, base + "LadTurn", {0, l / 2, l}, {0, c.ladTurn, 0}),
-            Curve(kit, base + "Wheel", {0, l}, {0, c.wheelTurns * 2 * kPi}),
-            Curve(kit, base + "Horns", {0, l}, {c.hornsFrom, c.hornsTo}),
+        j4AnimationCurve* const curves[] = {
+            kit.LinearCurve(base + "LadStep", {0, l / 4, l / 2, 3 * l / 4, l}, {0, c.ladBob, 0, c.ladBob, 0}),
+            kit.LinearCurve(base + "LadTurn", {0, l / 2, l}, {0, c.ladTurn, 0}),
+            kit.LinearCurve(base + "Wheel", {0, l}, {0, c.wheelTurns * 2 * kPi}),
+            kit.LinearCurve(base + "Horns", {0, l}, {c.hornsFrom, c.hornsTo}),
         };
-        auto* clip = kit.AddLoose<j4Clip>(c.name);
-        clip->AllocateCurves(kOutputs);
-        for (int o = 0; o < kOutputs; ++o) {
-            clip->AnimationCurveArray[o].Assign(curves[o]);
-            clip->CharacterMapArray[o] = static_cast<std::uint32_t>(o);
-        }
-        clip->StartTime = 0.0f;
-        clip->EndTime = l;
-        clip->Loop = true;
-        clip->Scale = 1.0f;
-        manager->Clips->ClipArray[i].Assign(clip);
+        manager->Clips->ClipArray[i].Assign(kit.Clip(c.name, l, true, curves));
     }
 }
 
 bool WriteCart(DataSink& sink)
 {
     Ref<j4SceneGraph> scene = MakeCartGraph();
-    const std::string path = sink.Prepare(kCartFile);
-    const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
-    scene->Clear();
-    return ok || sink.Fail(kCartFile, "cannot write the graph archive");
+    return WriteSceneFile(sink, kCartFile, *scene);
 }
 
 bool WriteBannerPack(DataSink& sink)
@@ -229,27 +179,19 @@ bool WriteSchoolTextures(DataSink& sink)
 bool WriteSchoolBanner(DataSink& sink)
 {
     Ref<j4SceneGraph> scene = MakeSchoolBannerGraph();
-    const std::string path = sink.Prepare(kSchoolBannerFile);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    const bool ok = !path.empty() && SaveGraph(*scene, path);
-    scene->Clear();
-    if (!ok) {
-        return sink.Fail(kSchoolBannerFile, "cannot write the graph archive");
+    if (!SaveGraphFile(sink, kSchoolBannerFile, *scene)) {
+        return false;
     }
-    return AddTgaEntry(path, "telon.tga", Flat(BL::kCurtainSide, BL::kCurtainSide, BL::kCurtain)) ||
+    // The curtain's picture goes into the same archive.
+    return AddTgaEntry(sink.Prepare(kSchoolBannerFile), "telon.tga",
+                       Flat(BL::kCurtainSide, BL::kCurtainSide, BL::kCurtain)) ||
            sink.Fail(kSchoolBannerFile, "cannot write telon.tga");
 }
 
 bool WriteTentadero(DataSink& sink)
 {
     Ref<j4Graph> graph = MakeTentaderoGraph();
-    const std::string path = sink.Prepare(kTentaderoFile);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    const bool ok = !path.empty() && SaveGraph(*graph, path);
-    graph->Clear();
-    return ok || sink.Fail(kTentaderoFile, "cannot write the graph archive");
+    return SaveGraphFile(sink, kTentaderoFile, *graph);
 }
 
 // A closed wall of four upright quads facing the centre, square around it.
@@ -259,7 +201,7 @@ void Wall(GraphKit& kit, const char* name, j4HierarchyBase* parent, float half, 
         const float a = static_cast<float>(side) * kPi * 0.5f;
         char piece[64];
         std::snprintf(piece, sizeof piece, "%s_%d", name, side + 1);
-        auto* node = At(kit, piece, parent, {half * std::sin(a), 0, half * std::cos(a)});
+        auto* node = kit.Transform(piece, parent, {half * std::sin(a), 0, half * std::cos(a)});
         // Quads face +z; turned by a + pi they face the centre.
         node->Rotate = {0, a + kPi, 0};
         std::snprintf(piece, sizeof piece, "%s_%dShape", name, side + 1);
@@ -279,51 +221,51 @@ Ref<j4Graph> MakeTentaderoGraph(std::string_view without)
     j4Shader* wallShader = kit.UnlitShader("Tentadero_Wall", kit.Texture("Tentadero_WallTex", 4, 4, FlatBgra(4, 4, {220, 210, 190, 255})));
     j4Shader* woodShader = kit.UnlitShader("Tentadero_Wood", kit.Texture("Tentadero_WoodTex", 4, 4, FlatBgra(4, 4, {150, 40, 30, 255})));
 
-    auto* sand = At(kit, "Sand", nullptr, {0, 0, 0});
+    auto* sand = kit.Transform("Sand", nullptr, {0, 0, 0});
     sand->Rotate = {-kPi * 0.5f, 0, 0};
     kit.Quad("SandShape", sand, -TL::kRadius, -TL::kRadius, TL::kRadius, TL::kRadius, 0, {0, 0}, {1, 1}, sandShader);
 
-    auto* walls = At(kit, "Barreras", nullptr, {0, 0, 0});
+    auto* walls = kit.Transform("Barreras", nullptr, {0, 0, 0});
     Wall(kit, "Barrera", walls, TL::kRadius, 1.4f, woodShader);
-    auto* barrier = At(kit, "Barreras_Collision", nullptr, {0, 0, 0});
+    auto* barrier = kit.Transform("Barreras_Collision", nullptr, {0, 0, 0});
     Wall(kit, "Barrera_Collision", barrier, TL::kRadius, 1.4f, woodShader);
     barrier->Visible = 0;
-    auto* enclosure = At(kit, "Carcel_Personaje", nullptr, {0, 0, 0});
+    auto* enclosure = kit.Transform("Carcel_Personaje", nullptr, {0, 0, 0});
     Wall(kit, "Carcel", enclosure, TL::kEnclosure, 2.0f, wallShader);
     enclosure->Visible = 0;
 
     // Two burladeros on the -x side, each with its two end marks (a graph
     // file hands children back newest first, so they are made last first).
-    auto* marks = At(kit, "Burladeros_Marcas", nullptr, {0, 0, 0});
+    auto* marks = kit.Transform("Burladeros_Marcas", nullptr, {0, 0, 0});
     for (int b = 1; b >= 0; --b) {
         const float z = b == 0 ? -4.0f : 4.0f;
         char name[48];
         std::snprintf(name, sizeof name, "Burladero_%d", b + 1);
-        auto* shelter = At(kit, name, walls, {-TL::kRadius + 1.0f, 0, z});
+        auto* shelter = kit.Transform(name, walls, {-TL::kRadius + 1.0f, 0, z});
         shelter->Rotate = {0, kPi * 0.5f, 0};
         std::snprintf(name, sizeof name, "Burladero_%dShape", b + 1);
         kit.Quad(name, shelter, -0.9f, 0, 0.9f, 1.6f, 0, {0, 0}, {1, 1}, woodShader);
         std::snprintf(name, sizeof name, "Burladero_Marcas_%d", b + 1);
-        auto* group = At(kit, name, marks, {0, 0, 0});
+        auto* group = kit.Transform(name, marks, {0, 0, 0});
         for (int m = 1; m >= 0; --m) {
             std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d", b + 1, m + 1);
-            auto* mark = At(kit, name, group, {-TL::kRadius + 1.5f, 0, z + (m == 0 ? -1.0f : 1.0f)});
+            auto* mark = kit.Transform(name, group, {-TL::kRadius + 1.5f, 0, z + (m == 0 ? -1.0f : 1.0f)});
             std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d_Dir", b + 1, m + 1);
             // The marker: a patch on the sand, dark until the torero is
             // offered this shelter and it blinks.
-            auto* marker = At(kit, name, mark, {0, 0, 1.0f});
+            auto* marker = kit.Transform(name, mark, {0, 0, 1.0f});
             marker->Visible = 0;
             std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d_DirShape", b + 1, m + 1);
             kit.Box(name, marker, {0, 0.02f, 0}, {0.25f, 0.02f, 0.25f}, nullptr, {1.0f, 0.85f, 0.1f, 1.0f});
         }
     }
 
-    auto* path = At(kit, "Camera_Script", nullptr, {0, 0, 0});
+    auto* path = kit.Transform("Camera_Script", nullptr, {0, 0, 0});
     const Vector3D stops[3] = {{-6.0f, 2.0f, -4.0f}, {-6.0f, 2.0f, 4.0f}, {-3.0f, 2.5f, -5.0f}};
     for (int i = 2; i >= 0; --i) {
         char name[32];
         std::snprintf(name, sizeof name, "Camera_Script_%d", i + 1);
-        At(kit, name, path, stops[i]);
+        kit.Transform(name, path, stops[i]);
     }
 
     struct Position {
@@ -333,7 +275,7 @@ Ref<j4Graph> MakeTentaderoGraph(std::string_view without)
     };
     for (const Position& at : {Position{"Alumno_Pos", 0.0f, 0.0f}, Position{"Carreton_Pos", TL::kCartZ, kPi},
                                Position{"Carreton_Pos_Near", TL::kNearZ, kPi}, Position{"Torero_Script", 0.0f, 0.0f}}) {
-        if (without != at.name) At(kit, at.name, nullptr, {0, 0, at.z})->Rotate = {0, at.turn, 0};
+        if (without != at.name) kit.Transform(at.name, nullptr, {0, 0, at.z})->Rotate = {0, at.turn, 0};
     }
     graph->RebuildLists();
     return graph;
@@ -359,22 +301,22 @@ Ref<j4SceneGraph> MakeCartGraph()
     std::vector<std::uint8_t> horn = FlatBgra(4, 4, {235, 230, 200, 255});
     j4Shader* hornShader = kit.UnlitShader("Cuernos_Horn", kit.Texture("Cuernos_HornTex", 4, 4, horn));
 
-    auto* cart = At(kit, "Carreton", nullptr, {0, 0, 0});
-    auto* body = At(kit, "Carrito", cart, {0, 0, 0});
-    kit.Box("CarritoShape", body, {0, 0.6f, 0}, {0.3f, 0.2f, 0.5f}, woodShader, Vector4D::One);
-    auto* wheel = At(kit, "Rueda", cart, {0, 0.25f, 0.45f});
-    kit.Box("RuedaShape", wheel, {0, 0, 0}, {0.05f, 0.25f, 0.25f}, woodShader, Vector4D::One);
-    auto* lad = At(kit, "Mozo", cart, {0, 0, -0.9f});
-    kit.Box("MozoShape", lad, {0, 0.85f, 0}, {0.2f, 0.85f, 0.15f}, ladShader, Vector4D::One);
-    At(kit, "Bull_Shoulder", cart, {0, 0.9f, 0.3f});
-    auto* head = At(kit, "Bull_Head", cart, {0, 0.95f, 0.6f});
-    kit.Box("CuernosShape", head, {0, 0.1f, 0.1f}, {CL::kHornsHalfX, 0.06f, 0.06f}, hornShader, Vector4D::One);
-    auto* horns = At(kit, "Carreton_Collision", head, {0, 0, 0});
+    auto* cart = kit.Transform("Carreton", nullptr, {0, 0, 0});
+    auto* body = kit.Transform("Carrito", cart, {0, 0, 0});
+    kit.Box("CarritoShape", body, {0, 0.6f, 0}, {0.3f, 0.2f, 0.5f}, woodShader);
+    auto* wheel = kit.Transform("Rueda", cart, {0, 0.25f, 0.45f});
+    kit.Box("RuedaShape", wheel, {0, 0, 0}, {0.05f, 0.25f, 0.25f}, woodShader);
+    auto* lad = kit.Transform("Mozo", cart, {0, 0, -0.9f});
+    kit.Box("MozoShape", lad, {0, 0.85f, 0}, {0.2f, 0.85f, 0.15f}, ladShader);
+    kit.Transform("Bull_Shoulder", cart, {0, 0.9f, 0.3f});
+    auto* head = kit.Transform("Bull_Head", cart, {0, 0.95f, 0.6f});
+    kit.Box("CuernosShape", head, {0, 0.1f, 0.1f}, {CL::kHornsHalfX, 0.06f, 0.06f}, hornShader);
+    auto* horns = kit.Transform("Carreton_Collision", head, {0, 0, 0});
     StripBox(kit, "Carreton_CollisionShape", horns, {0, 0.1f, CL::kHornsZ - 0.6f}, {CL::kHornsHalfX, 0.08f, 0.08f});
-    auto* back = At(kit, "Valid_Back", cart, {0, CL::kBackY, 0});
+    auto* back = kit.Transform("Valid_Back", cart, {0, CL::kBackY, 0});
     StripBox(kit, "Valid_BackShape", back, {0, 0, 0}, {CL::kBackHalfX, CL::kBackHalfY, CL::kBackHalfZ});
-    At(kit, "Ayuda_Matar", cart, {0, 0.9f, 0.1f});
-    auto* whole = At(kit, "Todoelcarreton_Collision", cart, {0, 0, 0});
+    kit.Transform("Ayuda_Matar", cart, {0, 0.9f, 0.1f});
+    auto* whole = kit.Transform("Todoelcarreton_Collision", cart, {0, 0, 0});
     StripBox(kit, "Todoelcarreton_CollisionShape", whole, {0, 0.6f, -0.2f}, {0.45f, 0.6f, 0.9f});
     // Hidden collision shapes: drawn by nobody.
     horns->Visible = 0;
@@ -395,7 +337,7 @@ Ref<j4SceneGraph> MakeSchoolBannerGraph()
     // The camera looks down -z at the overlay's frame (x -4 to 4, y -3 to 3
     // at z = 0) from a distance that makes the frame the view exactly.
     constexpr float d = 10.0f;
-    auto* rig = At(kit, "Banner_Camera", nullptr, {0, 0, d});
+    auto* rig = kit.Transform("Banner_Camera", nullptr, {0, 0, d});
     auto* camera = kit.Add<j4Camera>("Banner_CameraShape", rig);
     const float horizontal = 2.0f * std::atan(BL::kViewHalfWidth / d) * kRadiansToDegrees;
     const float vertical = 2.0f * std::atan(BL::kViewHalfHeight / d) * kRadiansToDegrees;
@@ -411,13 +353,13 @@ Ref<j4SceneGraph> MakeSchoolBannerGraph()
     camera->Active = true;
 
     // The curtain first, so the banner and the meter draw over it.
-    auto* curtain = At(kit, "Telon", nullptr, {0, 0, 0});
+    auto* curtain = kit.Transform("Telon", nullptr, {0, 0, 0});
     j4Texture* curtainTexture =
         kit.Texture("Telon_Tex", BL::kCurtainSide, BL::kCurtainSide, FlatBgra(BL::kCurtainSide, BL::kCurtainSide, {0, 0, 0, 0}));
     kit.Quad("TelonShape", curtain, -BL::kViewHalfWidth, -BL::kViewHalfHeight, BL::kViewHalfWidth,
              BL::kViewHalfHeight, 0.0f, {0, 1}, {1, 0}, Shader(kit, "Telon_Sh", curtainTexture, true));
 
-    auto* banner = At(kit, "Banner_Pase", nullptr, {0, 0, 0.1f});
+    auto* banner = kit.Transform("Banner_Pase", nullptr, {0, 0, 0.1f});
     j4Texture* bannerTexture = kit.Texture("Banner_PaseTex", BL::kBannerWidth, BL::kBannerHeight,
                                            FlatBgra(BL::kBannerWidth, BL::kBannerHeight, BL::kBannerStart));
     kit.Quad("Banner_PaseShape", banner, BL::kBanner[0], BL::kBanner[1], BL::kBanner[2], BL::kBanner[3], 0.0f, {0, 1},
@@ -434,7 +376,7 @@ Ref<j4SceneGraph> MakeSchoolBannerGraph()
             bar.insert(bar.end(), {c[2], c[1], c[0], c[3]});
         }
     }
-    auto* meter = At(kit, "POWER", nullptr, {0, 0, 0.1f});
+    auto* meter = kit.Transform("POWER", nullptr, {0, 0, 0.1f});
     j4Texture* meterTexture = kit.Texture("POWER_Tex", BL::kMeterWidth, BL::kMeterHeight, bar);
     meterTexture->UseOffsetScale = true;
     kit.Quad("POWERShape", meter, BL::kMeter[0], BL::kMeter[1], BL::kMeter[2], BL::kMeter[3], 0.0f, {0.5f, 0},

@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/j4AnimationCurve.h"
 #include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4Transform.h"
 #include "engine/motion/j4Clip.h"
-#include "engine/motion/j4FullTransform.h"
 #include "engine/render/j4BlendMesh.h"
 #include "engine/render/j4Mesh.h"
 #include "engine/render/j4SceneGraph.h"
@@ -127,24 +125,15 @@ public:
     }
 
 private:
-    bool Keep(const char* name) const { return options_.drop != name; }
+    bool Keep(const char* name) const { return options_.Keeps(name); }
 
     j4Transform* Node(const char* name, j4HierarchyBase* parent, Vector3D at)
     {
-        if (!Keep(name)) return nullptr;
-        j4Transform* node = options_.retype == name ? kit_.Add<j4FullTransform>(name, parent)
-                                                    : kit_.Add<j4Transform>(name, parent);
-        node->Translate = at;
-        return node;
+        return kit_.Transform(name, parent, at, options_);
     }
-    // A full transform, or a plain one when retyped.
     j4Transform* Full(const char* name, j4HierarchyBase* parent, Vector3D at)
     {
-        if (!Keep(name)) return nullptr;
-        j4Transform* node = options_.retype == name ? kit_.Add<j4Transform>(name, parent)
-                                                    : kit_.Add<j4FullTransform>(name, parent);
-        node->Translate = at;
-        return node;
+        return kit_.Transform(name, parent, at, options_, true);
     }
     void Mesh(const char* name, j4HierarchyBase* parent, float halfWidth, float height)
     {
@@ -173,35 +162,16 @@ private:
                       nullptr);
         }
     }
+    // Every clip swings the right arm forward and back about x.
     void Manager(j4Transform* arm)
     {
-        std::vector<std::string> names(std::begin(kClips), std::end(kClips));
-        auto* manager = kit_.AddLoose<j4AnimationManager>("Rirezi");
-        manager->NumberClips = static_cast<std::int32_t>(names.size());
-        manager->NumberOutputs = 1;
-        manager->ResetArrays();
-        manager->ConnectedNodeIDs[0] = arm->NodeID;
-        manager->Clips->ConnectedAttrArray[0] = static_cast<std::uint32_t>(arm->FindAttribute("RotateX"));
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            auto* clip = kit_.AddLoose<j4Clip>(names[i].c_str());
-            clip->AllocateCurves(1);
-            auto* curve = kit_.AddLoose<j4AnimationCurve>((names[i] + "_crv").c_str());
-            curve->SetKeyCount(3);
+        auto* manager = kit_.ClipManager("Rirezi", std::size(kClips), {{arm, "RotateX"}});
+        for (std::size_t i = 0; i < std::size(kClips); ++i) {
+            const std::string name = kClips[i];
             const float seconds = 1.0f + 0.1f * static_cast<float>(i % 5);
-            const float times[3] = {0.0f, seconds / 2, seconds};
-            const float values[3] = {0.0f, -0.4f - 0.05f * static_cast<float>(i % 7), 0.0f};
-            for (int k = 0; k < 3; ++k) {
-                curve->Keys.Times()[k] = times[k];
-                curve->Keys.Values()[k] = values[k];
-                curve->Keys.InSlopes()[k] = 0.0f;
-                curve->Keys.OutSlopes()[k] = 0.0f;
-            }
-            clip->AnimationCurveArray[0].Assign(curve);
-            clip->CharacterMapArray[0] = 0;
-            clip->StartTime = 0.0f;
-            clip->EndTime = seconds;
-            clip->Scale = 1.0f;
-            manager->Clips->ClipArray[i].Assign(clip);
+            j4AnimationCurve* curve =
+                kit_.SwingCurve(name + "_crv", seconds, 0.0f, -0.4f - 0.05f * static_cast<float>(i % 7));
+            manager->Clips->ClipArray[i].Assign(kit_.Clip(name, seconds, false, {&curve, 1}));
         }
     }
 
@@ -221,10 +191,7 @@ bool WriteTorero(DataSink& sink, const char* file, const ToreroOptions& options)
         builder.Build();
         scene->RebuildLists();
     }
-    const std::string path = sink.Prepare(file);
-    const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
-    scene->Clear();
-    return ok || sink.Fail(file, "cannot write the graph archive");
+    return WriteSceneFile(sink, file, *scene);
 }
 
 bool BuildTorero(DataSink& sink)

@@ -1,16 +1,14 @@
 #pragma once
 // The torero: "Toreros\MO_TORERO_01.GRF", group "RIREZI". Tests build
 // variants that lack a node or give it another type.
-#include <string>
-
 #include "gamedata/GameData.h"
+#include "gamedata/SceneKit.h"
 
 namespace gamedata {
 
-struct ToreroOptions {
-    std::string drop;    // a node left out (empty: none)
-    std::string retype;  // a node written as a plain transform, or a transform as a full transform
-};
+// A node left out, or a full transform written as a plain one (a plain one
+// as a full one).
+using ToreroOptions = GraphEdits;
 
 inline constexpr const char* kToreroFile = "Toreros\\MO_TORERO_01.GRF";
 

@@ -3,12 +3,11 @@
 // "Trapo_Locator" (a ground marker as its one child) under an untransformed
 // parent, and the clip manager "Trapo_Anim" with the cloth's copy of every
 // clip the torero plays with it, stored as "C_"/"M_" and the clip's name.
+#include <span>
 #include <string>
-#include <vector>
 
 #include "engine/core/j4AnimationCurve.h"
 #include "engine/core/j4AnimationManager.h"
-#include "engine/motion/j4FullTransform.h"
 #include "engine/core/j4Transform.h"
 #include "engine/motion/j4Clip.h"
 #include "engine/render/j4Mesh.h"
@@ -72,12 +71,11 @@ public:
     void Build()
     {
         auto* main = Transform("Trapo_Main", nullptr, {0, 0, 0});
-        auto* left = Transform("Trapo_Locator_Left", main, {-0.5f, 1.1f, 0.35f});
-        auto* right = Transform("Trapo_Locator_Right", main, {0.5f, 1.1f, 0.35f});
+        Transform("Trapo_Locator_Left", main, {-0.5f, 1.1f, 0.35f});
+        Transform("Trapo_Locator_Right", main, {0.5f, 1.1f, 0.35f});
         const Vector2D uv0{0, 0}, uv1{1, 1};
         // The cloth swings about the line of the hands.
-        auto* cloth = kit_.Add<j4Transform>("Trapo_Cloth", main);
-        cloth->Translate = {0.0f, 1.1f, 0.35f};
+        auto* cloth = kit_.Transform("Trapo_Cloth", main, {0.0f, 1.1f, 0.35f});
         if (Keep("Trapo_Side1")) {
             kit_.Quad("Trapo_Side1", cloth, -0.55f, -0.8f, 0.55f, 0.0f, 0.01f, uv0, uv1, nullptr);
         }
@@ -88,66 +86,31 @@ public:
         if (auto* locator = Transform("Trapo_Locator", parent, {0, 0, 0})) {
             kit_.Quad("Trapo_Locator_Mark", locator, -0.1f, -0.1f, 0.1f, 0.1f, 0.0f, uv0, uv1, nullptr);
         }
-        (void)left;
-        (void)right;
         if (Keep("Trapo_Anim")) {
             Manager(cloth);
         }
     }
 
 private:
-    bool Keep(const char* name) const { return options_.drop != name; }
+    bool Keep(const char* name) const { return options_.Keeps(name); }
 
     j4Transform* Transform(const char* name, j4HierarchyBase* parent, Vector3D at)
     {
-        if (!Keep(name)) return nullptr;
-        j4Transform* node = options_.retype == name ? kit_.Add<j4FullTransform>(name, parent)
-                                                    : kit_.Add<j4Transform>(name, parent);
-        node->Translate = at;
-        return node;
+        return kit_.Transform(name, parent, at, options_);
     }
 
     // Every clip swings the cloth forward and back about x, each by its
     // own angle.
     void Manager(j4Transform* cloth)
     {
-        const char* prefix = muleta_ ? "M_" : "C_";
-        std::vector<std::string> names;
-        if (muleta_) {
-            for (const char* n : kMuletaClips) names.push_back(prefix + std::string(n));
-        } else {
-            for (const char* n : kCapoteClips) names.push_back(prefix + std::string(n));
-        }
-        auto* manager = kit_.AddLoose<j4AnimationManager>("Trapo_Anim");
-        manager->NumberClips = static_cast<std::int32_t>(names.size());
-        manager->NumberOutputs = 1;
-        manager->ResetArrays();
-        manager->ConnectedNodeIDs[0] = cloth->NodeID;
-        manager->Clips->ConnectedAttrArray[0] = static_cast<std::uint32_t>(cloth->FindAttribute("RotateX"));
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            auto* clip = kit_.AddLoose<j4Clip>(names[i].c_str());
-            clip->AllocateCurves(1);
+        const std::span<const char* const> clips = muleta_ ? std::span<const char* const>(kMuletaClips)
+                                                           : std::span<const char* const>(kCapoteClips);
+        auto* manager = kit_.ClipManager("Trapo_Anim", clips.size(), {{cloth, "RotateX"}});
+        for (std::size_t i = 0; i < clips.size(); ++i) {
+            const std::string name = (muleta_ ? "M_" : "C_") + std::string(clips[i]);
             const float swing = 0.2f + 0.05f * static_cast<float>(i % 10);
-            for (int h = 0; h < 1; ++h) {
-                const float base = 0.0f;
-                const float out = swing;
-                auto* curve = kit_.AddLoose<j4AnimationCurve>((names[i] + "_crv").c_str());
-                curve->SetKeyCount(3);
-                const float times[3] = {0.0f, kClipSeconds / 2, kClipSeconds};
-                const float values[3] = {base, out, base};
-                for (int k = 0; k < 3; ++k) {
-                    curve->Keys.Times()[k] = times[k];
-                    curve->Keys.Values()[k] = values[k];
-                    curve->Keys.InSlopes()[k] = 0.0f;
-                    curve->Keys.OutSlopes()[k] = 0.0f;
-                }
-                clip->AnimationCurveArray[h].Assign(curve);
-                clip->CharacterMapArray[h] = h;
-            }
-            clip->StartTime = 0.0f;
-            clip->EndTime = kClipSeconds;
-            clip->Scale = 1.0f;
-            manager->Clips->ClipArray[i].Assign(clip);
+            j4AnimationCurve* curve = kit_.SwingCurve(name + "_crv", kClipSeconds, 0.0f, swing);
+            manager->Clips->ClipArray[i].Assign(kit_.Clip(name, kClipSeconds, false, {&curve, 1}));
         }
     }
 
@@ -167,10 +130,7 @@ bool WriteCloth(DataSink& sink, bool muleta, const char* file, const ClothOption
         builder.Build();
         scene->RebuildLists();
     }
-    const std::string path = sink.Prepare(file);
-    const bool ok = !path.empty() && WriteSceneArchive(*scene, path);
-    scene->Clear();
-    return ok || sink.Fail(file, "cannot write the graph archive");
+    return WriteSceneFile(sink, file, *scene);
 }
 
 bool BuildCloths(DataSink& sink)

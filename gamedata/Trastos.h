@@ -2,16 +2,13 @@
 // The torero's cloths: "Trastos\MO_Capote_01.GRF" (group "CAPOTE") and
 // "Trastos\MO_Muleta_01.GRF" (group "MULETA"). Tests build variants that
 // lack a node or give it another type.
-#include <string>
-
 #include "gamedata/GameData.h"
+#include "gamedata/SceneKit.h"
 
 namespace gamedata {
 
-struct ClothOptions {
-    std::string drop;    // a node left out (empty: none)
-    std::string retype;  // a transform written as a full transform (empty: none)
-};
+// A node left out, or a transform written as a full transform.
+using ClothOptions = GraphEdits;
 
 inline constexpr const char* kCapoteFile = "Trastos\\MO_Capote_01.GRF";
 inline constexpr const char* kMuletaFile = "Trastos\\MO_Muleta_01.GRF";

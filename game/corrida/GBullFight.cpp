@@ -576,38 +576,38 @@ bool GBullFight::UpdateTercioState(std::int32_t state, std::int32_t& next)
 
 bool GBullFight::StartTercio()
 {
+    // The tercio that ran lets the ring go and frees the torero's input,
+    // unless it fell short of the rules and the corrida is aborted (false).
+    const auto handOver = [this](GTercio* ending, bool fellShort, GTercio* next) {
+        if (ending) {
+            if (fellShort) {
+                AbortCorrida();
+                return false;
+            }
+            ending->Release();
+            if (torero_) {
+                torero_->SetInputLocked(false);
+            }
+        }
+        tercio_ = next;
+        if (follower_) {
+            follower_->ClearModeBits(1);
+        }
+        return true;
+    };
     const std::int32_t state = machine_->GetState();
     if (state == kStateTercio1) {
         tercio_ = tercio1_.get();
     } else if (state == kStateTercio2) {
-        if (tercio1_) {
-            if (Aborts(kFaultFewPicas, cheatLevel_) && tercio1_->GetPicaCount(1) < 2) {
-                AbortCorrida();
-                return true;
-            }
-            tercio1_->Release();
-            if (torero_) {
-                torero_->SetInputLocked(false);
-            }
-        }
-        tercio_ = tercio2_.get();
-        if (follower_) {
-            follower_->ClearModeBits(1);
+        const bool fewPicas = tercio1_ && Aborts(kFaultFewPicas, cheatLevel_) && tercio1_->GetPicaCount(1) < 2;
+        if (!handOver(tercio1_.get(), fewPicas, tercio2_.get())) {
+            return true;
         }
     } else if (state == kStateTercio3) {
-        if (tercio2_) {
-            if (Aborts(kFaultFewBanderillas, cheatLevel_) && tercio2_->GetBanderillasCount(1) < 4) {
-                AbortCorrida();
-                return true;
-            }
-            tercio2_->Release();
-            if (torero_) {
-                torero_->SetInputLocked(false);
-            }
-        }
-        tercio_ = tercio3_.get();
-        if (follower_) {
-            follower_->ClearModeBits(1);
+        const bool fewBanderillas =
+            tercio2_ && Aborts(kFaultFewBanderillas, cheatLevel_) && tercio2_->GetBanderillasCount(1) < 4;
+        if (!handOver(tercio2_.get(), fewBanderillas, tercio3_.get())) {
+            return true;
         }
     }
     if (tercio_ == nullptr) {
@@ -747,33 +747,20 @@ bool GBullFight::FreezeActors(bool freeze)
     if (freeze == frozen_) {
         return false;
     }
-    if (freeze) {
-        if (bull_) {
-            bull_->Freeze();
+    const auto set = [freeze](auto& actor) {
+        if (!actor) {
+            return;
         }
-        if (torero_) {
-            torero_->Freeze();
+        if (freeze) {
+            actor->Freeze();
+        } else {
+            actor->Unfreeze();
         }
-        if (picador_) {
-            picador_->Freeze();
-        }
-        if (follower_) {
-            follower_->Freeze();
-        }
-    } else {
-        if (bull_) {
-            bull_->Unfreeze();
-        }
-        if (torero_) {
-            torero_->Unfreeze();
-        }
-        if (picador_) {
-            picador_->Unfreeze();
-        }
-        if (follower_) {
-            follower_->Unfreeze();
-        }
-    }
+    };
+    set(bull_);
+    set(torero_);
+    set(picador_);
+    set(follower_);
     if (ring_) {
         ring_->SetSuspended(freeze);
     }
@@ -955,24 +942,17 @@ bool GBullFight::Release(bool deleteAll)
     }
     // The actors go before the ring: the torero's controller still reads
     // the ring's burladero list as it goes.
-    if (bull_) {
-        GBaseTime* clock = bull_->GetClock();
-        bull_->Model().Unload();
-        bull_.reset();
-        DropActorClock(clock);
-    }
-    if (torero_) {
-        GBaseTime* clock = torero_->GetClock();
-        torero_->Model().Unload();
-        torero_.reset();
-        DropActorClock(clock);
-    }
-    if (picador_) {
-        GBaseTime* clock = picador_->GetClock();
-        picador_->Model().Unload();
-        picador_.reset();
-        DropActorClock(clock);
-    }
+    const auto unload = [this](auto& actor) {
+        if (actor) {
+            GBaseTime* clock = actor->GetClock();
+            actor->Model().Unload();
+            actor.reset();
+            DropActorClock(clock);
+        }
+    };
+    unload(bull_);
+    unload(torero_);
+    unload(picador_);
     if (hud_) {
         hud_->Release();
         hud_.reset();

@@ -14,8 +14,15 @@
 #include "framework/GInputDeviceManager.h"
 #include "framework/GInputLogic.h"
 #include "framework/GZipArchive.h"
+#include "game/corrida/GBullBlood.h"
+#include "game/corrida/GBullFightCommon.h"
+#include "game/corrida/GBullRing.h"
+#include "game/corrida/GCorridaBull.h"
+#include "game/corrida/GCorridaPicador.h"
+#include "game/corrida/GCorridaTorero.h"
 #include "game/shell/GDataPath.h"
 #include "game/shell/GGameConfig.h"
+#include "game/shell/GJ4Follower.h"
 #include "game/shell/GJ4Scene.h"
 #include "game/shell/GJ4Texture.h"
 #include "game/shell/GJ4Viewport.h"
@@ -40,6 +47,20 @@ bool UploadToShape(j4Mesh* shape, const GImage* image)
     return GJ4Texture::UploadInto(*static_cast<j4Texture*>(node), 0, 0, image, false);
 }
 
+bool UploadFaded(j4Mesh* shape, const GImage& image, float alpha)
+{
+    GImage copy;
+    if (!copy.Create(image.GetWidth(), image.GetHeight(), image.GetBytesPerPixel(), false) ||
+        !copy.SetPixels(image.GetPixels())) {
+        return false;
+    }
+    copy.ScaleAlpha(alpha);
+    copy.BuildMipmaps();
+    UploadToShape(shape, &copy);
+    copy.Release();
+    return true;
+}
+
 GTercio::GTercio(std::vector<GJ4Viewport*> viewports, GWindow* window, GDataPath* dataPath,
                  GApplicationCommon* application, GBullFightCommon* corrida, GGameConfig* config)
     : viewports_(std::move(viewports)),
@@ -56,6 +77,45 @@ GTercio::~GTercio() = default;
 GJ4Viewport* GTercio::Viewport(int index) const
 {
     return (index >= 0 && static_cast<std::size_t>(index) < viewports_.size()) ? viewports_[index] : nullptr;
+}
+
+void GTercio::AddSteps(std::initializer_list<float> thresholds)
+{
+    std::uint32_t id = 1;
+    for (float threshold : thresholds) {
+        AddStep(id++, threshold);
+    }
+}
+
+void GTercio::UpdateActors(bool withPicador)
+{
+    if (GBullRing* ring = corrida_->GetBullRing()) {
+        ring->Update();
+    }
+    if (GCorridaTorero* torero = corrida_->GetTorero()) {
+        torero->Model().Update();
+    }
+    if (GCorridaPicador* picador = withPicador ? corrida_->GetPicador() : nullptr) {
+        picador->Model().Update();
+    }
+    if (GCorridaBull* bull = corrida_->GetBull()) {
+        bull->Model().Update();
+    }
+    if (GJ4Follower* camera = corrida_->GetCameraFollower()) {
+        camera->Update();
+    }
+    if (GFootPrints* prints = corrida_->GetFootPrints()) {
+        prints->Update();
+    }
+}
+
+void GTercio::SetTrastoClips(GCorridaTorero& torero, const char* file)
+{
+    if (dataPath_ && !dataPath_->GetBase().empty()) {
+        torero.SetTrastoClipDirectory(dataPath_->MakeDataPath(file).c_str());
+    } else {
+        torero.SetTrastoClipDirectory(nullptr);
+    }
 }
 
 bool GTercio::Init(std::uint32_t tercio, std::uint8_t reuse)
@@ -213,16 +273,7 @@ bool GTercio::UpdateNotice()
     if (!noticeImage_ || noticeImage_->GetPixels() == nullptr) {
         return true;  // an empty notice: nothing to draw
     }
-    GImage copy;
-    if (!copy.Create(noticeImage_->GetWidth(), noticeImage_->GetHeight(), noticeImage_->GetBytesPerPixel(), false) ||
-        !copy.SetPixels(noticeImage_->GetPixels())) {
-        return false;
-    }
-    copy.ScaleAlpha(noticeAlpha_);
-    copy.BuildMipmaps();
-    UploadToShape(noticeShape_, &copy);
-    copy.Release();
-    return true;
+    return UploadFaded(noticeShape_, *noticeImage_, noticeAlpha_);
 }
 
 bool GTercio::LoadNotice(std::uint32_t tercio)

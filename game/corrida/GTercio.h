@@ -4,6 +4,7 @@
 // the share of the tercio's time that has elapsed, and fades its notice.
 // The corrida owns the tercios; they borrow everything else.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 class GApplicationCommon;
 class GBullFightCommon;
+class GCorridaTorero;
 class GDataPath;
 class GGameConfig;
 class GImage;
@@ -35,6 +37,9 @@ struct GComboRow {
 // Puts image into the texture that shape shows; false without a shape, a
 // shader or a texture.
 bool UploadToShape(j4Mesh* shape, const GImage* image);
+// Puts a copy of image, its alpha scaled by alpha, into the texture that
+// shape shows; false when the copy cannot be made.
+bool UploadFaded(j4Mesh* shape, const GImage& image, float alpha);
 
 class GTercio : public GBase {
 public:
@@ -105,6 +110,14 @@ public:
 
 protected:
     GJ4Viewport* Viewport(int index) const;
+    // The timetable's steps 1, 2, ... at these thresholds.
+    void AddSteps(std::initializer_list<float> thresholds);
+    // The ring, the torero, the picador where asked, the bull, the camera and
+    // the footprints, in that order.
+    void UpdateActors(bool withPicador);
+    // The cloth's clips come from its graph file under the data folder; none
+    // without one.
+    void SetTrastoClips(GCorridaTorero& torero, const char* file);
 
     std::vector<GJ4Viewport*> viewports_;
     GWindow* window_ = nullptr;

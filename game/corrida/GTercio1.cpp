@@ -6,7 +6,6 @@
 #include "engine/render/j4DeformedMesh.h"
 #include "engine/render/j4Mesh.h"
 #include "framework/GImage.h"
-#include "game/corrida/GBullBlood.h"
 #include "game/corrida/GBullFightCommon.h"
 #include "game/corrida/GBullRing.h"
 #include "game/corrida/GCorridaBull.h"
@@ -15,8 +14,6 @@
 #include "game/corrida/GLittleUI.h"
 #include "game/corrida/GPresident.h"
 #include "game/records/GPlayerSetup.h"
-#include "game/shell/GDataPath.h"
-#include "game/shell/GJ4Follower.h"
 #include "game/shell/GJ4ObjBase.h"
 #include "game/shell/GJ4Scene.h"
 #include "game/shell/GJ4Viewport.h"
@@ -60,11 +57,7 @@ GTercio1::GTercio1(std::vector<GJ4Viewport*> viewports, GWindow* window, GDataPa
                    GApplicationCommon* application, GBullFightCommon* corrida, GGameConfig* config)
     : GTercio(std::move(viewports), window, dataPath, application, corrida, config)
 {
-    constexpr float kThresholds[] = {1.0f, 1.5f, 4.0f, 5.0f, 5.5f, 16.0f, 16.5f, 29.0f, 30.0f, 35.0f, 94.0f, 95.0f};
-    std::uint32_t id = 1;
-    for (float threshold : kThresholds) {
-        AddStep(id++, threshold);
-    }
+    AddSteps({1.0f, 1.5f, 4.0f, 5.0f, 5.5f, 16.0f, 16.5f, 29.0f, 30.0f, 35.0f, 94.0f, 95.0f});
 }
 
 bool GTercio1::Start()
@@ -131,11 +124,7 @@ bool GTercio1::EquipTorero()
     if (!torero->LoadTrasto(scene ? scene->scene : nullptr, "CAPOTE", 0)) {
         return false;
     }
-    if (dataPath_ && !dataPath_->GetBase().empty()) {
-        torero->SetTrastoClipDirectory(dataPath_->MakeDataPath("Trastos\\MO_Capote_01.GRF").c_str());
-    } else {
-        torero->SetTrastoClipDirectory(nullptr);
-    }
+    SetTrastoClips(*torero, "Trastos\\MO_Capote_01.GRF");
     torero->ObserveBullEvents();
     if (!torero->Model().IsLoaded()) {
         return false;
@@ -208,24 +197,7 @@ bool GTercio1::Update()
     if (goodPicas_ >= 2) {
         RunStep(11);
     }
-    if (GBullRing* ring = corrida_->GetBullRing()) {
-        ring->Update();
-    }
-    if (GCorridaTorero* torero = corrida_->GetTorero()) {
-        torero->Model().Update();
-    }
-    if (GCorridaPicador* picador = corrida_->GetPicador()) {
-        picador->Model().Update();
-    }
-    if (GCorridaBull* bull = corrida_->GetBull()) {
-        bull->Model().Update();
-    }
-    if (GJ4Follower* camera = corrida_->GetCameraFollower()) {
-        camera->Update();
-    }
-    if (GFootPrints* prints = corrida_->GetFootPrints()) {
-        prints->Update();
-    }
+    UpdateActors(true);
     UpdateNotice();
     UpdateInfoWindow();
     return true;
@@ -333,15 +305,9 @@ bool GTercio1::UpdateInfoWindow()
         if (image == nullptr || image->GetPixels() == nullptr) {
             continue;
         }
-        GImage copy;
-        if (!copy.Create(image->GetWidth(), image->GetHeight(), image->GetBytesPerPixel(), false) ||
-            !copy.SetPixels(image->GetPixels())) {
+        if (!UploadFaded(windowShapes_[i + 1], *image, windowAlpha_)) {
             return false;
         }
-        copy.ScaleAlpha(windowAlpha_);
-        copy.BuildMipmaps();
-        UploadToShape(windowShapes_[i + 1], &copy);
-        copy.Release();
     }
     return true;
 }

@@ -1,13 +1,10 @@
 #include "game/corrida/GTercioLate.h"
 
-#include "game/corrida/GBullBlood.h"
 #include "game/corrida/GBullFightCommon.h"
 #include "game/corrida/GBullRing.h"
 #include "game/corrida/GCorridaBull.h"
 #include "game/corrida/GCorridaTorero.h"
 #include "game/corrida/GPresident.h"
-#include "game/shell/GDataPath.h"
-#include "game/shell/GJ4Follower.h"
 #include "game/shell/GJ4Viewport.h"
 
 namespace {
@@ -37,21 +34,7 @@ bool GTercioLate::Update()
     if (corrida_ == nullptr) {
         return false;
     }
-    if (GBullRing* ring = corrida_->GetBullRing()) {
-        ring->Update();
-    }
-    if (GCorridaTorero* torero = corrida_->GetTorero()) {
-        torero->Model().Update();
-    }
-    if (GCorridaBull* bull = corrida_->GetBull()) {
-        bull->Model().Update();
-    }
-    if (GJ4Follower* camera = corrida_->GetCameraFollower()) {
-        camera->Update();
-    }
-    if (GFootPrints* prints = corrida_->GetFootPrints()) {
-        prints->Update();
-    }
+    UpdateActors(false);
     UpdateNotice();
     return true;
 }
@@ -76,11 +59,7 @@ GTercio2::GTercio2(std::vector<GJ4Viewport*> viewports, GWindow* window, GDataPa
                    GApplicationCommon* application, GBullFightCommon* corrida, GGameConfig* config)
     : GTercioLate(std::move(viewports), window, dataPath, application, corrida, config)
 {
-    AddStep(1, 0.0f);
-    AddStep(2, 5.0f);
-    AddStep(3, 94.0f);
-    AddStep(4, 95.0f);
-    AddStep(5, 99.0f);
+    AddSteps({0.0f, 5.0f, 94.0f, 95.0f, 99.0f});
 }
 
 bool GTercio2::Start()
@@ -189,15 +168,7 @@ GTercio3::GTercio3(std::vector<GJ4Viewport*> viewports, GWindow* window, GDataPa
                    GApplicationCommon* application, GBullFightCommon* corrida, GGameConfig* config)
     : GTercioLate(std::move(viewports), window, dataPath, application, corrida, config)
 {
-    AddStep(1, 0.0f);
-    AddStep(2, 5.0f);
-    AddStep(3, 69.0f);
-    AddStep(4, 70.0f);
-    AddStep(5, 79.0f);
-    AddStep(6, 80.0f);
-    AddStep(7, 89.0f);
-    AddStep(8, 90.0f);
-    AddStep(9, 99.0f);
+    AddSteps({0.0f, 5.0f, 69.0f, 70.0f, 79.0f, 80.0f, 89.0f, 90.0f, 99.0f});
 }
 
 bool GTercio3::Start()
@@ -225,11 +196,7 @@ bool GTercio3::EquipTorero()
     GJ4Viewport* scene = Viewport(kSceneViewport);
     // A muleta that cannot be loaded does not stop the tercio.
     torero->LoadTrasto(scene ? scene->scene : nullptr, "MULETA", 0);
-    if (dataPath_ && !dataPath_->GetBase().empty()) {
-        torero->SetTrastoClipDirectory(dataPath_->MakeDataPath("Trastos\\MO_Muleta_01.GRF").c_str());
-    } else {
-        torero->SetTrastoClipDirectory(nullptr);
-    }
+    SetTrastoClips(*torero, "Trastos\\MO_Muleta_01.GRF");
     torero->ObserveBullEvents();
     torero->ReturnToIdle(1);
     return true;

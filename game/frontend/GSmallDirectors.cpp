@@ -22,6 +22,20 @@ bool Pressed(GWidget* widget, const std::unique_ptr<GUIButton>& button)
 
 }  // namespace
 
+bool GMenuDirector::Follow(GWidget* widget, std::int32_t screen, std::initializer_list<Route> routes)
+{
+    for (const Route& route : routes) {
+        if (Pressed(widget, route.button)) {
+            if (route.marksLastScreen) {
+                SetLastScreen(screen);
+            }
+            SendAction(route.action, route.param);
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- screen 1
 
 bool GMainMenuDirector::BuildScreen()
@@ -49,17 +63,11 @@ void GMainMenuDirector::ProcessInput(const GEvent& event)
 
 void GMainMenuDirector::OnWidgetEvent(GWidget* widget)
 {
-    const struct {
-        const std::unique_ptr<GUIButton>& button;
-        std::uint16_t screen;
-    } rows[] = {{playGame, 2}, {ranking, 3}, {options, 8}, {exit, 6}};
-    for (const auto& row : rows) {
-        if (Pressed(widget, row.button)) {
-            SetLastScreen(1);
-            SendAction(UIA_LOAD_SCREEN, row.screen);
-            return;
-        }
-    }
+    Follow(widget, 1,
+           {{playGame, UIA_LOAD_SCREEN, 2},
+            {ranking, UIA_LOAD_SCREEN, 3},
+            {options, UIA_LOAD_SCREEN, 8},
+            {exit, UIA_LOAD_SCREEN, 6}});
 }
 
 // ---------------------------------------------------------------- screen 2
@@ -132,13 +140,7 @@ void GInGameMano2ManoDirector::ProcessInput(const GEvent& event)
 
 void GInGameMano2ManoDirector::OnWidgetEvent(GWidget* widget)
 {
-    if (Pressed(widget, resume)) {
-        SetLastScreen(4);
-        SendAction(UIA_RESUME_FIGHT, 2);
-    } else if (Pressed(widget, exit)) {
-        SetLastScreen(4);
-        SendAction(UIA_LEAVE_FIGHT, 2);
-    }
+    Follow(widget, 4, {{resume, UIA_RESUME_FIGHT, 2}, {exit, UIA_LEAVE_FIGHT, 2}});
 }
 
 // ---------------------------------------------------------------- screen 5
@@ -159,15 +161,7 @@ void GInGameMenuDirector::ProcessInput(const GEvent& event)
 
 void GInGameMenuDirector::OnWidgetEvent(GWidget* widget)
 {
-    if (Pressed(widget, exit)) {
-        SetLastScreen(5);
-        SendAction(UIA_LEAVE_FIGHT);
-    } else if (Pressed(widget, resume)) {
-        SetLastScreen(5);
-        SendAction(UIA_RESUME_FIGHT);
-    } else if (Pressed(widget, restart)) {
-        SendAction(UIA_RESTART_FIGHT);
-    }
+    Follow(widget, 5, {{exit, UIA_LEAVE_FIGHT}, {resume, UIA_RESUME_FIGHT}, {restart, UIA_RESTART_FIGHT, 0, false}});
 }
 
 // ---------------------------------------------------------------- screen 6
@@ -193,13 +187,7 @@ void GExitDirector::ProcessInput(const GEvent& event)
 
 void GExitDirector::OnWidgetEvent(GWidget* widget)
 {
-    if (Pressed(widget, yes)) {
-        SetLastScreen(6);
-        SendAction(UIA_EXIT_APP);
-    } else if (Pressed(widget, no)) {
-        SetLastScreen(6);
-        SendAction(UIA_RETURN);
-    }
+    Follow(widget, 6, {{yes, UIA_EXIT_APP}, {no, UIA_RETURN}});
 }
 
 // --------------------------------------------------------------- screen 19
@@ -235,19 +223,11 @@ void GCfgSceneDirector::ProcessInput(const GEvent& event)
 
 void GCfgSceneDirector::OnWidgetEvent(GWidget* widget)
 {
-    if (Pressed(widget, start)) {
-        SetLastScreen(19);
-        SendAction(UIA_START_FIGHT);
-    } else if (Pressed(widget, bullRing)) {
-        SetLastScreen(19);
-        SendAction(UIA_LOAD_SCREEN, 20);
-    } else if (Pressed(widget, bull)) {
-        SetLastScreen(19);
-        SendAction(UIA_LOAD_SCREEN, 24);
-    } else if (Pressed(widget, back)) {
-        SetLastScreen(19);
-        SendAction(UIA_LOAD_SCREEN, 7);
-    }
+    Follow(widget, 19,
+           {{start, UIA_START_FIGHT},
+            {bullRing, UIA_LOAD_SCREEN, 20},
+            {bull, UIA_LOAD_SCREEN, 24},
+            {back, UIA_LOAD_SCREEN, 7}});
 }
 
 // --------------------------------------------------------------- screen 25
@@ -288,13 +268,11 @@ void GGameOverDirector::ProcessInput(const GEvent& event)
 
 void GGameOverDirector::OnWidgetEvent(GWidget* widget)
 {
-    if (Pressed(widget, back)) {
-        SetLastScreen(25);
-        SendAction(UIA_LEAVE_FIGHT, 1);
-    } else if (Pressed(widget, restart)) {
-        SetLastScreen(25);
-        SendAction(UIA_RESTART_FIGHT);
-    } else if (Pressed(widget, ok) && setup_ && setup_->gameMode == 4) {
+    if (Follow(widget, 25, {{back, UIA_LEAVE_FIGHT, 1}, {restart, UIA_RESTART_FIGHT}})) {
+        return;
+    }
+    // OK leaves only a mano a mano.
+    if (Pressed(widget, ok) && setup_ && setup_->gameMode == 4) {
         SendAction(UIA_LEAVE_FIGHT, 1);
     }
 }
@@ -329,8 +307,5 @@ void GNextPlayerDirector::ProcessInput(const GEvent& event)
 
 void GNextPlayerDirector::OnWidgetEvent(GWidget* widget)
 {
-    if (Pressed(widget, ok)) {
-        SetLastScreen(30);
-        SendAction(UIA_START_FIGHT);
-    }
+    Follow(widget, 30, {{ok, UIA_START_FIGHT}});
 }
