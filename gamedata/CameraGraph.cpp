@@ -38,13 +38,17 @@ bool BuildCameraGraph(DataSink& sink)
     {
         GraphKit kit(*scene);
         // The rig starts behind the ring's centre at a man's eye height and
-        // looks at it; the follower moves it from the first frame on.
+        // looks at it; the follower moves it from the first frame on. The
+        // follower turns the rig's +Z to what it follows and a camera sees
+        // along its own -Z, so the view is turned half a turn inside the rig
+        // (and the rig half a turn to face the centre).
         auto* rig = kit.Add<j4Transform>("CAMERA");
         rig->Translate = {0.0f, 1.8f, 8.0f};
+        rig->Rotate = {0.0f, 180.0f * kDegrees, 0.0f};
         auto* probe = kit.Add<j4Transform>("Camera_collision1", rig);
         probe->Translate = {0.0f, 0.0f, -0.5f};
         auto* persp = kit.Add<j4Transform>("persp", rig);
-        persp->Rotate = {-8.0f * kDegrees, 0.0f, 0.0f};
+        persp->Rotate = {-8.0f * kDegrees, 180.0f * kDegrees, 0.0f};
         auto* view = kit.Add<j4Camera>("perspShape", persp);
         SetUpCamera(*view, 60.0f, 0.1f, 400.0f);
         view->Active = true;

@@ -407,6 +407,44 @@ void GLAPIENTRY EmuDisableClientState(GLenum array)
     g_driver.DisableClientState(array);
 }
 
+void GLAPIENTRY EmuPushAttrib(GLbitfield mask)
+{
+    if (GLEmulation* e = EmulatedCombiners()) {
+        GLEmulation::SavedAttributes saved;
+        saved.mask = mask;
+        saved.activeUnit = e->activeUnit;
+        std::copy(std::begin(e->texture2D), std::end(e->texture2D), saved.texture2D);
+        std::copy(std::begin(e->textureCube), std::end(e->textureCube), saved.textureCube);
+        saved.combinersEnabled = e->combinersEnabled;
+        saved.programEnabled = e->programEnabled;
+        e->savedAttributes.push_back(saved);
+    }
+    g_driver.PushAttrib(mask);
+}
+
+void GLAPIENTRY EmuPopAttrib()
+{
+    GLEmulation* e = EmulatedCombiners();
+    if (e != nullptr && !e->savedAttributes.empty()) {
+        const GLEmulation::SavedAttributes saved = e->savedAttributes.back();
+        e->savedAttributes.pop_back();
+        // The units' switches are in both groups; the active unit in the
+        // texture group only.
+        if ((saved.mask & (GL_ENABLE_BIT | GL_TEXTURE_BIT)) != 0) {
+            std::copy(std::begin(saved.texture2D), std::end(saved.texture2D), e->texture2D);
+            std::copy(std::begin(saved.textureCube), std::end(saved.textureCube), e->textureCube);
+            e->programDirty = true;
+        }
+        if ((saved.mask & GL_TEXTURE_BIT) != 0)
+            e->activeUnit = saved.activeUnit;
+        if ((saved.mask & GL_ENABLE_BIT) != 0) {
+            e->combinersEnabled = saved.combinersEnabled;
+            e->programEnabled = saved.programEnabled;
+        }
+    }
+    g_driver.PopAttrib();
+}
+
 void GLAPIENTRY EmuActiveTexture(GLenum unit)
 {
     if (g_current != nullptr)
@@ -584,6 +622,8 @@ void InstallGLEmulation(GLApi& table)
     table.EnableClientState = EmuEnableClientState;
     table.DisableClientState = EmuDisableClientState;
     table.ActiveTextureARB = EmuActiveTexture;
+    table.PushAttrib = EmuPushAttrib;
+    table.PopAttrib = EmuPopAttrib;
     table.DrawArrays = EmuDrawArrays;
     table.DrawElements = EmuDrawElements;
     table.Begin = EmuBegin;

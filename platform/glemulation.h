@@ -50,6 +50,17 @@ public:
     int activeUnit = 0;
     bool texture2D[CombinerState::kTextureUnits] = {};
     bool textureCube[CombinerState::kTextureUnits] = {};
+    // What glPushAttrib saved of the followed state: glPopAttrib gives the
+    // driver its switches and active unit back behind the wrapped entries.
+    struct SavedAttributes {
+        GLbitfield mask = 0;
+        int activeUnit = 0;
+        bool texture2D[CombinerState::kTextureUnits] = {};
+        bool textureCube[CombinerState::kTextureUnits] = {};
+        bool combinersEnabled = false;
+        bool programEnabled = false;
+    };
+    std::vector<SavedAttributes> savedAttributes;
 
     // Vertex array range.
     bool rangeEnabled = false;

@@ -282,6 +282,15 @@ TEST_F(Contents, TheGameSceneRootHoldsTheCameraRigLightAndFog)
     }
     EXPECT_EQ(scene->GetActiveCamera(), Find(*scene, "perspShape"));
     EXPECT_EQ(static_cast<j4HierarchyBase*>(Find(*scene, "FOCO"))->GetChild(0), Find(*scene, "FOCOShape"));
+
+    // The follower turns the rig's +Z toward what it follows: the view (the
+    // camera's -Z) looks that way, 8 degrees down.
+    auto* persp = static_cast<j4Transform*>(Find(*scene, "persp"));
+    persp->UpdateLocalMatrix();
+    const float* z = &persp->TransformMatrix.m[8];
+    EXPECT_NEAR(-z[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(-z[1], -std::sin(8.0f * 0.01745329252f), 1e-3f);
+    EXPECT_NEAR(-z[2], std::cos(8.0f * 0.01745329252f), 1e-3f);
 }
 
 // The marker before each burladero mark (its first child) is dark until the

@@ -452,3 +452,34 @@ TEST_F(CombinerDraw, CombinersOnlyActWhileEnabledAndBadArgumentsChangeNothing)
 }
 
 }  // namespace
+
+// A switch changed between glPushAttrib and glPopAttrib comes back in the
+// driver: the programs must read the units as they are again (a fade drawn
+// under pushed attributes turns texturing off and leaves it to the pop).
+TEST_F(CombinerDraw, PoppedAttributesBringBackTheUnitsTheProgramsRead)
+{
+    const Programme p = BasePass(false);
+    Send(p);
+    const testkit::Rgba texel{200, 100, 50, 180};
+    const Vec primary{0.5f, 1, 1, 1};
+    const testkit::Rgba textured = Expected(p, texel, {0, 0, 0, 0}, primary);
+    ASSERT_TRUE(PixelNear(Draw(texel, {0, 0, 0, 0}, primary), textured));
+    auto redraw = [] {
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.Enable(GL_REGISTER_COMBINERS_NV);
+        gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl.Disable(GL_REGISTER_COMBINERS_NV);
+        return ReadPixel(2, 2);
+    };
+
+    gl.PushAttrib(GL_ALL_ATTRIB_BITS);
+    gl.Disable(GL_TEXTURE_2D);
+    gl.ActiveTextureARB(GL_TEXTURE1_ARB);
+    gl.PopAttrib();
+    EXPECT_TRUE(PixelNear(redraw(), textured)) << "unit 0 is textured again";
+
+    // The active unit came back to 0 too: this switch is unit 0's.
+    gl.Disable(GL_TEXTURE_2D);
+    EXPECT_TRUE(PixelNear(redraw(), Expected(p, {0, 0, 0, 0}, {0, 0, 0, 0}, primary)));
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
