@@ -134,19 +134,25 @@ j4Transform* GraphKit::Transform(const char* name, j4HierarchyBase* parent, Vect
     return Transform(name, parent, at, edits.retype == name ? !full : full);
 }
 
+j4AnimationCurve* GraphKit::Curve(const std::string& name, const std::vector<float>& times,
+                                  const std::vector<float>& values, const std::vector<float>& slopes)
+{
+    auto* curve = AddLoose<j4AnimationCurve>(name.c_str());
+    const std::size_t n = std::min({times.size(), values.size(), slopes.size()});
+    curve->SetKeyCount(static_cast<int>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+        curve->Keys.Times()[i] = times[i];
+        curve->Keys.Values()[i] = values[i];
+        curve->Keys.InSlopes()[i] = slopes[i];
+        curve->Keys.OutSlopes()[i] = slopes[i];
+    }
+    return curve;
+}
+
 j4AnimationCurve* GraphKit::FlatCurve(const std::string& name, const std::vector<float>& times,
                                       const std::vector<float>& values)
 {
-    auto* curve = AddLoose<j4AnimationCurve>(name.c_str());
-    const int n = static_cast<int>(times.size());
-    curve->SetKeyCount(n);
-    for (int i = 0; i < n; ++i) {
-        curve->Keys.Times()[i] = times[static_cast<std::size_t>(i)];
-        curve->Keys.Values()[i] = values[static_cast<std::size_t>(i)];
-        curve->Keys.InSlopes()[i] = 0.0f;
-        curve->Keys.OutSlopes()[i] = 0.0f;
-    }
-    return curve;
+    return Curve(name, times, values, std::vector<float>(times.size(), 0.0f));
 }
 
 j4AnimationCurve* GraphKit::SwingCurve(const std::string& name, float seconds, float a, float b)
@@ -157,20 +163,15 @@ j4AnimationCurve* GraphKit::SwingCurve(const std::string& name, float seconds, f
 j4AnimationCurve* GraphKit::LinearCurve(const std::string& name, const std::vector<float>& times,
                                         const std::vector<float>& values)
 {
-    auto* curve = AddLoose<j4AnimationCurve>(name.c_str());
-    const int n = static_cast<int>(times.size());
-    curve->SetKeyCount(n);
-    for (int i = 0; i < n; ++i) {
-        const auto a = static_cast<std::size_t>(i > 0 ? i - 1 : i);
-        const auto b = static_cast<std::size_t>(i + 1 < n ? i + 1 : i);
+    const std::size_t n = std::min(times.size(), values.size());
+    std::vector<float> slopes(n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t a = i > 0 ? i - 1 : i;
+        const std::size_t b = i + 1 < n ? i + 1 : i;
         const float span = times[b] - times[a];
-        const float slope = span > 0.0f ? (values[b] - values[a]) / span : 0.0f;
-        curve->Keys.Times()[i] = times[static_cast<std::size_t>(i)];
-        curve->Keys.Values()[i] = values[static_cast<std::size_t>(i)];
-        curve->Keys.InSlopes()[i] = slope;
-        curve->Keys.OutSlopes()[i] = slope;
+        slopes[i] = span > 0.0f ? (values[b] - values[a]) / span : 0.0f;
     }
-    return curve;
+    return Curve(name, times, values, slopes);
 }
 
 j4AnimationManager* GraphKit::ClipManager(const char* name, std::size_t clips,

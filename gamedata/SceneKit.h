@@ -121,6 +121,9 @@ public:
 
 private:
     void Keep(j4Base* node);
+    // A curve through the keys with the given tangent slopes.
+    j4AnimationCurve* Curve(const std::string& name, const std::vector<float>& times,
+                            const std::vector<float>& values, const std::vector<float>& slopes);
 
     j4Graph& graph_;
     std::vector<j4Base*> nodes_;  // one count each, given back at the end

@@ -298,11 +298,5 @@ void GFSMBullMoving::OnDie(const GEvent& e)
 {
     // The kill charge, as from Standing: a wandering bull near a torero who
     // asks for the kill charges him rather than stopping for good.
-    GBullEvent* event = AsBull(e);
-    if (event == nullptr) {
-        return;
-    }
-    event->killRequest = 1;
-    SwitchTo(e, context_.charge.get());
-    event->SetCode(BULL_CHARGE);
+    ChargeToKill(e);
 }

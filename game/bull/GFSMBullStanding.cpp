@@ -377,11 +377,5 @@ void GFSMBullStanding::OnCharge(const GEvent& e)
 
 void GFSMBullStanding::OnDie(const GEvent& e)
 {
-    GBullEvent* event = AsBull(e);
-    if (event == nullptr) {
-        return;
-    }
-    event->killRequest = 1;
-    SwitchTo(e, context_.charge.get());
-    event->SetCode(BULL_CHARGE);
+    ChargeToKill(e);
 }

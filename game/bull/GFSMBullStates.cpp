@@ -62,6 +62,17 @@ void GFSMBullGenericState::SwitchTo(const GEvent& event, GFSMBullGenericState* s
     ChangeBullState(context_, state);
 }
 
+void GFSMBullGenericState::ChargeToKill(const GEvent& e)
+{
+    GBullEvent* event = AsBull(e);
+    if (event == nullptr) {
+        return;
+    }
+    event->killRequest = 1;
+    SwitchTo(e, context_.charge.get());
+    event->SetCode(BULL_CHARGE);
+}
+
 void GFSMBullGenericState::SendFight(GBullEvent& event, std::uint32_t id)
 {
     if (event.fightEvent != nullptr) {

@@ -46,6 +46,9 @@ protected:
     static GBullEvent* AsBull(GEvent* event) { return event != nullptr ? AsBull(*event) : nullptr; }
     // Stores the event as the context's current one and switches.
     void SwitchTo(const GEvent& event, GFSMBullGenericState* state);
+    // The kill charge: the blackboard asks for the kill, the bull switches
+    // to the charge and the code becomes BULL_CHARGE.
+    void ChargeToKill(const GEvent& event);
     // Sends the fight event with that id through the blackboard's object.
     static void SendFight(GBullEvent& event, std::uint32_t id);
     // Takes the blackboard's fixed-move request: true when there was one

@@ -72,6 +72,9 @@ protected:
     // Adds the card to the book of the player's profile; false (the card is
     // freed) without a book.
     static bool CountCard(GPlayerSetup* player, std::unique_ptr<GScoreCard> card);
+    // GMC_PAUSE pauses and GMC_RESUME resumes the school where inSchool,
+    // else the corrida, when there is one. Always true.
+    bool PauseOrResume(std::int32_t code, bool inSchool);
 
     std::int32_t kind_;
     GJ4Renderer* renderer_ = nullptr;

@@ -79,6 +79,25 @@ bool GGameMode::CountCard(GPlayerSetup* player, std::unique_ptr<GScoreCard> card
     return book->AddCard(std::move(card));
 }
 
+bool GGameMode::PauseOrResume(std::int32_t code, bool inSchool)
+{
+    const bool pause = code == GMC_PAUSE;
+    if (inSchool && school_) {
+        if (pause) {
+            school_->Pause();
+        } else {
+            school_->Resume();
+        }
+    } else if (!inSchool && bullFight_) {
+        if (pause) {
+            bullFight_->Pause();
+        } else {
+            bullFight_->Resume();
+        }
+    }
+    return true;
+}
+
 // ---- GGameInterNational ------------------------------------------------------
 
 GGameInterNational::GGameInterNational() : GGameMode(GM_INTERNATIONAL) {}
@@ -102,15 +121,8 @@ bool GGameInterNational::Command(std::int32_t code)
     case GMC_START:
         return StartCorrida(player_.get());
     case GMC_RESUME:
-        if (bullFight_) {
-            bullFight_->Resume();
-        }
-        return true;
     case GMC_PAUSE:
-        if (bullFight_) {
-            bullFight_->Pause();
-        }
-        return true;
+        return PauseOrResume(code, false);
     case GMC_FINISH:
         if (bullFight_) {
             if (player_ && bullFight_->GetScoreCard()) {
@@ -196,15 +208,8 @@ bool GGameOne2One::Command(std::int32_t code)
         }
         return StartCorrida(players_[current_].get());
     case GMC_RESUME:
-        if (bullFight_) {
-            bullFight_->Resume();
-        }
-        return true;
     case GMC_PAUSE:
-        if (bullFight_) {
-            bullFight_->Pause();
-        }
-        return true;
+        return PauseOrResume(code, false);
     case GMC_FINISH: {
         if (!bullFight_) {
             return true;
@@ -288,15 +293,8 @@ bool GGameSchool::Command(std::int32_t code)
     case GMC_START:
         return StartSchool(player_.get());
     case GMC_RESUME:
-        if (school_) {
-            school_->Resume();
-        }
-        return true;
     case GMC_PAUSE:
-        if (school_) {
-            school_->Pause();
-        }
-        return true;
+        return PauseOrResume(code, true);
     case GMC_FINISH:
         if (school_) {
             school_->Stop();

@@ -80,23 +80,8 @@ bool GGameRoadTriumph::Command(std::int32_t code)
     case GMC_START:
         return CommandStart();
     case GMC_RESUME:
-        if (schoolStep_) {
-            if (school_) {
-                school_->Resume();
-            }
-        } else if (bullFight_) {
-            bullFight_->Resume();
-        }
-        return true;
     case GMC_PAUSE:
-        if (schoolStep_) {
-            if (school_) {
-                school_->Pause();
-            }
-        } else if (bullFight_) {
-            bullFight_->Pause();
-        }
-        return true;
+        return PauseOrResume(code, schoolStep_);
     case GMC_FINISH:
         return schoolStep_ ? FinishSchoolStep() : FinishCorridaStep();
     default:
