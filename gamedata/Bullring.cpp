@@ -160,22 +160,50 @@ void RingBuilder::Build()
     kit_.Quad("SandShape", sand, -kSandHalfSize, -kSandHalfSize, kSandHalfSize, kSandHalfSize, 0, {0, 0}, {1, 1},
               Shader("Sand", {196, 150, 96}, 0));
 
-    // The stands: the people on four textures of ten columns each.
+    // The stands: the people on four textures of ten columns each, one
+    // texture to each quarter of the stand (each quarter an index list with
+    // its own shader), so that every picture the audience uploads shows.
     auto* stands = Place("People_1", nullptr, {0, 2.5f, -radius - 4.0f});
     {
-        auto* shader = kit_.AddLoose<j4Shader>("People_sh");
-        shader->RefractionIndex = 0.0f;
-        shader->Color = {1, 1, 1, 1};
+        auto* people = kit_.Add<j4Mesh>("People_1Shape", stands);
+        people->Allocate(16, 1);
+        Vector3D corners[16];
+        Vector2D uvs[16];
+        for (int t = 0; t < 4; ++t) {
+            const float x0 = -radius + radius * 0.5f * static_cast<float>(t);
+            const float x1 = x0 + radius * 0.5f;
+            const Vector3D quad[4] = {{x0, 0, 0}, {x1, 0, 0}, {x0, 4.0f, 0}, {x1, 4.0f, 0}};
+            const Vector2D quadUvs[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+            for (int v = 0; v < 4; ++v) {
+                corners[4 * t + v] = quad[v];
+                uvs[4 * t + v] = quadUvs[v];
+            }
+        }
+        people->SetVertexPositions(corners, 16);
+        people->SetTextureCoords(uvs, 0, 16);
+        for (int v = 0; v < 16; ++v) {
+            people->Normals[v] = {0, 0, 1};
+            people->Colors[v] = {1, 1, 1, 1};
+        }
+        people->ComputeBounds();
+        people->SetIndexListCount(4);
         for (int t = 0; t < 4; ++t) {
             const Colour stone{static_cast<std::uint8_t>(140 + 5 * t), 130, 110};
             char name[32];
             std::snprintf(name, sizeof name, "People_tex%d", t);
             j4Texture* texture = kit_.Texture(name, kPeopleTextureWidth, kPeopleTextureHeight,
                                               Flat(kPeopleTextureWidth, kPeopleTextureHeight, stone));
-            // The first is the surface; the others ride along as further maps.
-            shader->TextureMaps[t == 0 ? j4Shader::BaseMap : 10 + t].Texture.Assign(texture);
+            std::snprintf(name, sizeof name, t == 0 ? "People_sh" : "People_sh%d", t);
+            auto* shader = kit_.AddLoose<j4Shader>(name);
+            shader->RefractionIndex = 0.0f;
+            shader->Color = {1, 1, 1, 1};
+            shader->TextureMaps[j4Shader::BaseMap].Texture.Assign(texture);
+            const std::uint32_t first = static_cast<std::uint32_t>(4 * t);
+            const std::uint32_t triangles[6] = {first, first + 1, first + 2, first + 2, first + 1, first + 3};
+            people->AllocateIndexList(6, t);
+            people->SetIndexList(triangles, t, 6);
+            people->Shaders[static_cast<std::size_t>(t)].Assign(shader);
         }
-        kit_.Quad("People_1Shape", stands, -radius, 0, radius, 4.0f, 0, {0, 0}, {4, 1}, shader);
     }
 
     auto* box = Place("Presidente", nullptr, {6.0f, 5.0f, -radius - 3.5f});

@@ -18,19 +18,31 @@
 
 namespace {
 
-// The texture of the stage-th stage in use of the mesh's first shader.
+// The texture of the stage-th stage in use of the mesh's shaders: the
+// stages of its first shader, then those of each further shader of its
+// index lists not met before (a shape drawn in parts, such as the stands,
+// holds one texture in each part's shader).
 j4Texture* StageTexture(j4Mesh* mesh, std::int32_t stage)
 {
-    j4Shader* shader = mesh ? mesh->GetShader(0) : nullptr;
-    if (shader == nullptr || stage < 0) {
+    if (mesh == nullptr || stage < 0) {
         return nullptr;
     }
     std::int32_t index = 0;
-    for (std::int32_t p = 0; p < shader->nRenderPasses && p < j4Shader::kMaxPasses; ++p) {
-        for (std::int32_t s = 0; s < shader->nBlendStages[p] && s < j4Shader::kStages; ++s, ++index) {
-            if (index == stage) {
-                j4Base* node = shader->pTexture[p][s].Get();
-                return node && node->IsA(j4TypeTexture) ? static_cast<j4Texture*>(node) : nullptr;
+    for (std::int32_t list = 0; list < mesh->NumberIndexLists; ++list) {
+        j4Shader* shader = mesh->GetShader(list);
+        bool met = false;
+        for (std::int32_t earlier = 0; earlier < list && !met; ++earlier) {
+            met = mesh->GetShader(earlier) == shader;
+        }
+        if (shader == nullptr || met) {
+            continue;
+        }
+        for (std::int32_t p = 0; p < shader->nRenderPasses && p < j4Shader::kMaxPasses; ++p) {
+            for (std::int32_t s = 0; s < shader->nBlendStages[p] && s < j4Shader::kStages; ++s, ++index) {
+                if (index == stage) {
+                    j4Base* node = shader->pTexture[p][s].Get();
+                    return node && node->IsA(j4TypeTexture) ? static_cast<j4Texture*>(node) : nullptr;
+                }
             }
         }
     }

@@ -17,6 +17,7 @@
 #include "game/corrida/GBurladero.h"
 #include "game/corrida/GPresident.h"
 #include "game/records/GBullRingNames.h"
+#include "game/shell/GJ4AnimatedTexture.h"
 #include "game/shell/GJ4ShadowSceneGraph.h"
 #include "game/shell/GJ4Texture.h"
 #include "CorridaFixture.h"
@@ -91,6 +92,23 @@ TEST_F(BullRingTest, LoadBindsTheRingAndItsPeople)
     // Without one of the four set-up references the ring is not loaded.
     ring.SetCameraObject(nullptr);
     EXPECT_FALSE(ring.IsLoaded());
+    EXPECT_TRUE(ring.Unload(true));
+}
+
+// The stands carry four textures of ten groups each: a group of every one
+// of them shows its picture in its own texture.
+TEST_F(BullRingTest, EveryStandTextureTakesItsGroupsPictures)
+{
+    GBullRing ring;
+    ASSERT_TRUE(LoadRing(ring)) << world.quiet.Text();
+    GAudience* audience = ring.GetAudience();
+    ASSERT_NE(audience, nullptr);
+    for (int t = 0; t < 4; ++t) {
+        GJ4AnimatedTexture* still = audience->Group(10 * t).sets.front()->At(0);
+        ASSERT_NE(still, nullptr) << t;
+        EXPECT_EQ(still->stage, t);
+        EXPECT_TRUE(still->ShowFrame(0)) << "texture " << t;
+    }
     EXPECT_TRUE(ring.Unload(true));
 }
 
