@@ -494,8 +494,9 @@ struct Player {
 // the bull and walks up to it, cites it from a few metres (with the
 // banderillas from further off), gives a pase when it comes close (PAGE_DOWN
 // then D, a Veronica to the right) and late in the third tercio goes in for
-// the kill (HOME then D). While the picador is in the ring the same keys
-// drive him: he turns to the bull, cites it and pushes the lance.
+// the kill (HOME then D); when a walk did not move him he side-steps. While
+// the picador is in the ring the same keys drive him: he turns to the bull,
+// cites it and pushes the lance.
 class Fighter {
 public:
     explicit Fighter(plat::FakeInput* input) : input_(input) {}
@@ -530,16 +531,25 @@ public:
         if (fight->GetControlledActor() != 1)
             return;
         j4Transform* torero = fight->GetTorero()->GetMainObject()->GetNode();
-        const float toBull = Distance(Position(torero), bull);
+        const Vector3D here = Position(torero);
+        const float toBull = Distance(here, bull);
         const float angle = AngleTo(torero, bull);
         const float citeFrom = state == corrida::kStateTercio2 ? 15.0f : 10.0f;
-        if (toBull < 4.0f) {
+        const bool stuck = walked_ && Distance(here, walkedFrom_) < 0.3f;
+        walked_ = false;
+        if (stuck) {
+            // Walled in (behind a burladero, against the boards): side steps
+            // (PAGE_UP) out.
+            Queue({{{plat::dik::PRIOR}, 120}}, 0);
+        } else if (toBull < 4.0f) {
             const bool kill = state == corrida::kStateTercio3 && fight->GetClock().GetPercent(3) > 40.0f;
             Queue({{{kill ? plat::dik::HOME : plat::dik::NEXT}, 4}, {{plat::dik::D}, 10}}, 30);
         } else if (std::fabs(angle) > 0.35f) {
             Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 0);
         } else if (toBull > citeFrom) {
             Queue({{{plat::dik::HOME}, 20}}, 0);
+            walked_ = true;
+            walkedFrom_ = here;
         } else {
             Queue({{{plat::dik::SPACE}, 20}}, 40);
         }
@@ -606,6 +616,8 @@ private:
     std::deque<Keys> queue_;
     int held_ = 0;
     int rest_ = 0;
+    bool walked_ = false;  // the last keys walked the torero from walkedFrom_
+    Vector3D walkedFrom_;
 };
 
 const std::string kOk = "BTN_OK\xC7" "LOAD_002";
