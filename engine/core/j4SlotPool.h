@@ -7,8 +7,8 @@
 //
 // Each thread keeps its own free slots (a record freed on another thread
 // than made it stays there); a thread that ends hands its free slots to the
-// next thread that runs out. Blocks stay with the program: the pool holds at
-// most what was once live at the same time.
+// next thread that runs out. Blocks are never given back: a freed graph's
+// records wait for the next graph instead of returning to the system.
 #include <cstddef>
 #include <mutex>
 #include <new>
