@@ -246,7 +246,10 @@ void j4Base::SetName(const char* text)
 bool j4Base::Read(j4GraphReader* reader)
 {
     std::uint32_t id = 0;
-    char name[1024] = {};
+    // Read per node: only the end mark is cleared, for a reader that finds
+    // no text at all.
+    char name[1024];
+    name[0] = '\0';
     reader->Read("NodeID", &id, 1);
     if (!reader->ReadText("NodeName", name, sizeof name)) {
         name[0] = '\0';

@@ -65,6 +65,7 @@ void j4BinaryGraphReader::Attach(j4FileStream* file)
         file_->Release();
     }
     file_ = file;
+    disk_ = nullptr;
 }
 
 bool j4BinaryGraphReader::Open(const char* path, const char*)
@@ -72,6 +73,7 @@ bool j4BinaryGraphReader::Open(const char* path, const char*)
     auto* file = new j4File;
     const bool opened = file->Open(path, j4File::ModeRead);
     Attach(opened ? file : nullptr);
+    disk_ = opened ? file : nullptr;
     file->Release();
     SetFileName(opened ? path : nullptr);
     return opened;
@@ -93,7 +95,12 @@ bool j4BinaryGraphReader::ReadRaw(void* data, std::size_t size, int count)
     if (!file_ || !ByteCount(size, count, bytes)) {
         return false;
     }
-    return bytes == 0 || file_->Read(data, bytes) == bytes;
+    return bytes == 0 || Take(data, bytes) == bytes;
+}
+
+std::size_t j4BinaryGraphReader::Take(void* data, std::size_t bytes)
+{
+    return disk_ ? disk_->ReadBuffered(data, bytes) : file_->Read(data, bytes);
 }
 
 bool j4BinaryGraphReader::ReadString(std::string& text)
@@ -113,7 +120,7 @@ bool j4BinaryGraphReader::ReadString(std::string& text)
         const std::size_t start = text.size();
         const std::size_t chunk = std::min<std::size_t>(kChunk, length - start);
         text.resize(start + chunk);
-        if (file_->Read(text.data() + start, chunk) != chunk) {
+        if (Take(text.data() + start, chunk) != chunk) {
             return false;
         }
     }

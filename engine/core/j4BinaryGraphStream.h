@@ -9,6 +9,7 @@
 
 #include "engine/core/j4GraphStream.h"
 
+class j4File;
 class j4FileStream;
 
 class j4BinaryGraphReader : public j4GraphReader {
@@ -55,10 +56,13 @@ protected:
 private:
     // count values of size bytes each, in one transfer.
     bool ReadRaw(void* data, std::size_t size, int count);
+    // Up to bytes bytes from the file; how many came.
+    std::size_t Take(void* data, std::size_t bytes);
     // A length and the characters; false for a length the file cannot hold.
     bool ReadString(std::string& text);
 
     j4FileStream* file_ = nullptr;
+    j4File* disk_ = nullptr;  // file_ when it is a disk file Open made
     std::string text_;  // the last text read, kept for its room
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/j4NodeRef.h"
+#include "engine/core/j4SlotPool.h"
 
 class j4Connection {
 public:
@@ -14,6 +15,9 @@ public:
     ~j4Connection();
     j4Connection(const j4Connection&) = delete;
     j4Connection& operator=(const j4Connection&) = delete;
+
+    // Graphs make a record or two per node they read.
+    J4_POOLED_CLASS(j4Connection)
 
     // The node whose attribute is read (a node id until resolved).
     j4NodeRef Source;

@@ -6,6 +6,7 @@
 // when it is closed after every write succeeded, so a failed or interrupted
 // write never destroys the previous file.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,18 @@ public:
     bool Open(const char* path, int mode);
 
     std::size_t Read(void* buffer, std::size_t n) override;
+    // Read, with the common case (the bytes wait in the read-ahead) inline:
+    // a graph reader takes its values a few bytes at a time.
+    std::size_t ReadBuffered(void* buffer, std::size_t n)
+    {
+        if (n != 0 && n <= aheadEnd_ - ahead_) {
+            std::memcpy(buffer, buffer_.get() + ahead_, n);
+            ahead_ += n;
+            readPosition_ += static_cast<std::int64_t>(n);
+            return n;
+        }
+        return Read(buffer, n);
+    }
     std::size_t Write(const void* buffer, std::size_t n) override;
     bool Seek(std::int64_t offset, int origin) override;
     int GetState() override;

@@ -11,6 +11,15 @@
 #include <type_traits>
 #include <utility>
 
+// Starts bringing the line at address into the cache. The empty asm keeps
+// the compiler from dropping the prefetch as an effect-free statement, which
+// GCC does with addresses it computes from loads.
+inline void j4Prefetch(const void* address)
+{
+    asm volatile("" : "+r"(address));
+    __builtin_prefetch(address);
+}
+
 template <typename Key, typename Value>
 class j4FlatTable {
     static_assert(std::is_integral_v<Key> || std::is_pointer_v<Key>, "keys are ids or pointers");
@@ -43,7 +52,7 @@ public:
     void Prefetch(Key key) const
     {
         if (capacity_ != 0) {
-            __builtin_prefetch(&slots_[Home(key)]);
+            j4Prefetch(&slots_[Home(key)]);
         }
     }
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <unordered_set>
 
 #include "engine/core/j4BinaryGraphStream.h"
@@ -80,6 +79,41 @@ private:
     Entry entries_[kEntries];
     std::size_t count_ = 0;
     std::size_t last_ = 0;
+};
+
+// The records of a graph file's links or connections on their way: each is
+// looked up two records after it was read, so that its index slots (asked
+// for when it was read) and then its nodes (asked for one record later) are
+// in the cache by then. The look-ups keep the records' order.
+template <typename Record>
+class LookupPipe {
+public:
+    // Takes the record just read and looks up the one two records back;
+    // returns the record whose nodes are to be fetched next, if any.
+    template <typename Step>
+    const Record* Push(const Record& record, Step&& step)
+    {
+        if (count_ == 2) {
+            step(records_[0]);
+            records_[0] = records_[1];
+            --count_;
+        }
+        records_[count_++] = record;
+        return count_ == 2 ? &records_[0] : nullptr;
+    }
+    // Looks up the records still waiting.
+    template <typename Step>
+    void Flush(Step&& step)
+    {
+        for (int i = 0; i < count_; ++i) {
+            step(records_[i]);
+        }
+        count_ = 0;
+    }
+
+private:
+    Record records_[2];
+    int count_ = 0;
 };
 
 // The fewest bytes a record of each kind takes in the binary form, to bound
@@ -227,6 +261,16 @@ bool j4Graph::AddNode(j4Base* node)
     ++nodeCount_;
     IndexNode(node);
     return true;
+}
+
+void j4Graph::PrefetchNode(std::uint32_t id) const
+{
+    if (const IdEntry* entry = byId_.Find(id); entry && entry->newest) {
+        // The lines FindNode checks and Connect and AddChild read first.
+        const char* node = reinterpret_cast<const char*>(entry->newest);
+        j4Prefetch(node);
+        j4Prefetch(node + 64);
+    }
 }
 
 j4Base* j4Graph::FindNode(std::uint32_t id)
@@ -610,7 +654,8 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
         return false;
     }
     for (std::int32_t i = 0; i < count; ++i) {
-        char type[kGraphFileNameMax + 1] = {};
+        char type[kGraphFileNameMax + 1];
+        type[0] = '\0';
         if (!reader->BeginSection("BASE_ATTRIBUTES") || !reader->ReadText("NodeType", type, sizeof type)) {
             plat::DebugPrintf("j4Graph: %s: node record %d of %d cannot be read\n", file, i, count);
             return false;
@@ -641,8 +686,8 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
         plat::DebugPrintf("j4Graph: %s has no readable link count\n", file);
         return false;
     }
-    // Each record's nodes are looked up while the next record is read, so
-    // that the index's slots are on their way into the cache meanwhile.
+    // Each record's nodes are looked up two records later: its index slots
+    // and then its nodes are on their way into the cache meanwhile.
     struct Link {
         std::uint32_t parent = 0, child = 0;
     };
@@ -658,28 +703,24 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
         }
         static_cast<j4HierarchyBase*>(parent)->AddChild(static_cast<j4HierarchyBase*>(child));
     };
-    std::optional<Link> pendingLink;
+    LookupPipe<Link> links;
     for (std::int32_t i = 0; i < count; ++i) {
         j4NodeRef parentRef;
         j4NodeRef childRef;
         if (!reader->Read("Parent", &parentRef, 1) || !reader->Read("Child", &childRef, 1)) {
-            if (pendingLink) {
-                hang(*pendingLink);
-            }
+            links.Flush(hang);
             plat::DebugPrintf("j4Graph: %s: link %d of %d cannot be read\n", file, i, count);
             return false;
         }
         const Link link{parentRef.GetID(), childRef.GetID()};
         byId_.Prefetch(link.parent);
         byId_.Prefetch(link.child);
-        if (pendingLink) {
-            hang(*pendingLink);
+        if (const Link* nodesDue = links.Push(link, hang)) {
+            PrefetchNode(nodesDue->parent);
+            PrefetchNode(nodesDue->child);
         }
-        pendingLink = link;
     }
-    if (pendingLink) {
-        hang(*pendingLink);
-    }
+    links.Flush(hang);
 
     if (!reader->ReadCount("CONNECTIONS", &count, kConnectionBytes)) {
         plat::DebugPrintf("j4Graph: %s has no readable connection count\n", file);
@@ -699,7 +740,7 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
             output->Connect(input, r.inputAttribute, r.outputAttribute, r.inputIndex, r.outputIndex, r.factor);
         }
     };
-    std::optional<Record> pendingRecord;
+    LookupPipe<Record> records;
     for (std::int32_t i = 0; i < count; ++i) {
         j4NodeRef inputRef;
         j4NodeRef outputRef;
@@ -713,9 +754,7 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
                           reader->ReadEnum("AttributeType", &type, j4AttributeTypeNames, 1) &&
                           reader->Read("ConversionFactor", &r.factor, 1);
         if (!read) {
-            if (pendingRecord) {
-                connect(*pendingRecord);
-            }
+            records.Flush(connect);
             plat::DebugPrintf("j4Graph: %s: connection %d of %d cannot be read\n", file, i, count);
             return false;
         }
@@ -723,14 +762,12 @@ bool j4Graph::ReadGraph(j4GraphReader* reader, std::uint32_t flags)
         r.output = outputRef.GetID();
         byId_.Prefetch(r.input);
         byId_.Prefetch(r.output);
-        if (pendingRecord) {
-            connect(*pendingRecord);
+        if (const Record* nodesDue = records.Push(r, connect)) {
+            PrefetchNode(nodesDue->input);
+            PrefetchNode(nodesDue->output);
         }
-        pendingRecord = r;
     }
-    if (pendingRecord) {
-        connect(*pendingRecord);
-    }
+    records.Flush(connect);
 
     connecting.Restore();
     {

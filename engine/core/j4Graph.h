@@ -134,6 +134,9 @@ private:
     // Copies N's subtree (nested graphs shared) under parent.
     void CopySubtree(j4HierarchyBase* node, j4HierarchyBase* parent, j4Graph* target);
     void IndexNode(j4Base* node);
+    // Starts bringing the node filed under id into the cache, for FindNode
+    // soon after (the id's slot should be in the cache already).
+    void PrefetchNode(std::uint32_t id) const;
     // The id node was filed under by this graph's index, or null.
     const std::uint32_t* FiledId(const j4Base* node) const;
     void ForgetFiling(j4Base* node);

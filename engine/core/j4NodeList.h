@@ -4,6 +4,7 @@
 // Each entry holds one count on its node.
 #include "engine/core/j4FlatTable.h"
 #include "engine/core/j4NodeRef.h"
+#include "engine/core/j4SlotPool.h"
 
 class j4NodeListEntry {
 public:
@@ -17,6 +18,9 @@ public:
     // Joins the neighbours, clears the links and releases the node; the
     // entry can then be deleted alone.
     void Unlink();
+
+    // Graphs make and drop entries by the hundred thousand.
+    J4_POOLED_CLASS(j4NodeListEntry)
 
     j4NodeListEntry* next = nullptr;
     j4NodeListEntry* previous = nullptr;

@@ -2,6 +2,7 @@
 // files met while graphs are written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "engine/core/j4GraphFileList.h"
 #include "engine/core/j4GraphStream.h"
 #include "engine/core/j4MD4Hasher.h"
+#include "engine/core/j4NodeList.h"
 #include "engine/core/j4ZipFile.h"
 #include "testkit/DebugCapture.h"
 #include "testkit/GraphBuilder.h"
@@ -153,7 +155,8 @@ TEST(j4GraphFileTest, ABinaryGraphCutShortAnywhereFailsToRead)
     testkit::TempDir dir;
     // Transforms, curves with their keys, hierarchy links and connections:
     // a cut falls inside each kind of record.
-    testkit::Counted<j4Graph> scene = testkit::BuildAnimatedScene(2);
+    constexpr int kTransforms = 3;
+    testkit::Counted<j4Graph> scene = testkit::BuildAnimatedScene(kTransforms);
     const std::string whole = dir.File("whole.znb");
     ASSERT_TRUE(testkit::SaveGraph(*scene, whole));
     const std::string bytes = testkit::ReadBytes(whole);
@@ -161,7 +164,18 @@ TEST(j4GraphFileTest, ABinaryGraphCutShortAnywhereFailsToRead)
     const std::string expected = testkit::GraphAsText(*testkit::LoadGraph(whole));
     ASSERT_FALSE(expected.empty());
 
+    // The file ends with the links (8 bytes each: no parent, the transform),
+    // the connection count and the connections (32 bytes each). A count the
+    // rest of the file cannot hold reads no record of its kind.
+    const std::size_t connectionsAt = bytes.size() - 2 * kTransforms * 32;
     const std::string cut = dir.File("cut.znb");
+    auto connectionCount = [](j4Graph& graph) {
+        std::int32_t n = 0;
+        for (j4NodeListEntry* e = graph.GetNodeList(); e; e = e->next) {
+            n += e->node.Get()->GetConnectionCount();
+        }
+        return n;
+    };
     for (std::size_t length = 0; length < bytes.size(); ++length) {
         dir.Write("cut.znb", bytes.substr(0, length));
         std::unique_ptr<j4GraphReader> reader(OpenGraphReader(cut.c_str(), nullptr));
@@ -169,6 +183,23 @@ TEST(j4GraphFileTest, ABinaryGraphCutShortAnywhereFailsToRead)
         testkit::Counted<j4Graph> graph = testkit::NewNode<j4Graph>();
         EXPECT_FALSE(graph->ReadGraph(reader.get(), 0)) << "cut at " << length;
         EXPECT_LE(reader->Tell(), static_cast<std::int64_t>(length));
+        EXPECT_EQ(graph->GetChildCount(), length >= connectionsAt - 4 ? kTransforms : 0) << "cut at " << length;
+        EXPECT_EQ(connectionCount(*graph), 0) << "cut at " << length;
+    }
+
+    // A record that fails inside the list (its attribute type has no name)
+    // stops the read; the records before it are still connected, however
+    // many of them wait for their look-ups then.
+    for (int bad = 0; bad < 2 * kTransforms; ++bad) {
+        std::string broken = bytes;
+        const std::size_t type = connectionsAt + static_cast<std::size_t>(bad) * 32 + 24;
+        broken[type] = '\x7f';
+        dir.Write("cut.znb", broken);
+        std::unique_ptr<j4GraphReader> reader(OpenGraphReader(cut.c_str(), nullptr));
+        ASSERT_TRUE(reader);
+        testkit::Counted<j4Graph> graph = testkit::NewNode<j4Graph>();
+        EXPECT_FALSE(graph->ReadGraph(reader.get(), 0)) << "bad record " << bad;
+        EXPECT_EQ(connectionCount(*graph), bad) << "bad record " << bad;
     }
 
     // The archive's entry reads to its exact end.
