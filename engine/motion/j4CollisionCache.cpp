@@ -205,6 +205,10 @@ bool j4CollisionCache::CheckPair(j4RBGeometry& g1, j4RBGeometry& g2)
                 }
                 pair->PairState = Penetration;
                 pair->PenetratingFace = j;
+                // Back to half the contact depth along the segment: the
+                // vertex still touches, so the pair keeps its contact and the
+                // push does not open a gap for the body to fall through.
+                pair->PenetrationPush = -d2 - 0.5f * kContactDepth * (d1 - d2) / length;
                 return true;
             }
             if (trace_) {
@@ -268,12 +272,16 @@ void j4CollisionCache::BuildContacts(std::vector<j4RBConstraintForce*>& contacts
 
 void j4CollisionCache::FixPenetration()
 {
-    const float push = Tolerance * 0.5f;
     for (const auto& pair : pairs_) {
         if (pair->PairState != Penetration) {
             continue;
         }
         const Vector3D n = pair->First->WorldNormals[static_cast<std::size_t>(pair->PenetratingFace)];
+        // A fixed push larger than the penetration leaves a gap the bodies
+        // fall across again, and in a stack it drives the pushed box deep
+        // into its other neighbour: each push only undoes the depth found (a
+        // deeper penetration takes several).
+        const float push = std::clamp(pair->PenetrationPush, kContactDepth * 0.01f, Tolerance * 0.5f);
         j4RBBody& first = *pair->First->Body;
         j4RBBody& second = *pair->Second->Body;
         // Two simulated bodies share the push by their inverse masses:

@@ -70,6 +70,9 @@ struct j4CollisionPair {
     };
 
     int PenetratingFace = -1;  // of First, in state 3
+    // How far along the penetrated face's normal the bodies must part to
+    // bring the penetrating vertex back within the contact depth (state 3).
+    float PenetrationPush = 0.0f;
     j4RBGeometry* First = nullptr;   // the faces tested
     j4RBGeometry* Second = nullptr;  // the vertices tested
     std::vector<Contact> Contacts;
@@ -115,8 +118,9 @@ public:
     // in contact. The elements stay valid until the next call or Reset.
     void BuildContacts(std::vector<j4RBConstraintForce*>& contacts);
     // Pushes the bodies of each penetrating pair apart along the penetrated
-    // face's normal by half the tolerance: a kinematic body stays, two
-    // simulated bodies share the push by their inverse masses.
+    // face's normal, just far enough that the vertex found touches the face
+    // again, and never further than half the tolerance: a kinematic body
+    // stays, two simulated bodies share the push by their inverse masses.
     void FixPenetration();
 
     // The record of two geometries in either order, or null.
@@ -128,7 +132,7 @@ public:
     void SetTrace(bool on) { trace_ = on; }
     bool Trace() const { return trace_; }
 
-    // A penetrating body is pushed out by half of it.
+    // A penetrating body is pushed out by at most half of it.
     float Tolerance = 0.05f;
 
 private:

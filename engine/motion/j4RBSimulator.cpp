@@ -158,15 +158,20 @@ void j4RBSimulator::Step(float t, float dt)
                 break;
             }
         }
+        collisionCache_.BuildContacts(contacts_);
         if (r == j4CollisionCache::CollidingContact) {
             if (trace_) {
                 plat::DebugOutput("Impact stage\n");
             }
-            collisionCache_.BuildContacts(contacts_);
             ImpactStage();
             AfterImpact();
-        } else {
-            collisionCache_.BuildContacts(contacts_);
+        } else if (pushes > 0 && r == j4CollisionCache::RestingContact) {
+            // Pushed out of a penetration, the bodies would still approach
+            // and sink straight back in (below the impact speed a contact
+            // only holds its approach steady): an impact stops them at every
+            // contact at once.
+            ImpactStage();
+            AfterImpact();
         }
         const float next = remaining - h;
         if (!(next < remaining)) {

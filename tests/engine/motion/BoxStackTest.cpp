@@ -9,6 +9,8 @@
 
 #include "engine/core/j4MD4Hasher.h"
 #include "engine/motion/j4RBSimulator.h"
+#include "engine/motion/j4RBsolver.h"
+#include "platform/debug.h"
 #include "testkit/MotionRig.h"
 #include "testkit/RigidBodyScenes.h"
 #include "testkit/TempDir.h"
@@ -93,6 +95,64 @@ TEST(BoxStack, SettlesUprightFromTextAndBinaryFilesAlike)
         ASSERT_EQ(runs[0][i].y, runs[1][i].y) << i;
         ASSERT_EQ(runs[0][i].z, runs[1][i].z) << i;
     }
+}
+
+// Stacks of every height come to rest on the floor within a few seconds: the
+// penetrations that a tall stack's contacts pick up are pushed out without
+// kicking boxes up the stack, so none flies off and the step is not halved
+// without end. A stack of ten still twitches now and then (a push out of a
+// penetration that runs through the stack) but no longer comes apart.
+TEST(BoxStack, StacksOfEveryHeightComeToRest)
+{
+    struct Case {
+        int boxes;
+        float speed;                  // the fastest any box may still move
+        float moved;                  // in the last second
+        std::int64_t maxDerivatives;  // over the whole run
+    };
+    const Case cases[] = {{1, 0.05f, 0.01f, 20000},
+                          {3, 0.05f, 0.01f, 20000},
+                          {5, 0.05f, 0.01f, 30000},
+                          {10, 0.5f, 0.02f, 100000}};
+    plat::SetDebugSink([](std::string_view) {});  // the solver's notes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boxes);
+        testkit::BoxStack stack;
+        stack.boxes = c.boxes;
+        Counted<j4Graph> graph = testkit::BuildBoxStack(stack);
+        ASSERT_TRUE(graph);
+        auto* solver = static_cast<j4RBsolver*>(graph->FindNode(NameToID("stackSolver")));
+        ASSERT_TRUE(solver);
+        std::vector<j4RBBody*> bodies;
+        for (int i = 0; i < c.boxes; ++i) {
+            j4RBtransform* box = Box(*graph, i);
+            ASSERT_TRUE(box && box->Body) << i;
+            bodies.push_back(box->Body.get());
+        }
+        // Four seconds to land and settle (a tall stack that does not settle
+        // comes apart by then), then one more in which nothing may move.
+        std::vector<Vector3D> settled;
+        for (int frame = 0; frame <= 300; ++frame) {
+            testkit::EvaluateFrame(*graph, static_cast<float>(frame) / 60.0f);
+            if (frame == 240) {
+                for (const j4RBBody* body : bodies) {
+                    settled.push_back(body->Position);
+                }
+            }
+        }
+        for (int i = 0; i < c.boxes; ++i) {
+            SCOPED_TRACE(i);
+            const j4RBBody& body = *bodies[static_cast<std::size_t>(i)];
+            EXPECT_TRUE(Finite(body.Position) && Finite(body.Velocity));
+            EXPECT_LT(Vector3D::Length(body.Position - settled[static_cast<std::size_t>(i)]), c.moved);
+            EXPECT_LT(Vector3D::Length(body.Velocity), c.speed);
+            // On the box below, as high as the boxes under it.
+            EXPECT_NEAR(body.Position.y, 0.5f + static_cast<float>(i), 0.01f * static_cast<float>(i + 1));
+            EXPECT_GT(body.Rotation.m[4], 0.999f);
+        }
+        EXPECT_LT(solver->GetSimulator()->DerivativeCalls(), c.maxDerivatives);
+    }
+    plat::SetDebugSink({});
 }
 
 }  // namespace
