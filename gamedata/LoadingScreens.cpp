@@ -3,6 +3,7 @@
 // with the progress bars and the caption.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,9 @@ bool WriteProgress(DataSink& sink)
         graph->RebuildLists();
     }
     const std::string path = sink.Prepare(file);
+    // SaveGraph adds to an archive that exists: a run over old data rewrites.
+    std::error_code error;
+    std::filesystem::remove(path, error);
     const bool ok = !path.empty() && SaveGraph(*graph, path);
     graph->Clear();
     return ok || sink.Fail(file, "cannot write the graph archive");

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "framework/GIniFile.h"
@@ -36,6 +37,10 @@ bool WriteIni(DataSink& sink, const char* file, Fill fill)
     if (path.empty()) {
         return false;
     }
+    // The INI class reads a file that exists: start from none, so that a
+    // run over old data writes the same file as a clean one.
+    std::error_code error;
+    std::filesystem::remove(path, error);
     bool ok = false;
     {
         GIniFile ini(path.c_str(), false);

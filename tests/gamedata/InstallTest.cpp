@@ -130,7 +130,9 @@ TEST(Install, NamesAreSingleByteAndUniqueWithoutRegardToCase)
     }
 }
 
-TEST(Install, EachFamilyBuildsAloneIntoAnEmptyFolder)
+// A second build over the first rewrites every file: nothing is added to an
+// archive left by the first.
+TEST(Install, EachFamilyBuildsAloneIntoAnEmptyFolderAndRebuildsItsBytes)
 {
     for (const gamedata::Family& family : gamedata::Families()) {
         const testkit::TempDir dir;
@@ -138,6 +140,16 @@ TEST(Install, EachFamilyBuildsAloneIntoAnEmptyFolder)
         EXPECT_TRUE(result.ok) << family.name << ": " << result.Message();
         EXPECT_FALSE(fs::is_empty(dir.Path())) << family.name;
         EXPECT_EQ(gamedata::FindFamily(family.name), &family);
+
+        const auto first = Tree(dir.Path());
+        const gamedata::Result again = gamedata::BuildFamily(family, dir.Path(), tools::GameDataOptions());
+        EXPECT_TRUE(again.ok) << family.name << ": " << again.Message();
+        const auto second = Tree(dir.Path());
+        for (const auto& [name, bytes] : first) {
+            const auto rebuilt = second.find(name);
+            EXPECT_TRUE(rebuilt != second.end() && rebuilt->second == bytes)
+                << family.name << ": " << name << " differs after a second build";
+        }
     }
 }
 

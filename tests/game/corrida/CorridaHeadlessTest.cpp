@@ -35,6 +35,7 @@ TEST(CorridaHeadless, RunsFromTheParadeThroughTheTerciosToItsEnd)
     ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
     std::vector<std::int32_t> states = {rig.fight->GetState()};
     int inState = 0;
+    int mulesFrames = 0;
     for (int i = 0; i < 6000 && !(states.back() == corrida::kStateEnd && rig.fight->GetPendingEvent() == 0); ++i) {
         rig.Frame();
         const std::int32_t state = rig.fight->GetState();
@@ -43,6 +44,9 @@ TEST(CorridaHeadless, RunsFromTheParadeThroughTheTerciosToItsEnd)
             inState = 0;
         }
         ++inState;
+        if (state == corrida::kStateMules) {
+            ++mulesFrames;
+        }
         testkit::FakeCorridaTorero* torero = rig.Torero();
         if (state == corrida::kStateTercio1 && inState == 20) {
             torero->Send(TORERO_PASE_SCORED, 36, 0.5f);
@@ -66,6 +70,9 @@ TEST(CorridaHeadless, RunsFromTheParadeThroughTheTerciosToItsEnd)
     EXPECT_EQ(states, (std::vector<std::int32_t>{corrida::kStateStart, corrida::kStatePaseillo, corrida::kStateTercio1,
                                                  corrida::kStateTercio2, corrida::kStateTercio3, corrida::kStateMules,
                                                  corrida::kStateEnd}));
+    // Nobody touches a key: the mules play their whole clip (3 s) out.
+    EXPECT_GE(mulesFrames, 180);
+    EXPECT_LE(mulesFrames, 190);
     EXPECT_EQ(codes.codes, (std::vector<std::int32_t>{BFE_FINISHED}));
     EXPECT_TRUE(rig.fight->MinimumWorkDone());
     EXPECT_FALSE(rig.fight->WasAborted());
