@@ -288,12 +288,14 @@ void RingBuilder::Build()
         auto* group = Place(name, marks, {0, 0, 0});
         const int count = b % 2 == 0 ? 3 : 2;
         for (int m = 0; m < count; ++m) {
-            // The ends lie a metre to each side behind the shelter.
+            // The ends lie a metre to each side behind the shelter; each mark
+            // faces the way in, away from the ring, as a torero walking in does
+            // (the shelter is offered to one facing along an end's mark).
             const float along = count == 2 ? (m == 0 ? -1.0f : 1.0f) : static_cast<float>(m - 1);
             const Vector3D mark{at.x + along * std::cos(a) + 0.5f * std::sin(a), 0,
                                 at.z - along * std::sin(a) + 0.5f * std::cos(a)};
             std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d", b + 1, m + 1);
-            auto* node = Place(name, group, mark);
+            auto* node = Place(name, group, mark, {0, a, 0});
             std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d_Dir", b + 1, m + 1);
             // The marker: a patch on the sand, dark until the torero is
             // offered this shelter and it blinks.

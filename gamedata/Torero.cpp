@@ -2,11 +2,16 @@
 // neck and hat, arms holding the banderillas and the sword, footprints, the
 // cape collar, the alternative body and three blend meshes of 14 targets;
 // the clip manager "Rirezi" holds every clip the torero plays, each swinging
-// his right arm.
+// his right arm. The burladero exits, which carry him round the boards into
+// the ring, have root-motion curves.
+// Distances in metres; he faces +z with his feet on y = 0, so +x is his left.
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/core/j4AnimationCurve.h"
 #include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4Transform.h"
 #include "engine/motion/j4Clip.h"
@@ -76,6 +81,45 @@ constexpr const char* kClips[] = {
     // The teacher's demonstrations.
     "Banderillas_Escuela", "Neutro_Escuela"};
 
+// How far a clip carries him: keys over the clip's length (fractions),
+// each with the side (+ his left), forward and yaw (+ to his left) reached.
+struct MotionKey {
+    float at;
+    float side, forward, yaw;
+};
+using MotionPath = std::vector<MotionKey>;
+
+bool EndsWith(std::string_view s, std::string_view tail)
+{
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// The clip's root motion, or none. Behind a burladero he faces the barrier;
+// an exit steps clear of the boards to its side, turns about to face the
+// ring and walks into it before the state ends (the exit records end at 0.8
+// of the clip). The passes keep his feet planted and the kill's approach is
+// the player's own walk, so their clips carry none.
+std::optional<MotionPath> MotionOf(std::string_view clip)
+{
+    if (clip.find("_Burladero_Out_") == std::string_view::npos) return std::nullopt;
+    const float left = EndsWith(clip, "_Left") ? 1.0f : -1.0f;
+    constexpr float kHalfTurn = 3.14159265f;
+    return MotionPath{{0.0f, 0, 0, 0},
+                      {0.4f, 1.9f * left, 0.0f, 0},
+                      {0.55f, 1.9f * left, -0.3f, kHalfTurn * left},
+                      {0.78f, 1.9f * left, -2.6f, kHalfTurn * left}};
+}
+
+float ClipSeconds(std::size_t index)
+{
+    return 1.0f + 0.1f * static_cast<float>(index % 5);
+}
+
+constexpr const char* kMotionChannels[6] = {"translateX", "translateY", "translateZ",
+                                            "rotateX",    "rotateY",    "rotateZ"};
+constexpr const char* kTransformAttributes[6] = {"TranslateX", "TranslateY", "TranslateZ",
+                                                 "RotateX",    "RotateY",    "RotateZ"};
+
 class ToreroBuilder {
 public:
     ToreroBuilder(j4SceneGraph& scene, const ToreroOptions& options) : kit_(scene), options_(options) {}
@@ -122,7 +166,10 @@ public:
         Node("Esclavina", root, {0, 1.4f, 0});
         if (auto* alt = Node("Matojo", root, {0, 0, 0})) Mesh("polySurfaceShape6_Orig", alt, 0.3f, 1.5f);
         if (Keep("Rirezi") && right != nullptr) Manager(right);
+        Motion();
     }
+
+    static constexpr const char* kMotionNode = "Matador_Motion";
 
 private:
     bool Keep(const char* name) const { return options_.Keeps(name); }
@@ -168,10 +215,39 @@ private:
         auto* manager = kit_.ClipManager("Rirezi", std::size(kClips), {{arm, "RotateX"}});
         for (std::size_t i = 0; i < std::size(kClips); ++i) {
             const std::string name = kClips[i];
-            const float seconds = 1.0f + 0.1f * static_cast<float>(i % 5);
+            const float seconds = ClipSeconds(i);
             j4AnimationCurve* curve =
                 kit_.SwingCurve(name + "_crv", seconds, 0.0f, -0.4f - 0.05f * static_cast<float>(i % 7));
             manager->Clips->ClipArray[i].Assign(kit_.Clip(name, seconds, false, {&curve, 1}));
+        }
+    }
+
+    // "Matador_Motion" holds one "<clip>_Curves" node per moving clip with
+    // its six channel curves; the archive writes them as "CRV_<clip>".
+    void Motion()
+    {
+        auto* motion = kit_.Add<j4Transform>(kMotionNode);
+        for (std::size_t i = 0; i < std::size(kClips); ++i) {
+            const std::optional<MotionPath> path = MotionOf(kClips[i]);
+            if (!path) continue;
+            const float seconds = ClipSeconds(i);
+            const std::string name = kClips[i];
+            auto* holder = kit_.Add<j4Transform>((name + "_Curves").c_str(), motion);
+            for (int k = 0; k < 6; ++k) {
+                auto* curve = kit_.AddLoose<j4AnimationCurve>((name + "_" + kMotionChannels[k]).c_str());
+                curve->SetKeyCount(static_cast<int>(path->size()));
+                for (std::size_t n = 0; n < path->size(); ++n) {
+                    const MotionKey& key = (*path)[n];
+                    const float value = k == 0 ? key.side : k == 2 ? key.forward : k == 4 ? key.yaw : 0.0f;
+                    curve->Keys.Times()[n] = key.at * seconds;
+                    curve->Keys.Values()[n] = value;
+                    curve->Keys.InSlopes()[n] = 0.0f;
+                    curve->Keys.OutSlopes()[n] = 0.0f;
+                }
+                holder->Connect(curve, static_cast<std::uint32_t>(curve->FindAttribute("CurrentValue")),
+                                static_cast<std::uint32_t>(holder->FindAttribute(kTransformAttributes[k])), 0, 0,
+                                1.0f);
+            }
         }
     }
 
@@ -191,7 +267,7 @@ bool WriteTorero(DataSink& sink, const char* file, const ToreroOptions& options)
         builder.Build();
         scene->RebuildLists();
     }
-    return WriteSceneFile(sink, file, *scene);
+    return WriteSceneFile(sink, file, *scene, ToreroBuilder::kMotionNode);
 }
 
 bool BuildTorero(DataSink& sink)

@@ -490,8 +490,8 @@ struct Player {
 
 // A small scripted fighter. Each tercio it reads where the torero, the bull
 // and the picador stand and presses the default keys as a player would
-// (HOME walks, DELETE and PAGE_DOWN turn, SPACE cites, D passes): it turns to
-// the bull and walks up to it, cites it from a few metres (with the
+// (HOME walks, with ALT_LEFT runs, DELETE and PAGE_DOWN turn, SPACE cites, D
+// passes): it turns to the bull and runs or walks up to it, cites it from a few metres (with the
 // banderillas from further off), gives a pase when it comes close (PAGE_DOWN
 // then D, a Veronica to the right) and late in the third tercio goes in for
 // the kill (HOME then D); when a walk did not move him he side-steps. While
@@ -535,23 +535,29 @@ public:
         const float toBull = Distance(here, bull);
         const float angle = AngleTo(torero, bull);
         const float citeFrom = state == corrida::kStateTercio2 ? 15.0f : 10.0f;
-        const bool stuck = walked_ && Distance(here, walkedFrom_) < 0.3f;
+        const bool stuck = walked_ && Distance(here, walkedFrom_) < 0.15f;
         walked_ = false;
         if (stuck) {
             // Walled in (behind a burladero, against the boards): side steps
             // (PAGE_UP) out.
             Queue({{{plat::dik::PRIOR}, 120}}, 0);
-        } else if (toBull < 4.0f) {
+        } else if (toBull < 6.0f) {
             const bool kill = state == corrida::kStateTercio3 && fight->GetClock().GetPercent(3) > 40.0f;
-            Queue({{{kill ? plat::dik::HOME : plat::dik::NEXT}, 4}, {{plat::dik::D}, 10}}, 30);
+            // D is held past the pase's commit point (a release before it
+            // cuts the pase short).
+            Queue({{{kill ? plat::dik::HOME : plat::dik::NEXT}, 4}, {{plat::dik::D}, 60}}, 10);
         } else if (std::fabs(angle) > 0.35f) {
             Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 0);
         } else if (toBull > citeFrom) {
-            Queue({{{plat::dik::HOME}, 20}}, 0);
+            // Far off he runs (ALT_LEFT with the walk), nearer he walks.
+            if (toBull > citeFrom + 6.0f)
+                Queue({{{plat::dik::HOME, plat::dik::LMENU}, 40}}, 0);
+            else
+                Queue({{{plat::dik::HOME}, 40}}, 0);
             walked_ = true;
             walkedFrom_ = here;
         } else {
-            Queue({{{plat::dik::SPACE}, 20}}, 40);
+            Queue({{{plat::dik::SPACE}, 20}}, 0);
         }
     }
 

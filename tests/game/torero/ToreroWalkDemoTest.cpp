@@ -424,6 +424,41 @@ TEST_F(ToreroWalkDemo, ShelterOffers)
     EXPECT_GT(At().z, -18.0f) << "the barrera holds him";
 }
 
+// Every tercio starts with him put behind the burladero nearest the ring's
+// origin, as the corrida does; a side step or a turn takes him round the
+// boards' end and into the ring within a few seconds, and the walk carries
+// him on from there.
+TEST_F(ToreroWalkDemo, TheSideKeysTakeHimFromBehindTheBurladeroIntoTheRing)
+{
+    GJ4ObjBase boards(static_cast<j4Transform*>(scene.FindNode("Burladeros")));
+    ASSERT_NE(boards.GetNode(), nullptr);
+    ASSERT_TRUE(torero.AddObstacle(&boards));
+    const auto fromCentre = [this] { return std::hypot(At().x, At().z); };
+    struct Case {
+        int tercio;
+        const char* key;
+    };
+    for (const Case& c : {Case{2, "PAGE_UP"}, Case{3, "INSERT"}, Case{4, "DELETE"}}) {
+        SCOPED_TRACE(testing::Message() << "tercio " << c.tercio << " " << c.key);
+        StartTercio(c.tercio);
+        Place(Vector3D{0.0f, 0.0f, 4.0f}, 0.0f);
+        torero.ReturnToIdle(1);
+        Refresh();
+        ASSERT_EQ(state(), &torero.Data().states->behindBurladero);
+        const float behind = fromCentre();
+        EXPECT_GT(behind, 10.0f);
+        Frame({c.key});
+        int n = 0;
+        while (state() == &torero.Data().states->behindBurladero && n++ < 240) Frame();
+        EXPECT_EQ(state(), torero.Data().states->currentIdle);
+        EXPECT_LT(fromCentre(), behind - 2.0f) << "out in the ring";
+        const float out = fromCentre();
+        Frames(60, {"HOME"});
+        EXPECT_LT(fromCentre(), out - 0.5f) << "walking on towards the middle";
+        StopAndStand();
+    }
+}
+
 TEST_F(ToreroWalkDemo, BanderillasTercio)
 {
     StartTercio(3);
