@@ -79,6 +79,18 @@ public:
     virtual GJ4ObjBase* GetWideCollision() = 0;   // "Torero_Collision_Wide"
     virtual GJ4ObjBase* GetSwordObject() = 0;     // "Espada"
     virtual std::vector<GJ4ObjBase*> GetCollisionObjects() = 0;
+    // The cloth's locator, the ground point the bull charges at; none while
+    // the torero holds no cloth.
+    virtual GJ4ObjBase* GetClothLocator() { return nullptr; }
     // 0 "Footprint_Left", 1 "Footprint_Right".
     virtual j4Transform* GetFootprintNode(int index) = 0;
 };
+
+// What the bull charges at: the cloth's locator while the torero holds a
+// cloth, else his body (the bull aimed at the body would run him down in
+// every pase).
+inline GJ4ObjBase* LureOf(GCorridaTorero& torero)
+{
+    GJ4ObjBase* locator = torero.GetClothLocator();
+    return locator != nullptr ? locator : torero.GetMainObject();
+}

@@ -82,9 +82,7 @@ bool GTercio1::Start()
         bull->AddCollisionObject(picador->GetPuya(), GCorridaBull::kPuya);
     }
     if (torero) {
-        // The torero's contract gives no cloth node or locator yet: his body
-        // stands in for the lure.
-        bull->RegisterTarget(torero->GetMainObject(), torero->GetMainObject(), GCorridaBull::kTargetTorero);
+        bull->RegisterTarget(torero->GetMainObject(), LureOf(*torero), GCorridaBull::kTargetTorero);
     }
     GBullRing* ring = corrida_->GetBullRing();
     GJ4ObjBase* origin = ring ? ring->GetBullOrigin() : nullptr;

@@ -70,7 +70,7 @@ bool GTercio2::Start()
     GCorridaTorero* torero = corrida_ ? corrida_->GetTorero() : nullptr;
     GCorridaBull* bull = corrida_ ? corrida_->GetBull() : nullptr;
     if (torero && bull) {
-        bull->RegisterTarget(torero->GetMainObject(), torero->GetMainObject(), GCorridaBull::kTargetTorero);
+        bull->RegisterTarget(torero->GetMainObject(), LureOf(*torero), GCorridaBull::kTargetTorero);
         bull->SetBanderillasTargets(torero->GetTrasto());
         bull->AdvanceTercio();
     }
@@ -179,8 +179,7 @@ bool GTercio3::Start()
     GCorridaTorero* torero = corrida_ ? corrida_->GetTorero() : nullptr;
     GCorridaBull* bull = corrida_ ? corrida_->GetBull() : nullptr;
     if (torero && bull) {
-        // The torero's contract has no muleta locator yet: his body stands in.
-        bull->RegisterTarget(torero->GetMainObject(), torero->GetMainObject(), GCorridaBull::kTargetTorero);
+        bull->RegisterTarget(torero->GetMainObject(), LureOf(*torero), GCorridaBull::kTargetTorero);
         bull->AdvanceTercio();
     }
     return true;

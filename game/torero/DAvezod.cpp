@@ -570,3 +570,9 @@ j4Transform* DAvezod::GetFootprintNode(int index)
 {
     return index == 0 ? data_.footprintLeft : index == 1 ? data_.footprintRight : nullptr;
 }
+
+GJ4ObjBase* DAvezod::GetClothLocator()
+{
+    GTrapo* cloth = dynamic_cast<GTrapo*>(tool_.get());
+    return cloth != nullptr ? cloth->GetLocator() : nullptr;
+}

@@ -72,6 +72,7 @@ public:
     void PreloadClips() override;
     bool SetTercio(int tercio) override;
     GTrasto* GetTrasto() override { return tool_.get(); }
+    GJ4ObjBase* GetClothLocator() override;
     void SetCameraFollower(GJ4Follower* follower) override { data_.follower = follower; }
     void SetBull(GInterfaceBull* bull, j4Transform* bullNode, j4Transform* shouldersNode) override;
     void SetTimeScale(float scale) override;
