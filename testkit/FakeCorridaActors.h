@@ -122,7 +122,8 @@ public:
     bool IsInputLocked() const override { return inputLocked; }
     void SetInputLocked(bool locked) override { inputLocked = locked; }
     bool IsHoldingTercio() const override { return holdingTercio; }
-    GJ4ObjBase* GetMainObject() override { return nullptr; }
+    GJ4ObjBase* GetMainObject() override { return mainObject; }
+    GJ4ObjBase* GetClothLocator() override { return clothLocator; }
     GJ4ObjBase* GetNeckObject() override { return nullptr; }
     GJ4ObjBase* GetWideCollision() override { return nullptr; }
     GJ4ObjBase* GetSwordObject() override { return nullptr; }
@@ -138,6 +139,8 @@ public:
     bool exposed = false;
     bool inputLocked = false;
     bool holdingTercio = false;
+    GJ4ObjBase* mainObject = nullptr;    // what GetMainObject answers
+    GJ4ObjBase* clothLocator = nullptr;  // what GetClothLocator answers
     std::vector<std::string> calls;
 };
 

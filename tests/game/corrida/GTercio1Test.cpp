@@ -8,6 +8,7 @@
 #include "framework/GInputLogic.h"
 #include "game/corrida/GBullFightCommon.h"
 #include "game/corrida/GTercio1.h"
+#include "game/shell/GJ4ObjBase.h"
 #include "game/shell/GGameConfig.h"
 #include "game/shell/GJ4Viewport.h"
 #include "testkit/FakeCorridaActors.h"
@@ -46,8 +47,16 @@ public:
         ++gateRequests;
         return gateAhead;
     }
+    bool RegisterTarget(GJ4ObjBase* body, GJ4ObjBase* lure, int kind) override
+    {
+        if (kind == kTargetTorero) {
+            targets.emplace_back(body, lure);
+        }
+        return true;
+    }
     bool gateAhead = false;
     int gateRequests = 0;
+    std::vector<std::pair<GJ4ObjBase*, GJ4ObjBase*>> targets;  // the torero's: body, lure
 };
 
 class RidingPicador : public testkit::FakeCorridaPicador {
@@ -198,6 +207,27 @@ TEST_F(FirstTercioTest, SetUpFailsWithoutItsActorsOrWindow)
     EXPECT_FALSE(alone.Update());
     EXPECT_FALSE(alone.UpdateSteps(50.0f));
     EXPECT_FALSE(alone.IsStepDone(1));  // every step refused without a corrida
+}
+
+}  // namespace
+
+namespace {
+
+// The bull charges at the cloth the torero holds, not at his body; without a
+// cloth his body is all there is to charge at.
+TEST_F(FirstTercioTest, TheBullIsSentAtTheClothWhileTheToreroHoldsOne)
+{
+    GJ4ObjBase body(nullptr);
+    GJ4ObjBase cloth(nullptr);
+    corrida.torero.mainObject = &body;
+    for (GJ4ObjBase* locator : {&cloth, static_cast<GJ4ObjBase*>(nullptr)}) {
+        corrida.torero.clothLocator = locator;
+        corrida.bull.targets.clear();
+        tercio.Start();
+        ASSERT_EQ(corrida.bull.targets.size(), 1u);
+        EXPECT_EQ(corrida.bull.targets[0].first, &body);
+        EXPECT_EQ(corrida.bull.targets[0].second, locator ? locator : &body);
+    }
 }
 
 }  // namespace
