@@ -47,6 +47,7 @@
 #include "testkit/GLCallCounter.h"
 #include "testkit/HeadlessGL.h"
 #include "testkit/NullAudio.h"
+#include "testkit/ProgramParts.h"
 #include "testkit/TempDir.h"
 #include "tools/tables/GameDataOptions.h"
 
@@ -89,60 +90,6 @@ bool WriteSettings(const std::filesystem::path& base, bool features)
     ok = ini.SetValue("GENERAL", "CHEATCODELEVEL", "4") && ok;
     return ini.ParseOrWrite(GIniFile::kWrite) && ok;
 }
-
-class Host : public GProgramHost {
-public:
-    bool ProbeVideo() override { return true; }
-    bool ProbeInput() override { return true; }
-    bool ProbeSound() override { return true; }
-    void* LoadKillLibrary() override { return nullptr; }
-    KillFunction FindKillFunction(void*) override { return nullptr; }
-    void FreeKillLibrary(void*) override {}
-};
-
-class BenchWindow : public testkit::FakeWindow {
-public:
-    using testkit::FakeWindow::FakeWindow;
-    plat::WindowId GetHandle() override { return dc; }
-};
-
-// The platform fakes with the real clocks, input devices and sound render.
-class BenchFactory : public testkit::FakeFactory {
-public:
-    explicit BenchFactory(testkit::Log* log) : testkit::FakeFactory(log), log_(log) {}
-    GWindow* CreateWindow() override
-    {
-        auto* window = new BenchWindow(log_);
-        window->dc = windowDc;
-        return window;
-    }
-    GInputDeviceManager* CreateInputDeviceManager() override { return new GW32InputDeviceManager(); }
-    bool DestroyInputDeviceManager(GInputDeviceManager* manager) override
-    {
-        delete manager;
-        return manager != nullptr;
-    }
-    GBaseTime* CreateBaseTime() override
-    {
-        auto* clock = new GW32BaseTime();
-        clock->Reset();
-        return clock;
-    }
-    bool DestroyBaseTime(GBaseTime* clock) override
-    {
-        delete clock;
-        return clock != nullptr;
-    }
-    GSoundRender* CreateSoundRender(int kind) override { return kind == 2 ? new GW32DX8SoundRender() : nullptr; }
-    bool DestroySoundRender(GSoundRender* render) override
-    {
-        delete render;
-        return render != nullptr;
-    }
-
-private:
-    testkit::Log* log_;
-};
 
 class BenchGame;
 
@@ -375,12 +322,12 @@ void BM_CorridaFrame(benchmark::State& state, bool features)
     input.Install();
     plat::ResetMessageQueue();
     testkit::Log log;
-    BenchFactory factory(&log);
+    testkit::RealPartsFactory factory(&log);
     factory.windowDc = static_cast<plat::WindowId>(static_cast<std::uint32_t>(surface.Drawable()));
     testkit::FakeSystem system;
     system.folder = base.string() + "/";
     system.postQuit = true;
-    Host host;
+    testkit::ProbingHost host;
 
     // The game measures itself through KeepRunning, one call per tick.
     Measured result;

@@ -55,6 +55,7 @@
 #include "testkit/FakePlatform.h"
 #include "testkit/HeadlessGL.h"
 #include "testkit/NullAudio.h"
+#include "testkit/ProgramParts.h"
 #include "testkit/TempDir.h"
 #include "tools/tables/GameDataOptions.h"
 
@@ -65,63 +66,6 @@ constexpr int kHeight = 480;
 constexpr std::uint32_t kStartMs = 5000;
 constexpr std::size_t kTickFrames = 735;  // 44,100 / 60
 constexpr int kTickLimit = 20000;         // a replay that runs away fails
-
-class Host : public GProgramHost {
-public:
-    bool ProbeVideo() override { return true; }
-    bool ProbeInput() override { return true; }
-    bool ProbeSound() override { return true; }
-    void* LoadKillLibrary() override { return nullptr; }
-    KillFunction FindKillFunction(void*) override { return nullptr; }
-    void FreeKillLibrary(void*) override {}
-};
-
-// A window with a handle, so that the input devices take it.
-class ReplayWindow : public testkit::FakeWindow {
-public:
-    using testkit::FakeWindow::FakeWindow;
-    plat::WindowId GetHandle() override { return dc; }
-};
-
-// The platform fakes, but the real clocks (on the replay's frame clock), the
-// real input devices (on the fake input back-end) and the real sound render
-// (on the null sink).
-class ReplayFactory : public testkit::FakeFactory {
-public:
-    explicit ReplayFactory(testkit::Log* log) : testkit::FakeFactory(log), log_(log) {}
-    GWindow* CreateWindow() override
-    {
-        auto* window = new ReplayWindow(log_);
-        window->dc = windowDc;
-        return window;
-    }
-    GInputDeviceManager* CreateInputDeviceManager() override { return new GW32InputDeviceManager(); }
-    bool DestroyInputDeviceManager(GInputDeviceManager* manager) override
-    {
-        delete manager;
-        return manager != nullptr;
-    }
-    GBaseTime* CreateBaseTime() override
-    {
-        auto* clock = new GW32BaseTime();
-        clock->Reset();
-        return clock;
-    }
-    bool DestroyBaseTime(GBaseTime* clock) override
-    {
-        delete clock;
-        return clock != nullptr;
-    }
-    GSoundRender* CreateSoundRender(int kind) override { return kind == 2 ? new GW32DX8SoundRender() : nullptr; }
-    bool DestroySoundRender(GSoundRender* render) override
-    {
-        delete render;
-        return render != nullptr;
-    }
-
-private:
-    testkit::Log* log_;
-};
 
 // A card's records, list by list: the general list, then each tercio's.
 std::vector<std::vector<std::uint32_t>> RecordsOf(const GScoreCard& card)
@@ -686,7 +630,7 @@ Replayed Replay(const Case& c)
     }
 
     testkit::Log platformLog;
-    ReplayFactory factory(&platformLog);
+    testkit::RealPartsFactory factory(&platformLog);
     factory.windowDc = static_cast<plat::WindowId>(static_cast<std::uint32_t>(surface.Drawable()));
     ReplaySystem system;
     system.folder = dir.Path().string() + "/";
@@ -700,7 +644,7 @@ Replayed Replay(const Case& c)
                     if (c.fights)
                         fighter(game);
                 }};
-    Host host;
+    testkit::ProbingHost host;
     run.exitCode = RunProgramEntry(system, factory, host, &MakeReplayGame);
     g_making = {};
     plat::ResetMessageQueue();
