@@ -112,7 +112,7 @@ std::optional<MotionPath> MotionOf(std::string_view clip)
 
 float ClipSeconds(std::size_t index)
 {
-    return 1.0f + 0.1f * static_cast<float>(index % 5);
+    return IsPaseClip(kClips[index]) ? kPaseSeconds : 1.0f + 0.1f * static_cast<float>(index % 5);
 }
 
 constexpr const char* kMotionChannels[6] = {"translateX", "translateY", "translateZ",
@@ -257,6 +257,23 @@ private:
 };
 
 }  // namespace
+
+bool IsPaseClip(std::string_view clip)
+{
+    // The capote's and the muleta's pases, either hand or side.
+    static constexpr std::string_view kPases[] = {
+        "Veronica",    "Belmontina", "Navarra",   "Chicuelina", "Gaonera",   "Delantal", "Larga_Cordobesa",
+        "Larga",       "Farol",      "Portagayola", "Capotazo", "Mariposa",  "Quite",    "Vuelta",
+        "Telefono",    "Derechazo",  "Natural",   "Testud",     "Desprecio", "Tiron",    "Pedresina",
+        "Doblon",      "Abanico",    "Doblon_Pecho", "Pecho",   "Molinete",  "Trincherazo", "Kikiriki"};
+    for (std::string_view pase : kPases) {
+        if (clip == pase || (clip.starts_with(pase) && (clip.substr(pase.size()) == "_Right" ||
+                                                        clip.substr(pase.size()) == "_Left"))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool WriteTorero(DataSink& sink, const char* file, const ToreroOptions& options)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The torero: "Toreros\MO_TORERO_01.GRF", group "RIREZI". Tests build
 // variants that lack a node or give it another type.
+#include <string_view>
+
 #include "gamedata/GameData.h"
 #include "gamedata/SceneKit.h"
 
@@ -13,5 +15,12 @@ using ToreroOptions = GraphEdits;
 inline constexpr const char* kToreroFile = "Toreros\\MO_TORERO_01.GRF";
 
 bool WriteTorero(DataSink& sink, const char* file, const ToreroOptions& options = {});
+
+// A pase lasts long enough for the bull's whole charge to meet the cloth:
+// the pase ends at three quarters of its clip, and a braking charge takes
+// over a second from its start to the cloth. The cloths' copies of a pase
+// clip are as long as the torero's.
+inline constexpr float kPaseSeconds = 3.0f;
+bool IsPaseClip(std::string_view clip);
 
 }  // namespace gamedata

@@ -15,6 +15,7 @@
 #include "gamedata/Families.h"
 #include "gamedata/GraphArchive.h"
 #include "gamedata/SceneKit.h"
+#include "gamedata/Torero.h"
 #include "gamedata/Trastos.h"
 
 namespace gamedata {
@@ -100,7 +101,7 @@ private:
     }
 
     // Every clip swings the cloth forward and back about x, each by its
-    // own angle.
+    // own angle; a pase clip lasts as long as the torero's.
     void Manager(j4Transform* cloth)
     {
         const std::span<const char* const> clips = muleta_ ? std::span<const char* const>(kMuletaClips)
@@ -109,8 +110,9 @@ private:
         for (std::size_t i = 0; i < clips.size(); ++i) {
             const std::string name = (muleta_ ? "M_" : "C_") + std::string(clips[i]);
             const float swing = 0.2f + 0.05f * static_cast<float>(i % 10);
-            j4AnimationCurve* curve = kit_.SwingCurve(name + "_crv", kClipSeconds, 0.0f, swing);
-            manager->Clips->ClipArray[i].Assign(kit_.Clip(name, kClipSeconds, false, {&curve, 1}));
+            const float seconds = IsPaseClip(clips[i]) ? kPaseSeconds : kClipSeconds;
+            j4AnimationCurve* curve = kit_.SwingCurve(name + "_crv", seconds, 0.0f, swing);
+            manager->Clips->ClipArray[i].Assign(kit_.Clip(name, seconds, false, {&curve, 1}));
         }
     }
 

@@ -144,7 +144,11 @@ private:
 // The menus' requests and the corrida's event codes, as they are sent.
 class EventTrace : public GObserver {
 public:
-    EventTrace(Replayed* run, const int* tick) : run_(run), tick_(tick)
+    EventTrace(Replayed* run, const int* tick) : run_(run), tick_(tick) { Refresh(); }
+    // An id can be observed only while a subject has it registered, and the
+    // torero and the picador register theirs as they load: asked again
+    // every tick (observing twice is harmless).
+    void Refresh()
     {
         for (std::uint32_t id : kIds)
             Observe(id);
@@ -216,6 +220,7 @@ public:
         testkit::NullAudio::Pull(kTickFrames);
         if (!events_)
             events_ = std::make_unique<EventTrace>(run_, &tick);
+        events_->Refresh();
         if (script)
             script(*this);
         const bool result = VOvadErizur::OnUpdate();
@@ -454,13 +459,20 @@ public:
             Release();
             return;
         }
+        const Vector3D bull = Of(fight->GetBull()->GetCollisionObject());
+        if (fight->GetControlledActor() == 1 && !passing_ &&
+            Distance(Position(fight->GetTorero()->GetMainObject()->GetNode()), bull) < kPassFrom) {
+            // The bull is coming: whatever he was doing, he passes it.
+            Release();
+            rest_ = 0;
+        }
         if (Playing())
             return;
+        passing_ = false;
         if (rest_ > 0) {
             --rest_;
             return;
         }
-        const Vector3D bull = Of(fight->GetBull()->GetCollisionObject());
         if (fight->GetControlledActor() == 2 && fight->GetPicador()) {
             j4Transform* picador = fight->GetPicador()->GetMainObject()->GetNode();
             const float angle = AngleTo(picador, bull);
@@ -485,11 +497,12 @@ public:
             // Walled in (behind a burladero, against the boards): side steps
             // (PAGE_UP) out.
             Queue({{{plat::dik::PRIOR}, 120}}, 0);
-        } else if (toBull < 6.0f) {
+        } else if (toBull < kPassFrom) {
             const bool kill = state == corrida::kStateTercio3 && fight->GetClock().GetPercent(3) > 40.0f;
             // D is held past the pase's commit point (a release before it
             // cuts the pase short).
-            Queue({{{kill ? plat::dik::HOME : plat::dik::NEXT}, 4}, {{plat::dik::D}, 60}}, 10);
+            Queue({{{kill ? plat::dik::HOME : plat::dik::NEXT}, 4}, {{plat::dik::D}, 140}}, 0);
+            passing_ = true;
         } else if (std::fabs(angle) > 0.35f) {
             Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 0);
         } else if (toBull > citeFrom) {
@@ -512,6 +525,7 @@ private:
     };
     static constexpr std::uint8_t kTurnRight = plat::dik::NEXT;
     static constexpr std::uint8_t kTurnLeft = plat::dik::DEL;
+    static constexpr float kPassFrom = 12.0f;  // metres: the cloth needs time to go out
 
     static Vector3D Position(j4Transform* node)
     {
@@ -567,6 +581,7 @@ private:
     int held_ = 0;
     int rest_ = 0;
     bool walked_ = false;  // the last keys walked the torero from walkedFrom_
+    bool passing_ = false;  // the queued keys are a pase
     Vector3D walkedFrom_;
 };
 
@@ -729,6 +744,8 @@ TEST(GameReplay, AFullCorridaFoughtWithTheDefaultKeysRepeatsExactly)
     EXPECT_EQ(states.back(), corrida::kStateEnd);
     EXPECT_EQ(first.Of("code"), (std::vector<int>{BFE_FINISHED}));
     EXPECT_EQ(first.Last("screen", 3), (std::vector<int>{1, 6, 28})) << testing::PrintToString(first.trace);
+    // The fighter's capote brought the bull past him and the pase scored.
+    EXPECT_FALSE(first.Of("pase").empty()) << testing::PrintToString(first.trace);
     // The profile and the national score file hold the one card, the
     // Barcelona ring's, with the records the corrida scored.
     EXPECT_TRUE(first.saved.count("Ana.UGD"));
@@ -736,6 +753,8 @@ TEST(GameReplay, AFullCorridaFoughtWithTheDefaultKeysRepeatsExactly)
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(rings[0], IdentifyBullRing(kRingBarcelona));
     EXPECT_EQ(cards[0], first.finishedCard);
+    ASSERT_EQ(first.finishedCard.size(), 4u);
+    EXPECT_FALSE(first.finishedCard[1].empty()) << "the first tercio's pases are on the card";
 
     const Replayed second = Replay(c);
     EXPECT_EQ(second.trace, first.trace);
