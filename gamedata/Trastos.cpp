@@ -1,10 +1,15 @@
 // The cloths. Each holds "Trapo_Main" (set on the torero's root every frame)
-// with the hand locators and two side meshes under it, the cloth locator
-// "Trapo_Locator" (a ground marker as its one child) under an untransformed
-// parent, and the clip manager "Trapo_Anim" with the cloth's copy of every
-// clip the torero plays with it, stored as "C_"/"M_" and the clip's name.
+// with the cloth under it (its hand locators and two side meshes), the cloth
+// locator "Trapo_Locator" (a ground marker as its one child) under an
+// untransformed parent, and the clip manager "Trapo_Anim" with the cloth's
+// copy of every clip the torero plays with it, stored as "C_"/"M_" and the
+// clip's name. The clips swing the cloth; the muleta's also carry it out to
+// the side of the hand that holds it: the bull charges the point between the
+// hands, and a muleta held in front would bring it onto the torero. (A
+// capote pase carries its locator out to the pase's side by itself.)
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/core/j4AnimationCurve.h"
 #include "engine/core/j4AnimationManager.h"
@@ -62,6 +67,31 @@ constexpr const char* kMuletaClips[] = {
 
 constexpr float kClipSeconds = 1.0f;
 
+// How far out to the torero's right (+x) or left the muleta is held.
+constexpr float kMuletaSide = 1.2f;
+
+// The muleta's side in a clip: the hand the clip names first (the
+// right-hand and the natural pases by their names); none in the clips that
+// name no hand or change hands.
+float MuletaSide(std::string_view clip)
+{
+    if (clip == "Derechazo") {
+        return kMuletaSide;
+    }
+    if (clip == "Natural") {
+        return -kMuletaSide;
+    }
+    if (clip.starts_with("Cambiar_Muleta")) {
+        return 0.0f;
+    }
+    const std::size_t right = clip.find("Right");
+    const std::size_t left = clip.find("Left");
+    if (right == left) {
+        return 0.0f;  // neither
+    }
+    return right < left ? kMuletaSide : -kMuletaSide;
+}
+
 class ClothBuilder {
 public:
     ClothBuilder(j4SceneGraph& scene, bool muleta, const ClothOptions& options)
@@ -72,11 +102,11 @@ public:
     void Build()
     {
         auto* main = Transform("Trapo_Main", nullptr, {0, 0, 0});
-        Transform("Trapo_Locator_Left", main, {-0.5f, 1.1f, 0.35f});
-        Transform("Trapo_Locator_Right", main, {0.5f, 1.1f, 0.35f});
         const Vector2D uv0{0, 0}, uv1{1, 1};
-        // The cloth swings about the line of the hands.
+        // The cloth swings about the line of the hands and carries them.
         auto* cloth = kit_.Transform("Trapo_Cloth", main, {0.0f, 1.1f, 0.35f});
+        Transform("Trapo_Locator_Left", cloth, {-0.5f, 0.0f, 0.0f});
+        Transform("Trapo_Locator_Right", cloth, {0.5f, 0.0f, 0.0f});
         if (Keep("Trapo_Side1")) {
             kit_.Quad("Trapo_Side1", cloth, -0.55f, -0.8f, 0.55f, 0.0f, 0.01f, uv0, uv1, nullptr);
         }
@@ -101,18 +131,22 @@ private:
     }
 
     // Every clip swings the cloth forward and back about x, each by its
-    // own angle; a pase clip lasts as long as the torero's.
+    // own angle, and carries it to its side within the first fifth; a pase
+    // clip lasts as long as the torero's.
     void Manager(j4Transform* cloth)
     {
         const std::span<const char* const> clips = muleta_ ? std::span<const char* const>(kMuletaClips)
                                                            : std::span<const char* const>(kCapoteClips);
-        auto* manager = kit_.ClipManager("Trapo_Anim", clips.size(), {{cloth, "RotateX"}});
+        auto* manager = kit_.ClipManager("Trapo_Anim", clips.size(), {{cloth, "RotateX"}, {cloth, "TranslateX"}});
         for (std::size_t i = 0; i < clips.size(); ++i) {
             const std::string name = (muleta_ ? "M_" : "C_") + std::string(clips[i]);
             const float swing = 0.2f + 0.05f * static_cast<float>(i % 10);
             const float seconds = IsPaseClip(clips[i]) ? kPaseSeconds : kClipSeconds;
-            j4AnimationCurve* curve = kit_.SwingCurve(name + "_crv", seconds, 0.0f, swing);
-            manager->Clips->ClipArray[i].Assign(kit_.Clip(name, seconds, false, {&curve, 1}));
+            const float side = muleta_ ? MuletaSide(clips[i]) : 0.0f;
+            j4AnimationCurve* const curves[] = {
+                kit_.SwingCurve(name + "_crv", seconds, 0.0f, swing),
+                kit_.FlatCurve(name + "_side", {0.0f, 0.2f * seconds, seconds}, {0.0f, side, side})};
+            manager->Clips->ClipArray[i].Assign(kit_.Clip(name, seconds, false, curves));
         }
     }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/j4BoundingBox.h"
 #include "engine/core/j4Graph.h"
 #include "engine/core/j4Transform.h"
 #include "game/shell/GJ4AnimController.h"
@@ -174,6 +175,46 @@ TEST(GTrasto, ClothLocatorPlacement)
         muleta.SetKillPlacement(true);  // one unit ahead of him
         muleta.Update();
         ExpectNear(GetNodePosition(locator), {2.0f, 0.0f, 4.0f});
+    }
+}
+
+// The bull charges the muleta's locator, between the hands: the hand that
+// holds the muleta carries it out to that side, clear of the torero (+x is
+// his right).
+TEST(GTrasto, TheMuletaIsHeldOutOnTheSideOfItsHand)
+{
+    const struct {
+        const char* clip;
+        float side;
+    } cases[] = {{"Derechazo", 1.0f},         {"Neutro_Front_Right", 1.0f},     {"Natural", -1.0f},
+                 {"Neutro_Side_Left", -1.0f}, {"Walk_Muleta_Left_Right", -1.0f}, {"Matar", 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        ClothScene fixture(true);
+        GMuleta muleta;
+        muleta.SetAnchor(fixture.anchor.get());
+        ASSERT_TRUE(muleta.Load(&fixture.scene, "MULETA", fixture.group));
+        muleta.SetHandOffset(-0.12f);
+        muleta.SetClipDirectory(fixture.dir.File("Trastos/MO_Muleta_01.GRF").c_str());
+        ASSERT_TRUE(muleta.LoadClip(c.clip));
+        muleta.PlayClip(c.clip);
+        // The graph runs a second: the clip fades in and holds its side.
+        for (int frame = 1; frame <= 25; ++frame) {
+            muleta.SetClipTime(c.clip, 0.9f);
+            fixture.group->SetTime(0.04f * static_cast<float>(frame));
+        }
+        j4BoundingBox box{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+        muleta.Update();
+        fixture.scene.graph->UpdateWorldTransform(Matrix4D::Identity, box, true);
+        muleta.Update();
+        const float side = GetNodePosition(muleta.GetLocator()->GetNode()).x - fixture.anchor->Translate.x;
+        if (c.side > 0.0f) {
+            EXPECT_GT(side, 1.0f);
+        } else if (c.side < 0.0f) {
+            EXPECT_LT(side, -1.0f);
+        } else {
+            EXPECT_NEAR(side, -0.12f, 1e-4f);  // in front of him
+        }
     }
 }
 
