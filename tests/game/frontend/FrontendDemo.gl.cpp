@@ -28,7 +28,9 @@
 #include "testkit/GameFakes.h"
 #include "testkit/HeadlessGL.h"
 #include "testkit/NullAudio.h"
+#include "testkit/ProgramParts.h"
 #include "testkit/TempDir.h"
+#include "testkit/UIPlayer.h"
 #include "tools/tables/GameDataOptions.h"
 
 namespace {
@@ -36,30 +38,13 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-class Host : public GProgramHost {
-public:
-    bool ProbeVideo() override { return true; }
-    bool ProbeInput() override { return true; }
-    bool ProbeSound() override { return true; }
-    void* LoadKillLibrary() override { return nullptr; }
-    KillFunction FindKillFunction(void*) override { return nullptr; }
-    void FreeKillLibrary(void*) override {}
-};
-
-// A window with a handle, so that the input devices take it.
-class DemoWindow : public testkit::FakeWindow {
-public:
-    using testkit::FakeWindow::FakeWindow;
-    plat::WindowId GetHandle() override { return dc; }
-};
-
 // The fakes, but the real input devices (on the fake input back-end).
 class DemoFactory : public testkit::FakeFactory {
 public:
     explicit DemoFactory(testkit::Log* log) : testkit::FakeFactory(log), log_(log) {}
     GWindow* CreateWindow() override
     {
-        auto* window = new DemoWindow(log_);
+        auto* window = new testkit::HandleWindow(log_);
         window->dc = windowDc;
         return window;
     }
@@ -89,38 +74,10 @@ public:
     std::vector<std::int32_t> modes;
 };
 
-// The real game UI, with the test's script run before each of its frames.
-class ScriptedUI : public GInterfaceGameUI {
-public:
-    explicit ScriptedUI(std::unique_ptr<GInterfaceGameUI> real) : real_(std::move(real)) {}
-    bool SetLearnCategory(std::int32_t category) override { return real_->SetLearnCategory(category); }
-    bool SetManoAManoResult(GScoreCard* a, GScoreCard* b) override { return real_->SetManoAManoResult(a, b); }
-    bool SetPlayerSetups(GPlayerSetup* a, GPlayerSetup* b) override { return real_->SetPlayerSetups(a, b); }
-    bool SetScreen(std::uint16_t screen) override
-    {
-        screens->push_back(screen);
-        return real_->SetScreen(screen);
-    }
-    bool Update() override
-    {
-        if (script) {
-            script(*this);
-        }
-        return real_->Update();
-    }
-    GGameUI& Real() { return static_cast<GGameUI&>(*real_); }
-
-    std::vector<std::uint16_t>* screens = nullptr;  // outlives the game UI
-    std::function<void(ScriptedUI&)> script;
-
-private:
-    std::unique_ptr<GInterfaceGameUI> real_;
-};
-
 // The program entry makes the application through a plain function.
 testkit::FakeGameParts* g_parts = nullptr;
 testkit::FakeClock* g_clock = nullptr;
-std::function<void(ScriptedUI&)> g_script;
+std::function<void(testkit::ScriptedGameUI&)> g_script;
 std::vector<std::uint16_t> g_screens;
 std::unique_ptr<Requests> g_requests;
 
@@ -128,10 +85,10 @@ GApplication* MakeDemoGame()
 {
     GGameParts parts = g_parts->Parts();
     parts.makeGameUI = [](GJ4Viewport* v, GDataPath* d, GApplicationCommon* a, GGameConfig* c) {
-        auto ui = std::make_unique<ScriptedUI>(MakeGameUI(v, d, a, c));
+        auto ui = std::make_unique<testkit::ScriptedGameUI>(MakeGameUI(v, d, a, c));
         g_requests = std::make_unique<Requests>();
-        ui->script = g_script;
-        ui->screens = &g_screens;
+        ui->beforeUpdate = g_script;
+        ui->onSetScreen = [](std::uint16_t screen) { g_screens.push_back(screen); };
         return std::unique_ptr<GInterfaceGameUI>(std::move(ui));
     };
     VOvadErizur* game = CreateGameApplication(std::move(parts));
@@ -140,34 +97,7 @@ GApplication* MakeDemoGame()
     return game;
 }
 
-gamedata::GuiRect RectOf(int screen, const std::string& name)
-{
-    for (const gamedata::GuiWidget& widget : gamedata::FindGuiScreen(screen).widgets) {
-        if (widget.name == name) {
-            return widget.rect;
-        }
-    }
-    ADD_FAILURE() << "no widget " << name;
-    return {};
-}
-
-int PixelX(const gamedata::GuiRect& r) { return static_cast<int>((r.x0 + r.x1) / 2 / 8 * kWidth); }
-int PixelY(const gamedata::GuiRect& r) { return static_cast<int>(-(r.y0 + r.y1) / 2 / 6 * kHeight); }
-
-// The player's hand: puts the pointer on a widget, clicks it over two
-// frames, or presses a key.
-struct Hand {
-    plat::FakeInput& input;
-
-    void PointAt(int screen, const std::string& name)
-    {
-        const gamedata::GuiRect r = RectOf(screen, name);
-        input.cursorX = PixelX(r);
-        input.cursorY = PixelY(r);
-        input.MoveMouse(1, 0);
-    }
-    void Press(bool down) { input.SetMouseButton(0, down); }
-};
+using Ui = testkit::UIScript<testkit::ScriptedGameUI>;
 
 TEST(FrontendDemonstration, TheMenusLeadIntoAFightAndOut)
 {
@@ -229,85 +159,46 @@ TEST(FrontendDemonstration, TheMenusLeadIntoAFightAndOut)
         };
     };
 
-    // The menus, frame by frame: each step waits for its screen, then points,
-    // presses and releases over three frames.
-    Hand hand{input};
+    // The menus, frame by frame: each step waits for its screen, then points
+    // and rests a frame, presses and releases. The first click reads its
+    // button before and under the pointer.
     const std::string playGame = "BTN_GRP_01_PLAYGAME\xC7" "LOAD_002";
     const std::string exitButton = "BTN_GRP_01_EXIT\xC7" "LOAD_006";
-    struct Step {
-        int screen;
-        std::string button;
-    };
-    const std::vector<Step> steps = {
-        {1, playGame},
-        {2, "BTN_GRP_01_NATIONAL\xC7" "LOAD_007"},
-        {7, ""},  // the torero screen: on to the set-up, as the flow's set-up state would
-        {19, "BTN_LOAD\xC7" "LOAD_002"},
-        {5, "BTN_GRP_CONTINUE"},
-        {25, "BTN_BACK\xC7" "LOAD_001"},
-        {1, exitButton},
-        {6, "BTN_GRP_01_NO\xC7" "RETURN"},
-        {1, exitButton},
-        {6, "BTN_GRP_01_YES\xC7" "EXITAPP"},
-    };
-    std::size_t step = 0;
-    int frame = 0;
-    bool hoverChecked = false;
     testkit::Rgba normal{};
     testkit::Rgba hovered{};
-    std::vector<std::uint16_t> visited;
-    g_script = [&](ScriptedUI& ui) {
-        if (step >= steps.size()) {
-            return;
-        }
-        const Step& s = steps[step];
-        if (ui.Real().GetScreen() != s.screen || !ui.Real().IsReady() || ui.Real().GetDirector() == nullptr) {
-            frame = 0;
-            return;
-        }
-        if (s.button.empty()) {
-            visited.push_back(static_cast<std::uint16_t>(s.screen));
-            ++step;
-            ui.SetScreen(SCR_CFG_SCENE);
-            return;
-        }
-        const gamedata::GuiRect r = RectOf(s.screen, s.button);
-        const int glY = kHeight - 1 - PixelY(r);
-        switch (frame++) {
-        case 0:
-            break;  // a frame drawn before the pointer comes
-        case 1:
-            if (!hoverChecked) {
-                normal = testkit::ReadPixel(PixelX(r), glY);
-            }
-            hand.PointAt(s.screen, s.button);
-            break;
-        case 3:
-            if (!hoverChecked) {
-                hovered = testkit::ReadPixel(PixelX(r), glY);
-                hoverChecked = true;
-            }
-            hand.Press(true);
-            break;
-        case 4:
-            hand.Press(false);
-            visited.push_back(static_cast<std::uint16_t>(s.screen));
-            ++step;
-            frame = 0;
-            break;
-        default:
-            break;
-        }
+    // The looks run as the pointer comes and as the button goes down.
+    auto click = [](int screen, const std::string& widget, Ui::Look pointed = nullptr, Ui::Look pressed = nullptr) {
+        return Ui::Idle(1) + Ui::PointAt(screen, widget).Then(std::move(pointed)) + Ui::Idle(1) +
+               Ui::Button(true).Then(std::move(pressed)) + Ui::Button(false);
     };
+    auto readPlayGame = [&playGame](testkit::Rgba* pixel) -> Ui::Look {
+        return [&playGame, pixel](auto&) { *pixel = testkit::WidgetPixel(1, playGame, kWidth, kHeight); };
+    };
+    Ui::Player player(&input,
+                      {
+                          Ui::On(1, {click(1, playGame, readPlayGame(&normal), readPlayGame(&hovered))}),
+                          Ui::On(2, {click(2, "BTN_GRP_01_NATIONAL\xC7" "LOAD_007")}),
+                          // The torero screen: on to the set-up, as the flow's set-up state would.
+                          Ui::On(7, {Ui::Check([](testkit::ScriptedGameUI& ui) { ui.SetScreen(SCR_CFG_SCENE); })}),
+                          Ui::On(19, {click(19, "BTN_LOAD\xC7" "LOAD_002")}),
+                          Ui::On(5, {click(5, "BTN_GRP_CONTINUE")}),
+                          Ui::On(25, {click(25, "BTN_BACK\xC7" "LOAD_001")}),
+                          Ui::On(1, {click(1, exitButton)}),
+                          Ui::On(6, {click(6, "BTN_GRP_01_NO\xC7" "RETURN")}),
+                          Ui::On(1, {click(1, exitButton)}),
+                          Ui::On(6, {click(6, "BTN_GRP_01_YES\xC7" "EXITAPP")}),
+                      },
+                      kWidth, kHeight);
+    g_script = [&](testkit::ScriptedGameUI& ui) { player(ui); };
     g_parts = &parts;
     g_clock = &clock;
     g_screens.clear();
-    Host host;
+    testkit::ProbingHost host;
 
     EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 0);
 
-    EXPECT_EQ(step, steps.size()) << "the script stopped at step " << step;
-    EXPECT_EQ(visited, (std::vector<std::uint16_t>{1, 2, 7, 19, 5, 25, 1, 6, 1, 6}));
+    EXPECT_TRUE(player.Done()) << "the script stopped at " << player.Stopped();
+    EXPECT_EQ(player.begun, (std::vector<std::string>{"1", "2", "7", "19", "5", "25", "1", "6", "1", "6"}));
     const gamedata::GuiRgb n = gamedata::GuiStateColour(gamedata::GuiKind::Button, 0);
     const gamedata::GuiRgb h = gamedata::GuiStateColour(gamedata::GuiKind::Button, 1);
     EXPECT_TRUE(testkit::PixelNear(normal, {n.r, n.g, n.b, 255}));
