@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,30 +17,21 @@
 #include "framework/GApplication.h"
 #include "framework/GImage.h"
 #include "framework/GInputLogic.h"
-#include "framework/GObserver.h"
-#include "framework/GProgramEntry.h"
 #include "framework/win32/GW32InputDeviceManager.h"
 #include "game/frontend/GGameUI.h"
 #include "game/frontend/GMano2ManoDirector.h"
 #include "game/frontend/GSmallDirectors.h"
 #include "game/frontend/GUserNameDirector.h"
 #include "game/records/GPlayerSetup.h"
-#include "game/shell/VOvadErizur.h"
-#include "gamedata/GameData.h"
-#include "gamedata/GuiScreens.h"
 #include "gamedata/LookPacks.h"
 #include "platform/gl.h"
 #include "platform/input_fake.h"
-#include "platform/msgqueue.h"
-#include "testkit/FakeClock.h"
 #include "testkit/FakePlatform.h"
 #include "testkit/GameFakes.h"
 #include "testkit/HeadlessGL.h"
-#include "testkit/NullAudio.h"
+#include "testkit/MenuProgram.h"
 #include "testkit/ProgramParts.h"
-#include "testkit/TempDir.h"
 #include "testkit/UIPlayer.h"
-#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -68,44 +58,6 @@ public:
 private:
     testkit::Log* log_;
 };
-
-// Keeps the requests the game UI sends to the application.
-class Requests : public GObserver {
-public:
-    Requests() { Observe(kEventGameUI); }
-    void Notify(const GEvent& event) override
-    {
-        if (const auto* request = dynamic_cast<const GUIEvent*>(&event)) {
-            sent.push_back(request->request);
-            modes.push_back(request->mode);
-        }
-    }
-    std::vector<std::int32_t> sent;
-    std::vector<std::int32_t> modes;
-};
-
-// The program entry makes the application through a plain function.
-testkit::FakeGameParts* g_parts = nullptr;
-testkit::FakeClock* g_clock = nullptr;
-std::function<void(testkit::ScriptedGameUI&)> g_script;
-std::vector<std::uint16_t> g_screens;
-std::unique_ptr<Requests> g_requests;
-
-GApplication* MakeDemoGame()
-{
-    GGameParts parts = g_parts->Parts();
-    parts.makeGameUI = [](GJ4Viewport* v, GDataPath* d, GApplicationCommon* a, GGameConfig* c) {
-        auto ui = std::make_unique<testkit::ScriptedGameUI>(MakeGameUI(v, d, a, c));
-        g_requests = std::make_unique<Requests>();
-        ui->beforeUpdate = g_script;
-        ui->onSetScreen = [](std::uint16_t screen) { g_screens.push_back(screen); };
-        return std::unique_ptr<GInterfaceGameUI>(std::move(ui));
-    };
-    VOvadErizur* game = CreateGameApplication(std::move(parts));
-    game->SetFramePacing([] { return static_cast<std::int64_t>(plat::PerformanceCounter() / 10); },
-                         [](std::int64_t micros) { g_clock->Advance(static_cast<std::uint32_t>((micros + 999) / 1000)); });
-    return game;
-}
 
 constexpr int kFrameLimit = 3000;
 
@@ -134,31 +86,14 @@ testing::AssertionResult Near(const std::uint8_t* p, std::array<int, 3> rgb)
 
 TEST(FrontendChoicesDemonstration, TheToreroRingAndBullChosenReachTheFight)
 {
-    testkit::FakeClock clock;
-    testkit::NullAudio audio;
-    testkit::HeadlessSurface surface(kWidth, kHeight);
-    ASSERT_TRUE(surface.Ok());
-    plat::FakeInput input;
-    input.Install();
-    plat::ResetMessageQueue();
-    testkit::TempDir dir;
-    for (const char* family : {"startup", "loading", "guiscreens", "lookpacks"}) {
-        ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily(family), dir.Path() / "Data",
-                                          tools::GameDataOptions())
-                        .ok)
-            << family;
-    }
-
-    testkit::Log platformLog;
-    DemoFactory factory(&platformLog);
-    factory.windowDc = static_cast<plat::WindowId>(static_cast<std::uint32_t>(surface.Drawable()));
-    testkit::FakeSystem system;
-    system.folder = dir.Path().string() + "/";
-    system.postQuit = true;
+    testkit::MenuProgram program(kWidth, kHeight);
+    ASSERT_TRUE(program.surface.Ok());
+    ASSERT_TRUE(program.Build({"startup", "loading", "guiscreens", "lookpacks"}));
+    DemoFactory factory(&program.platformLog);
 
     // What the fight's player set-up holds when it starts; the fight is
     // then aborted.
-    testkit::FakeGameParts parts;
+    testkit::FakeGameParts& parts = program.parts;
     struct AtStart {
         std::string name;
         std::vector<float> looks;
@@ -193,7 +128,7 @@ TEST(FrontendChoicesDemonstration, TheToreroRingAndBullChosenReachTheFight)
     bool previewChecked = false;
     const std::string ok = "BTN_OK\xC7" "LOAD_002";
     const std::string exitButton = "BTN_GRP_01_EXIT\xC7" "LOAD_006";
-    Ui::Player player(&input, {}, kWidth, kHeight);
+    Ui::Player player(&program.input, {}, kWidth, kHeight);
     player.steps = {
         Ui::On(1, {Ui::ClickOn(1, "BTN_GRP_01_PLAYGAME\xC7" "LOAD_002")}),
         Ui::On(2, {Ui::ClickOn(2, "BTN_GRP_01_NATIONAL\xC7" "LOAD_007")}),
@@ -239,18 +174,13 @@ TEST(FrontendChoicesDemonstration, TheToreroRingAndBullChosenReachTheFight)
     };
     // A script that stalls ends the program instead of hanging the test.
     int frames = 0;
-    g_script = [&](testkit::ScriptedGameUI& ui) {
+    auto script = [&](testkit::ScriptedGameUI& ui) {
         if (++frames == kFrameLimit) {
-            system.Quit();
+            program.system.Quit();
         }
         player(ui);
     };
-    g_parts = &parts;
-    g_clock = &clock;
-    g_screens.clear();
-    testkit::ProbingHost host;
-
-    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 0);
+    EXPECT_EQ(program.Run(factory, script), 0);
 
     EXPECT_TRUE(player.Done()) << "the script stopped at " << player.Stopped();
     EXPECT_EQ(player.begun,
@@ -271,39 +201,19 @@ TEST(FrontendChoicesDemonstration, TheToreroRingAndBullChosenReachTheFight)
     ASSERT_EQ(atStart.horns.size(), 11u);
     EXPECT_FLOAT_EQ(atStart.horns[2], 0.375f);
     EXPECT_EQ(atStart.build, (std::vector<float>{0.5f, 0.0f}));
-    EXPECT_EQ(system.quits, 1);
-    EXPECT_TRUE(system.boxes.empty());
-    g_script = nullptr;
-    g_requests.reset();
-    plat::ResetMessageQueue();
+    EXPECT_EQ(program.system.quits, 1);
+    EXPECT_TRUE(program.system.boxes.empty());
 }
 
 TEST(FrontendChoicesDemonstration, AManoAManoSetsUpBothPlayersAndEndsOnTheResult)
 {
-    testkit::FakeClock clock;
-    testkit::NullAudio audio;
-    testkit::HeadlessSurface surface(kWidth, kHeight);
-    ASSERT_TRUE(surface.Ok());
-    plat::FakeInput input;
-    input.Install();
-    plat::ResetMessageQueue();
-    testkit::TempDir dir;
-    for (const char* family : {"startup", "loading", "guiscreens", "lookpacks"}) {
-        ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily(family), dir.Path() / "Data",
-                                          tools::GameDataOptions())
-                        .ok)
-            << family;
-    }
-
-    testkit::Log platformLog;
-    DemoFactory factory(&platformLog);
-    factory.windowDc = static_cast<plat::WindowId>(static_cast<std::uint32_t>(surface.Drawable()));
-    testkit::FakeSystem system;
-    system.folder = dir.Path().string() + "/";
-    system.postQuit = true;
+    testkit::MenuProgram program(kWidth, kHeight);
+    ASSERT_TRUE(program.surface.Ok());
+    ASSERT_TRUE(program.Build({"startup", "loading", "guiscreens", "lookpacks"}));
+    DemoFactory factory(&program.platformLog);
 
     // Player 1 earns nothing, player 2 everything the ring gives.
-    testkit::FakeGameParts parts;
+    testkit::FakeGameParts& parts = program.parts;
     std::vector<std::string> fighters;
     int startedAt = 0;
     parts.setUpFight = [&](testkit::FakeBullFight& fight) {
@@ -317,7 +227,7 @@ TEST(FrontendChoicesDemonstration, AManoAManoSetsUpBothPlayersAndEndsOnTheResult
             if (f.updates == startedAt + 4) {
                 f.Send(BFE_FINISHED);
             } else if (f.updates == startedAt + kFrameLimit) {
-                system.Quit();
+                program.system.Quit();
             }
         };
     };
@@ -325,7 +235,7 @@ TEST(FrontendChoicesDemonstration, AManoAManoSetsUpBothPlayersAndEndsOnTheResult
     const std::string ok = "BTN_OK\xC7" "LOAD_002";
     const std::string back = "BTN_BACK\xC7" "LOAD_001";
     std::string result;
-    Ui::Player player(&input, {}, kWidth, kHeight);
+    Ui::Player player(&program.input, {}, kWidth, kHeight);
     player.steps = {
         Ui::On(1, {Ui::ClickOn(1, "BTN_GRP_01_PLAYGAME\xC7" "LOAD_002")}),
         Ui::On(2, {Ui::ClickOn(2, "_BTN_GRP_01_INTERNATIONAL\xC7" "LOAD008")}),
@@ -373,31 +283,24 @@ TEST(FrontendChoicesDemonstration, AManoAManoSetsUpBothPlayersAndEndsOnTheResult
     };
     // A script that stalls ends the program instead of hanging the test.
     int frames = 0;
-    g_script = [&](testkit::ScriptedGameUI& ui) {
+    auto script = [&](testkit::ScriptedGameUI& ui) {
         if (++frames == kFrameLimit) {
-            system.Quit();
+            program.system.Quit();
         }
         player(ui);
     };
-    g_parts = &parts;
-    g_clock = &clock;
-    g_screens.clear();
-    testkit::ProbingHost host;
-
-    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 0);
+    EXPECT_EQ(program.Run(factory, script), 0);
 
     EXPECT_TRUE(player.Done()) << "the script stopped at " << player.Stopped();
     EXPECT_EQ(player.begun, (std::vector<std::string>{"1", "2", "7", "7", "19", "30", "29", "2", "1", "6"}));
     // Each fight starts with its own player's set-up.
     EXPECT_EQ(fighters, (std::vector<std::string>{"Rirezi 1", "Rirezi 2"}));
     EXPECT_EQ(result, "Rirezi 2");
-    ASSERT_NE(g_requests, nullptr);
-    EXPECT_EQ(std::count(g_requests->sent.begin(), g_requests->sent.end(), UIR_START_FIGHT), 2);
-    EXPECT_EQ(system.quits, 1);
-    EXPECT_TRUE(system.boxes.empty());
-    g_script = nullptr;
-    g_requests.reset();
-    plat::ResetMessageQueue();
+    ASSERT_NE(program.requests, nullptr);
+    const std::vector<std::int32_t> numbers = program.requests->Numbers();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), UIR_START_FIGHT), 2);
+    EXPECT_EQ(program.system.quits, 1);
+    EXPECT_TRUE(program.system.boxes.empty());
 }
 
 }  // namespace

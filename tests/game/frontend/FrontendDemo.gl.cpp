@@ -6,32 +6,22 @@
 // the game-over screen, the quit confirmation (first no, then yes).
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/GApplication.h"
 #include "framework/GInputLogic.h"
-#include "framework/GObserver.h"
-#include "framework/GProgramEntry.h"
 #include "framework/win32/GW32InputDeviceManager.h"
 #include "game/frontend/GGameUI.h"
 #include "game/records/GPlayerSetup.h"
-#include "game/shell/VOvadErizur.h"
-#include "gamedata/GameData.h"
 #include "gamedata/GuiScreens.h"
 #include "platform/input_fake.h"
-#include "platform/msgqueue.h"
-#include "testkit/FakeClock.h"
 #include "testkit/FakePlatform.h"
 #include "testkit/GameFakes.h"
 #include "testkit/HeadlessGL.h"
-#include "testkit/NullAudio.h"
+#include "testkit/MenuProgram.h"
 #include "testkit/ProgramParts.h"
-#include "testkit/TempDir.h"
 #include "testkit/UIPlayer.h"
-#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -59,73 +49,19 @@ private:
     testkit::Log* log_;
 };
 
-// Keeps the requests the game UI sends to the application.
-class Requests : public GObserver {
-public:
-    Requests() { Observe(kEventGameUI); }
-    void Notify(const GEvent& event) override
-    {
-        if (const auto* request = dynamic_cast<const GUIEvent*>(&event)) {
-            sent.push_back(request->request);
-            modes.push_back(request->mode);
-        }
-    }
-    std::vector<std::int32_t> sent;
-    std::vector<std::int32_t> modes;
-};
-
-// The program entry makes the application through a plain function.
-testkit::FakeGameParts* g_parts = nullptr;
-testkit::FakeClock* g_clock = nullptr;
-std::function<void(testkit::ScriptedGameUI&)> g_script;
-std::vector<std::uint16_t> g_screens;
-std::unique_ptr<Requests> g_requests;
-
-GApplication* MakeDemoGame()
-{
-    GGameParts parts = g_parts->Parts();
-    parts.makeGameUI = [](GJ4Viewport* v, GDataPath* d, GApplicationCommon* a, GGameConfig* c) {
-        auto ui = std::make_unique<testkit::ScriptedGameUI>(MakeGameUI(v, d, a, c));
-        g_requests = std::make_unique<Requests>();
-        ui->beforeUpdate = g_script;
-        ui->onSetScreen = [](std::uint16_t screen) { g_screens.push_back(screen); };
-        return std::unique_ptr<GInterfaceGameUI>(std::move(ui));
-    };
-    VOvadErizur* game = CreateGameApplication(std::move(parts));
-    game->SetFramePacing([] { return static_cast<std::int64_t>(plat::PerformanceCounter() / 10); },
-                         [](std::int64_t micros) { g_clock->Advance(static_cast<std::uint32_t>((micros + 999) / 1000)); });
-    return game;
-}
-
 using Ui = testkit::UIScript<testkit::ScriptedGameUI>;
 
 TEST(FrontendDemonstration, TheMenusLeadIntoAFightAndOut)
 {
-    testkit::FakeClock clock;
-    testkit::NullAudio audio;
-    testkit::HeadlessSurface surface(kWidth, kHeight);
-    ASSERT_TRUE(surface.Ok());
-    plat::FakeInput input;
-    input.Install();
-    plat::ResetMessageQueue();
-    testkit::TempDir dir;
-    for (const char* family : {"startup", "loading", "guiscreens"}) {
-        ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily(family), dir.Path() / "Data",
-                                          tools::GameDataOptions())
-                        .ok)
-            << family;
-    }
-
-    testkit::Log platformLog;
-    DemoFactory factory(&platformLog);
-    factory.windowDc = static_cast<plat::WindowId>(static_cast<std::uint32_t>(surface.Drawable()));
-    testkit::FakeSystem system;
-    system.folder = dir.Path().string() + "/";
-    system.postQuit = true;
+    testkit::MenuProgram program(kWidth, kHeight);
+    ASSERT_TRUE(program.surface.Ok());
+    ASSERT_TRUE(program.Build({"startup", "loading", "guiscreens"}));
+    plat::FakeInput& input = program.input;
+    DemoFactory factory(&program.platformLog);
 
     // The fight: Escape leaves it for the pause menu; the second time it is
     // aborted after a few frames.
-    testkit::FakeGameParts parts;
+    testkit::FakeGameParts& parts = program.parts;
     int fights = 0;
     std::string toreroAtStart;
     bool guiRulesAtStart = true;
@@ -189,13 +125,7 @@ TEST(FrontendDemonstration, TheMenusLeadIntoAFightAndOut)
                           Ui::On(6, {click(6, "BTN_GRP_01_YES\xC7" "EXITAPP")}),
                       },
                       kWidth, kHeight);
-    g_script = [&](testkit::ScriptedGameUI& ui) { player(ui); };
-    g_parts = &parts;
-    g_clock = &clock;
-    g_screens.clear();
-    testkit::ProbingHost host;
-
-    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 0);
+    EXPECT_EQ(program.Run(factory, [&](testkit::ScriptedGameUI& ui) { player(ui); }), 0);
 
     EXPECT_TRUE(player.Done()) << "the script stopped at " << player.Stopped();
     EXPECT_EQ(player.begun, (std::vector<std::string>{"1", "2", "7", "19", "5", "25", "1", "6", "1", "6"}));
@@ -203,19 +133,16 @@ TEST(FrontendDemonstration, TheMenusLeadIntoAFightAndOut)
     const gamedata::GuiRgb h = gamedata::GuiStateColour(gamedata::GuiKind::Button, 1);
     EXPECT_TRUE(testkit::PixelNear(normal, {n.r, n.g, n.b, 255}));
     EXPECT_TRUE(testkit::PixelNear(hovered, {h.r, h.g, h.b, 255})) << "the pointer lights PLAYGAME up";
-    ASSERT_NE(g_requests, nullptr);
-    EXPECT_EQ(g_requests->sent, (std::vector<std::int32_t>{UIR_SELECT_MODE, UIR_START_FIGHT, UIR_RESUME_FIGHT,
-                                                           UIR_LEAVE_FIGHT, UIR_EXIT_APP}));
-    EXPECT_EQ(g_requests->modes.front(), GM_INTERNATIONAL) << "a national corrida is a single corrida";
+    ASSERT_NE(program.requests, nullptr);
+    EXPECT_EQ(program.requests->Numbers(), (std::vector<std::int32_t>{UIR_SELECT_MODE, UIR_START_FIGHT,
+                                                                      UIR_RESUME_FIGHT, UIR_LEAVE_FIGHT, UIR_EXIT_APP}));
+    EXPECT_EQ(program.requests->Modes().front(), GM_INTERNATIONAL) << "a national corrida is a single corrida";
     EXPECT_FALSE(toreroAtStart.empty()) << "the set-up reached the fight's player set-up";
     EXPECT_FALSE(guiRulesAtStart) << "the fight starts without the menus' bindings";
-    ASSERT_FALSE(g_screens.empty());
-    EXPECT_EQ(g_screens.back(), SCR_EXIT_CREDITS) << "the credits show on the way out";
-    EXPECT_EQ(system.quits, 1);
-    EXPECT_TRUE(system.boxes.empty());
-    g_script = nullptr;
-    g_requests.reset();
-    plat::ResetMessageQueue();
+    ASSERT_FALSE(program.screens.empty());
+    EXPECT_EQ(program.screens.back(), SCR_EXIT_CREDITS) << "the credits show on the way out";
+    EXPECT_EQ(program.system.quits, 1);
+    EXPECT_TRUE(program.system.boxes.empty());
 }
 
 }  // namespace

@@ -8,15 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/j4Texture.h"
 #include "framework/GIniFile.h"
-#include "framework/GObserver.h"
-#include "framework/GProgramEntry.h"
 #include "framework/GSoundManager.h"
 #include "framework/win32/GW32DX8SoundRender.h"
 #include "framework/win32/GW32InputDeviceManager.h"
@@ -26,21 +22,14 @@
 #include "game/frontend/GOptionsDirector.h"
 #include "game/frontend/GRankingDirector.h"
 #include "game/frontend/GUITextField.h"
-#include "game/shell/VOvadErizur.h"
-#include "gamedata/GameData.h"
 #include "gamedata/GuiScreens.h"
-#include "platform/msgqueue.h"
-#include "testkit/FakeClock.h"
-#include "testkit/FakeInputBackend.h"
 #include "testkit/FakePlatform.h"
 #include "testkit/GameFakes.h"
 #include "testkit/HeadlessGL.h"
-#include "testkit/NullAudio.h"
+#include "testkit/MenuProgram.h"
 #include "testkit/ProgramParts.h"
-#include "testkit/TempDir.h"
 #include "testkit/UIPlayer.h"
 #include "tests/game/frontend/RankingProfiles.h"
-#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -75,47 +64,6 @@ private:
     testkit::Log* log_;
 };
 
-// Every request the game UI sends to the application, as sent.
-class Requests : public GObserver {
-public:
-    Requests() { Observe(kEventGameUI); }
-    void Notify(const GEvent& event) override
-    {
-        if (const auto* request = dynamic_cast<const GUIEvent*>(&event)) {
-            sent.push_back(*request);
-        }
-    }
-    std::vector<std::int32_t> Numbers() const
-    {
-        std::vector<std::int32_t> out;
-        for (const GUIEvent& e : sent) {
-            out.push_back(e.request);
-        }
-        return out;
-    }
-    std::vector<GUIEvent> sent;
-};
-
-testkit::FakeGameParts* g_parts = nullptr;
-testkit::FakeClock* g_clock = nullptr;
-std::function<void(GGameUI&)> g_script;
-std::unique_ptr<Requests> g_requests;
-
-GApplication* MakeDemoGame()
-{
-    GGameParts parts = g_parts->Parts();
-    parts.makeGameUI = [](GJ4Viewport* v, GDataPath* d, GApplicationCommon* a, GGameConfig* c) {
-        auto ui = std::make_unique<testkit::ScriptedGameUI>(MakeGameUI(v, d, a, c));
-        g_requests = std::make_unique<Requests>();
-        ui->beforeUpdate = [](testkit::ScriptedGameUI& scripted) { g_script(scripted.Real()); };
-        return std::unique_ptr<GInterfaceGameUI>(std::move(ui));
-    };
-    VOvadErizur* game = CreateGameApplication(std::move(parts));
-    game->SetFramePacing([] { return static_cast<std::int64_t>(plat::PerformanceCounter() / 10); },
-                         [](std::int64_t micros) { g_clock->Advance(static_cast<std::uint32_t>((micros + 999) / 1000)); });
-    return game;
-}
-
 // Pixels of a field's texture in the text colour (white on orange).
 int BrightPixels(const GUITextField& field)
 {
@@ -140,31 +88,14 @@ Ui::Op Look(Ui::Look check) { return Ui::Idle(1) + Ui::Check(std::move(check)); 
 
 TEST(OptionsRankingLearnDemonstration, OptionsRankingsAndThePassCatalogueInTheGame)
 {
-    testkit::FakeClock clock;
-    testkit::NullAudio audio;
-    testkit::HeadlessSurface surface(kWidth, kHeight);
-    ASSERT_TRUE(surface.Ok());
-    testkit::FakeInputBackend input;
-    plat::ResetMessageQueue();
-    testkit::TempDir dir;
-    for (const char* family : {"startup", "sounds", "loading", "guiscreens"}) {
-        ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily(family), dir.Path() / "Data",
-                                          tools::GameDataOptions())
-                        .ok)
-            << family;
-    }
-    const std::string base = dir.Path().string() + "/";
+    testkit::MenuProgram program(kWidth, kHeight);
+    ASSERT_TRUE(program.surface.Ok());
+    ASSERT_TRUE(program.Build({"startup", "sounds", "loading", "guiscreens"}));
+    const std::string base = program.system.folder;
     frontendtest::SaveProfile(base, "Ana", {{7, 2, false}, {2, 1, false}});
     frontendtest::SaveProfile(base, "Blas", {{1, 2, true}});
     frontendtest::SaveProfile(base, "Cruz", {{8, 1, false}, {9, 0, true}});
-
-    testkit::Log platformLog;
-    DemoFactory factory(&platformLog);
-    factory.windowDc = static_cast<plat::WindowId>(static_cast<std::uint32_t>(surface.Drawable()));
-    testkit::FakeSystem system;
-    system.folder = base;
-    system.postQuit = true;
-    testkit::FakeGameParts parts;
+    DemoFactory factory(&program.platformLog);
 
     const gamedata::GuiRgb label = gamedata::GuiStateColour(gamedata::GuiKind::Label, 0);
     const testkit::Rgba markColour{label.r, label.g, label.b, 255};
@@ -173,7 +104,7 @@ TEST(OptionsRankingLearnDemonstration, OptionsRankingsAndThePassCatalogueInTheGa
     bool voicePlayed = false;
     std::vector<std::string> ranked;
     auto director = [](GGameUI& ui) { return ui.GetDirector(); };
-    Ui::Player player(&input, {}, kWidth, kHeight);
+    Ui::Player player(&program.input, {}, kWidth, kHeight);
     player.steps = {
         Ui::On(1, {Ui::ClickOn(1, "BTN_GRP_01_OPTIONS\xC7" "LOAD_008")}),
         Ui::On(8, {Look([&](GGameUI&) { markBefore = testkit::WidgetPixel(8, "|pPlane20", kWidth, kHeight); })}),
@@ -231,12 +162,7 @@ TEST(OptionsRankingLearnDemonstration, OptionsRankingsAndThePassCatalogueInTheGa
         Ui::On(1, {Ui::ClickOn(1, "BTN_GRP_01_EXIT\xC7" "LOAD_006")}),
         Ui::On(6, {Ui::ClickOn(6, "BTN_GRP_01_YES\xC7" "EXITAPP")}),
     };
-    g_script = [&](GGameUI& ui) { player(ui); };
-    g_parts = &parts;
-    g_clock = &clock;
-    testkit::ProbingHost host;
-
-    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 0);
+    EXPECT_EQ(program.Run(factory, [&](testkit::ScriptedGameUI& ui) { player(ui.Real()); }), 0);
 
     EXPECT_TRUE(player.Done()) << "the script stopped at " << player.Stopped();
     EXPECT_TRUE(testkit::PixelNear(markBefore, markColour)) << "the effects mark shows";
@@ -244,10 +170,10 @@ TEST(OptionsRankingLearnDemonstration, OptionsRankingsAndThePassCatalogueInTheGa
     EXPECT_EQ(ranked, (std::vector<std::string>{"Blas", "Ana", "Cruz", "...", "Cruz", "Ana", "Blas", "..."}));
     EXPECT_TRUE(voicePlayed) << "the muleta's voice";
 
-    ASSERT_NE(g_requests, nullptr);
-    const std::vector<std::int32_t> numbers = g_requests->Numbers();
+    ASSERT_NE(program.requests, nullptr);
+    const std::vector<std::int32_t> numbers = program.requests->Numbers();
     EXPECT_EQ(numbers, (std::vector<std::int32_t>{UIR_APPLY_SOUND, UIR_LEARN_PASS, UIR_LEAVE_FIGHT, UIR_EXIT_APP}));
-    for (const GUIEvent& e : g_requests->sent) {
+    for (const GUIEvent& e : program.requests->sent) {
         if (e.request == UIR_APPLY_SOUND) {
             EXPECT_FALSE(e.effectsOn);
         } else if (e.request == UIR_LEARN_PASS) {
@@ -265,11 +191,8 @@ TEST(OptionsRankingLearnDemonstration, OptionsRankingsAndThePassCatalogueInTheGa
         EXPECT_TRUE(cfg.GetValue("GENERAL", name, value)) << name;
         EXPECT_EQ(value, kKeys[key]) << name;
     }
-    EXPECT_EQ(system.quits, 1);
-    EXPECT_TRUE(system.boxes.empty());
-    g_script = nullptr;
-    g_requests.reset();
-    plat::ResetMessageQueue();
+    EXPECT_EQ(program.system.quits, 1);
+    EXPECT_TRUE(program.system.boxes.empty());
 }
 
 }  // namespace
