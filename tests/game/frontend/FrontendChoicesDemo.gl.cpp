@@ -235,27 +235,24 @@ TEST(FrontendChoicesDemonstration, AManoAManoSetsUpBothPlayersAndEndsOnTheResult
     const std::string ok = "BTN_OK\xC7" "LOAD_002";
     const std::string back = "BTN_BACK\xC7" "LOAD_001";
     std::string result;
+    // The name screen of each player in turn; the second cannot go back.
+    auto nameScreen = [](std::string name, int indicator) -> Ui::Look {
+        return [name, indicator](testkit::ScriptedGameUI& ui) {
+            auto* d = dynamic_cast<GUserNameDirector*>(ui.Real().GetDirector());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->nameField->GetText(), name);
+            EXPECT_EQ(d->playerIndicator->GetState(), indicator);
+            if (indicator == 1) {
+                EXPECT_FALSE(d->back->IsVisible());
+            }
+        };
+    };
     Ui::Player player(&program.input, {}, kWidth, kHeight);
     player.steps = {
         Ui::On(1, {Ui::ClickOn(1, "BTN_GRP_01_PLAYGAME\xC7" "LOAD_002")}),
         Ui::On(2, {Ui::ClickOn(2, "_BTN_GRP_01_INTERNATIONAL\xC7" "LOAD008")}),
-        Ui::On(7,
-               {Ui::Check([](testkit::ScriptedGameUI& ui) {
-                    auto* d = dynamic_cast<GUserNameDirector*>(ui.Real().GetDirector());
-                    ASSERT_NE(d, nullptr);
-                    EXPECT_EQ(d->nameField->GetText(), "Rirezi 1");
-                    EXPECT_EQ(d->playerIndicator->GetState(), 0);
-                }),
-                Ui::ClickOn(7, "BTN_GRP_02_RFACE"), Ui::ClickOn(7, ok)}),
-        Ui::On(7,
-               {Ui::Check([](testkit::ScriptedGameUI& ui) {
-                    auto* d = dynamic_cast<GUserNameDirector*>(ui.Real().GetDirector());
-                    ASSERT_NE(d, nullptr);
-                    EXPECT_EQ(d->nameField->GetText(), "Rirezi 2");
-                    EXPECT_EQ(d->playerIndicator->GetState(), 1);
-                    EXPECT_FALSE(d->back->IsVisible());
-                }),
-                Ui::ClickOn(7, ok)}),
+        Ui::On(7, {Ui::Check(nameScreen("Rirezi 1", 0)), Ui::ClickOn(7, "BTN_GRP_02_RFACE"), Ui::ClickOn(7, ok)}),
+        Ui::On(7, {Ui::Check(nameScreen("Rirezi 2", 1)), Ui::ClickOn(7, ok)}),
         Ui::On(19,
                {Ui::Check([](testkit::ScriptedGameUI& ui) {
                     auto* d = dynamic_cast<GCfgSceneDirector*>(ui.Real().GetDirector());
