@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "framework/GObserver.h"
 #include "game/shell/GInterfaceGameUI.h"
 #include "testkit/FakeClock.h"
@@ -22,8 +24,6 @@
 #include "testkit/NullAudio.h"
 #include "testkit/TempDir.h"
 #include "testkit/UIPlayer.h"
-
-#include <gtest/gtest.h>
 
 namespace testkit {
 

@@ -1,7 +1,5 @@
 #include "testkit/UIPlayer.h"
 
-#include <gtest/gtest.h>
-
 namespace testkit {
 
 gamedata::GuiRect WidgetRect(int screen, const std::string& name)

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "game/frontend/GGameUI.h"
 #include "game/shell/GInterfaceGameUI.h"
 #include "gamedata/GuiScreens.h"
@@ -107,6 +109,8 @@ struct UIScript {
         Op Then(Look look) const
         {
             Op with = *this;
+            if (with.beats.empty())
+                with.beats.emplace_back();
             with.beats.back().look = std::move(look);
             return with;
         }
@@ -151,11 +155,11 @@ struct UIScript {
     // A step plays its ops once its moment has come.
     struct Step {
         std::string what;
-        Moment when;
+        Moment when;  // none: at once
         std::vector<Op> ops;
         // When set, the step plays again (once its moment comes again)
         // until this holds.
-        Moment until = nullptr;
+        Moment until{};
     };
 
     // The step that waits for a screen of the context's game UI (its name
@@ -183,8 +187,13 @@ struct UIScript {
                     ++step;
                     return;
                 }
-                if (!s.when(context))
+                if (s.when && !s.when(context))
                     return;
+                if (!Playable(s)) {
+                    ADD_FAILURE() << "the step " << s.what << " has nothing to play";
+                    ++step;
+                    return;
+                }
                 begun.push_back(s.what);
             }
             Play(s.ops[op].beats[beat], context);
@@ -216,6 +225,14 @@ struct UIScript {
         std::vector<std::string> begun;
 
     private:
+        static bool Playable(const Step& s)
+        {
+            for (const Op& o : s.ops) {
+                if (o.beats.empty())
+                    return false;
+            }
+            return !s.ops.empty();
+        }
         void Play(const Beat& b, Context& context)
         {
             if (!b.widget.empty()) {
