@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,50 +17,26 @@
 #include "framework/GApplication.h"
 #include "framework/GImage.h"
 #include "framework/GInputLogic.h"
-#include "framework/GObserver.h"
-#include "framework/GProgramEntry.h"
 #include "framework/win32/GW32InputDeviceManager.h"
 #include "game/frontend/GGameUI.h"
 #include "game/frontend/GMano2ManoDirector.h"
 #include "game/frontend/GSmallDirectors.h"
 #include "game/frontend/GUserNameDirector.h"
 #include "game/records/GPlayerSetup.h"
-#include "game/shell/VOvadErizur.h"
-#include "gamedata/GameData.h"
-#include "gamedata/GuiScreens.h"
 #include "gamedata/LookPacks.h"
 #include "platform/gl.h"
 #include "platform/input_fake.h"
-#include "platform/msgqueue.h"
-#include "testkit/FakeClock.h"
 #include "testkit/FakePlatform.h"
 #include "testkit/GameFakes.h"
 #include "testkit/HeadlessGL.h"
-#include "testkit/NullAudio.h"
-#include "testkit/TempDir.h"
-#include "tools/tables/GameDataOptions.h"
+#include "testkit/MenuProgram.h"
+#include "testkit/ProgramParts.h"
+#include "testkit/UIPlayer.h"
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-class Host : public GProgramHost {
-public:
-    bool ProbeVideo() override { return true; }
-    bool ProbeInput() override { return true; }
-    bool ProbeSound() override { return true; }
-    void* LoadKillLibrary() override { return nullptr; }
-    KillFunction FindKillFunction(void*) override { return nullptr; }
-    void FreeKillLibrary(void*) override {}
-};
-
-// A window with a handle, so that the input devices take it.
-class DemoWindow : public testkit::FakeWindow {
-public:
-    using testkit::FakeWindow::FakeWindow;
-    plat::WindowId GetHandle() override { return dc; }
-};
 
 // The fakes, but the real input devices (on the fake input back-end).
 class DemoFactory : public testkit::FakeFactory {
@@ -69,7 +44,7 @@ public:
     explicit DemoFactory(testkit::Log* log) : testkit::FakeFactory(log), log_(log) {}
     GWindow* CreateWindow() override
     {
-        auto* window = new DemoWindow(log_);
+        auto* window = new testkit::HandleWindow(log_);
         window->dc = windowDc;
         return window;
     }
@@ -84,164 +59,9 @@ private:
     testkit::Log* log_;
 };
 
-// Keeps the requests the game UI sends to the application.
-class Requests : public GObserver {
-public:
-    Requests() { Observe(kEventGameUI); }
-    void Notify(const GEvent& event) override
-    {
-        if (const auto* request = dynamic_cast<const GUIEvent*>(&event)) {
-            sent.push_back(request->request);
-            modes.push_back(request->mode);
-        }
-    }
-    std::vector<std::int32_t> sent;
-    std::vector<std::int32_t> modes;
-};
-
-// The real game UI, with the test's script run before each of its frames.
-class ScriptedUI : public GInterfaceGameUI {
-public:
-    explicit ScriptedUI(std::unique_ptr<GInterfaceGameUI> real) : real_(std::move(real)) {}
-    bool SetLearnCategory(std::int32_t category) override { return real_->SetLearnCategory(category); }
-    bool SetManoAManoResult(GScoreCard* a, GScoreCard* b) override { return real_->SetManoAManoResult(a, b); }
-    bool SetPlayerSetups(GPlayerSetup* a, GPlayerSetup* b) override { return real_->SetPlayerSetups(a, b); }
-    bool SetScreen(std::uint16_t screen) override
-    {
-        screens->push_back(screen);
-        return real_->SetScreen(screen);
-    }
-    bool Update() override
-    {
-        if (script) {
-            script(*this);
-        }
-        return real_->Update();
-    }
-    GGameUI& Real() { return static_cast<GGameUI&>(*real_); }
-
-    std::vector<std::uint16_t>* screens = nullptr;  // outlives the game UI
-    std::function<void(ScriptedUI&)> script;
-
-private:
-    std::unique_ptr<GInterfaceGameUI> real_;
-};
-
-// The program entry makes the application through a plain function.
-testkit::FakeGameParts* g_parts = nullptr;
-testkit::FakeClock* g_clock = nullptr;
-std::function<void(ScriptedUI&)> g_script;
-std::vector<std::uint16_t> g_screens;
-std::unique_ptr<Requests> g_requests;
-
-GApplication* MakeDemoGame()
-{
-    GGameParts parts = g_parts->Parts();
-    parts.makeGameUI = [](GJ4Viewport* v, GDataPath* d, GApplicationCommon* a, GGameConfig* c) {
-        auto ui = std::make_unique<ScriptedUI>(MakeGameUI(v, d, a, c));
-        g_requests = std::make_unique<Requests>();
-        ui->script = g_script;
-        ui->screens = &g_screens;
-        return std::unique_ptr<GInterfaceGameUI>(std::move(ui));
-    };
-    VOvadErizur* game = CreateGameApplication(std::move(parts));
-    game->SetFramePacing([] { return static_cast<std::int64_t>(plat::PerformanceCounter() / 10); },
-                         [](std::int64_t micros) { g_clock->Advance(static_cast<std::uint32_t>((micros + 999) / 1000)); });
-    return game;
-}
-
-gamedata::GuiRect RectOf(int screen, const std::string& name)
-{
-    for (const gamedata::GuiWidget& widget : gamedata::FindGuiScreen(screen).widgets) {
-        if (widget.name == name) {
-            return widget.rect;
-        }
-    }
-    ADD_FAILURE() << "no widget " << name;
-    return {};
-}
-
-int PixelX(const gamedata::GuiRect& r) { return static_cast<int>((r.x0 + r.x1) / 2 / 8 * kWidth); }
-int PixelY(const gamedata::GuiRect& r) { return static_cast<int>(-(r.y0 + r.y1) / 2 / 6 * kHeight); }
-
 constexpr int kFrameLimit = 3000;
 
-// One thing the player does, over a few frames.
-struct Op {
-    enum Kind { Click, Keys, Check } kind;
-    std::string widget;                         // Click
-    std::vector<std::uint8_t> keys;             // Keys: down one frame, up the next
-    std::function<void(ScriptedUI&)> check;     // Check
-};
-Op ClickOn(std::string widget) { return Op{Op::Click, std::move(widget), {}, nullptr}; }
-Op Type(std::vector<std::uint8_t> keys) { return Op{Op::Keys, "", std::move(keys), nullptr}; }
-Op Verify(std::function<void(ScriptedUI&)> check) { return Op{Op::Check, "", {}, std::move(check)}; }
-
-struct Step {
-    int screen;
-    std::vector<Op> ops;
-};
-
-// Plays the steps, each once its screen is up.
-struct Player {
-    plat::FakeInput& input;
-    std::vector<Step> steps = {};
-    std::size_t step = 0;
-    std::size_t op = 0;
-    int frame = 0;
-    std::vector<int> visited = {};
-
-    void operator()(ScriptedUI& ui)
-    {
-        if (step >= steps.size()) {
-            return;
-        }
-        const Step& s = steps[step];
-        if (ui.Real().GetScreen() != s.screen || !ui.Real().IsReady() || ui.Real().GetDirector() == nullptr) {
-            frame = 0;
-            return;
-        }
-        if (op == 0 && frame == 0) {
-            visited.push_back(s.screen);
-        }
-        const Op& o = s.ops[op];
-        bool done = false;
-        switch (o.kind) {
-        case Op::Check:
-            o.check(ui);
-            done = true;
-            break;
-        case Op::Keys:
-            for (std::uint8_t key : o.keys) {
-                input.SetKey(key, frame == 0);
-            }
-            done = frame == 1;
-            break;
-        case Op::Click: {
-            const gamedata::GuiRect r = RectOf(s.screen, o.widget);
-            if (frame == 1) {
-                input.cursorX = PixelX(r);
-                input.cursorY = PixelY(r);
-                input.MoveMouse(1, 0);
-            } else if (frame == 2) {
-                input.SetMouseButton(0, true);
-            } else if (frame == 3) {
-                input.SetMouseButton(0, false);
-                done = true;
-            }
-            break;
-        }
-        }
-        ++frame;
-        if (done) {
-            frame = 0;
-            if (++op == s.ops.size()) {
-                op = 0;
-                ++step;
-            }
-        }
-    }
-};
+using Ui = testkit::UIScript<testkit::ScriptedGameUI>;
 
 // The colour of a look layered over another as the picture blends them.
 std::array<int, 3> Over(gamedata::LookRgba top, gamedata::LookRgba under)
@@ -266,31 +86,14 @@ testing::AssertionResult Near(const std::uint8_t* p, std::array<int, 3> rgb)
 
 TEST(FrontendChoicesDemonstration, TheToreroRingAndBullChosenReachTheFight)
 {
-    testkit::FakeClock clock;
-    testkit::NullAudio audio;
-    testkit::HeadlessSurface surface(kWidth, kHeight);
-    ASSERT_TRUE(surface.Ok());
-    plat::FakeInput input;
-    input.Install();
-    plat::ResetMessageQueue();
-    testkit::TempDir dir;
-    for (const char* family : {"startup", "loading", "guiscreens", "lookpacks"}) {
-        ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily(family), dir.Path() / "Data",
-                                          tools::GameDataOptions())
-                        .ok)
-            << family;
-    }
-
-    testkit::Log platformLog;
-    DemoFactory factory(&platformLog);
-    factory.windowDc = static_cast<plat::WindowId>(static_cast<std::uint32_t>(surface.Drawable()));
-    testkit::FakeSystem system;
-    system.folder = dir.Path().string() + "/";
-    system.postQuit = true;
+    testkit::MenuProgram program(kWidth, kHeight);
+    ASSERT_TRUE(program.surface.Ok());
+    ASSERT_TRUE(program.Build({"startup", "loading", "guiscreens", "lookpacks"}));
+    DemoFactory factory(&program.platformLog);
 
     // What the fight's player set-up holds when it starts; the fight is
     // then aborted.
-    testkit::FakeGameParts parts;
+    testkit::FakeGameParts& parts = program.parts;
     struct AtStart {
         std::string name;
         std::vector<float> looks;
@@ -325,66 +128,63 @@ TEST(FrontendChoicesDemonstration, TheToreroRingAndBullChosenReachTheFight)
     bool previewChecked = false;
     const std::string ok = "BTN_OK\xC7" "LOAD_002";
     const std::string exitButton = "BTN_GRP_01_EXIT\xC7" "LOAD_006";
-    Player player{input};
+    Ui::Player player(&program.input, {}, kWidth, kHeight);
     player.steps = {
-        {1, {ClickOn("BTN_GRP_01_PLAYGAME\xC7" "LOAD_002")}},
-        {2, {ClickOn("BTN_GRP_01_NATIONAL\xC7" "LOAD_007")}},
-        {7,
-         {ClickOn("TXF_GRP_04_USERNAME"), Type({plat::dik::LSHIFT, plat::dik::A}), Type({plat::dik::N}),
-          Type({plat::dik::A}), ClickOn("BTN_GRP_01_RHAIR"), ClickOn("BTN_GRP_02_RFACE"),
-          Verify([&](ScriptedUI& ui) {
-              auto* d = dynamic_cast<GUserNameDirector*>(ui.Real().GetDirector());
-              ASSERT_NE(d, nullptr);
-              EXPECT_EQ(d->nameField->GetText(), "Ana");
-              j4Texture* texture = d->PreviewTexture();
-              ASSERT_NE(texture, nullptr);
-              ASSERT_NE(texture->PixelMapHandleArray, nullptr);
-              ASSERT_EQ(texture->Width, 256);
-              ASSERT_EQ(texture->Height, 256);
-              std::vector<std::uint8_t> texels(256 * 256 * 4);
-              plat::gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture->PixelMapHandleArray[0]));
-              plat::gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-              plat::gl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-              // The face layer (hair over face) on the first 100 rows, the
-              // suit under its adorning below.
-              EXPECT_TRUE(Near(&texels[(10 * 256 + 128) * 4], head));
-              EXPECT_TRUE(Near(&texels[(99 * 256 + 3) * 4], head));
-              EXPECT_TRUE(Near(&texels[(100 * 256 + 3) * 4], suit));
-              EXPECT_TRUE(Near(&texels[(250 * 256 + 200) * 4], suit));
-              previewChecked = true;
-          }),
-          ClickOn(ok)}},
-        {19, {ClickOn("BTN_GRP_01_BULLRING\xC7" "LOAD_020")}},
-        {20,
-         {ClickOn("BTN_RIGHT"), ClickOn("BTN_GRP_01_UPARROW\xC7" "SCROLLUP_LST_GRP_01_SREPLAY"), ClickOn(ok)}},
-        {19, {ClickOn("BTN_GRP_01_BULL\xC7" "LOAD_024")}},
-        {24,
-         {ClickOn("BTN_GRP_02_UP2\xC7" "SLIDEUP_SLD_GRP_02_DIR"), ClickOn("BTN_GRP_02_UP2\xC7" "SLIDEUP_SLD_GRP_02_DIR"),
-          ClickOn("BTN_GRP_10_RIGHT"), ClickOn("BTN_GRP_10_RIGHT"),
-          ClickOn("BTN_GRP_11_UP11\xC7" "SWPTEX_LBL_GRP_11_SKIN_UP\xE1" "BLL_GRP_09_BULL_UP"), ClickOn(ok)}},
-        {19, {ClickOn("BTN_LOAD\xC7" "LOAD_002")}},
-        {25, {ClickOn("BTN_BACK\xC7" "LOAD_001")}},
-        {1, {ClickOn(exitButton)}},
-        {6, {ClickOn("BTN_GRP_01_YES\xC7" "EXITAPP")}},
+        Ui::On(1, {Ui::ClickOn(1, "BTN_GRP_01_PLAYGAME\xC7" "LOAD_002")}),
+        Ui::On(2, {Ui::ClickOn(2, "BTN_GRP_01_NATIONAL\xC7" "LOAD_007")}),
+        Ui::On(7,
+               {Ui::ClickOn(7, "TXF_GRP_04_USERNAME"), Ui::Press({plat::dik::LSHIFT, plat::dik::A}),
+                Ui::Press({plat::dik::N}), Ui::Press({plat::dik::A}), Ui::ClickOn(7, "BTN_GRP_01_RHAIR"),
+                Ui::ClickOn(7, "BTN_GRP_02_RFACE"),
+                Ui::Check([&](testkit::ScriptedGameUI& ui) {
+                    auto* d = dynamic_cast<GUserNameDirector*>(ui.Real().GetDirector());
+                    ASSERT_NE(d, nullptr);
+                    EXPECT_EQ(d->nameField->GetText(), "Ana");
+                    j4Texture* texture = d->PreviewTexture();
+                    ASSERT_NE(texture, nullptr);
+                    ASSERT_NE(texture->PixelMapHandleArray, nullptr);
+                    ASSERT_EQ(texture->Width, 256);
+                    ASSERT_EQ(texture->Height, 256);
+                    std::vector<std::uint8_t> texels(256 * 256 * 4);
+                    plat::gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture->PixelMapHandleArray[0]));
+                    plat::gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+                    plat::gl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+                    // The face layer (hair over face) on the first 100 rows, the
+                    // suit under its adorning below.
+                    EXPECT_TRUE(Near(&texels[(10 * 256 + 128) * 4], head));
+                    EXPECT_TRUE(Near(&texels[(99 * 256 + 3) * 4], head));
+                    EXPECT_TRUE(Near(&texels[(100 * 256 + 3) * 4], suit));
+                    EXPECT_TRUE(Near(&texels[(250 * 256 + 200) * 4], suit));
+                    previewChecked = true;
+                }),
+                Ui::ClickOn(7, ok)}),
+        Ui::On(19, {Ui::ClickOn(19, "BTN_GRP_01_BULLRING\xC7" "LOAD_020")}),
+        Ui::On(20, {Ui::ClickOn(20, "BTN_RIGHT"),
+                    Ui::ClickOn(20, "BTN_GRP_01_UPARROW\xC7" "SCROLLUP_LST_GRP_01_SREPLAY"), Ui::ClickOn(20, ok)}),
+        Ui::On(19, {Ui::ClickOn(19, "BTN_GRP_01_BULL\xC7" "LOAD_024")}),
+        Ui::On(24, {Ui::ClickOn(24, "BTN_GRP_02_UP2\xC7" "SLIDEUP_SLD_GRP_02_DIR"),
+                    Ui::ClickOn(24, "BTN_GRP_02_UP2\xC7" "SLIDEUP_SLD_GRP_02_DIR"), Ui::ClickOn(24, "BTN_GRP_10_RIGHT"),
+                    Ui::ClickOn(24, "BTN_GRP_10_RIGHT"),
+                    Ui::ClickOn(24, "BTN_GRP_11_UP11\xC7" "SWPTEX_LBL_GRP_11_SKIN_UP\xE1" "BLL_GRP_09_BULL_UP"),
+                    Ui::ClickOn(24, ok)}),
+        Ui::On(19, {Ui::ClickOn(19, "BTN_LOAD\xC7" "LOAD_002")}),
+        Ui::On(25, {Ui::ClickOn(25, "BTN_BACK\xC7" "LOAD_001")}),
+        Ui::On(1, {Ui::ClickOn(1, exitButton)}),
+        Ui::On(6, {Ui::ClickOn(6, "BTN_GRP_01_YES\xC7" "EXITAPP")}),
     };
     // A script that stalls ends the program instead of hanging the test.
     int frames = 0;
-    g_script = [&](ScriptedUI& ui) {
+    auto script = [&](testkit::ScriptedGameUI& ui) {
         if (++frames == kFrameLimit) {
-            system.Quit();
+            program.system.Quit();
         }
         player(ui);
     };
-    g_parts = &parts;
-    g_clock = &clock;
-    g_screens.clear();
-    Host host;
+    EXPECT_EQ(program.Run(factory, script), 0);
 
-    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 0);
-
-    EXPECT_EQ(player.step, player.steps.size()) << "the script stopped at step " << player.step << " op "
-                                                << player.op;
-    EXPECT_EQ(player.visited, (std::vector<int>{1, 2, 7, 19, 20, 19, 24, 19, 25, 1, 6}));
+    EXPECT_TRUE(player.Done()) << "the script stopped at " << player.Stopped();
+    EXPECT_EQ(player.begun,
+              (std::vector<std::string>{"1", "2", "7", "19", "20", "19", "24", "19", "25", "1", "6"}));
     EXPECT_TRUE(previewChecked);
     EXPECT_EQ(fights, 1);
     EXPECT_EQ(atStart.name, "Ana");
@@ -401,39 +201,19 @@ TEST(FrontendChoicesDemonstration, TheToreroRingAndBullChosenReachTheFight)
     ASSERT_EQ(atStart.horns.size(), 11u);
     EXPECT_FLOAT_EQ(atStart.horns[2], 0.375f);
     EXPECT_EQ(atStart.build, (std::vector<float>{0.5f, 0.0f}));
-    EXPECT_EQ(system.quits, 1);
-    EXPECT_TRUE(system.boxes.empty());
-    g_script = nullptr;
-    g_requests.reset();
-    plat::ResetMessageQueue();
+    EXPECT_EQ(program.system.quits, 1);
+    EXPECT_TRUE(program.system.boxes.empty());
 }
 
 TEST(FrontendChoicesDemonstration, AManoAManoSetsUpBothPlayersAndEndsOnTheResult)
 {
-    testkit::FakeClock clock;
-    testkit::NullAudio audio;
-    testkit::HeadlessSurface surface(kWidth, kHeight);
-    ASSERT_TRUE(surface.Ok());
-    plat::FakeInput input;
-    input.Install();
-    plat::ResetMessageQueue();
-    testkit::TempDir dir;
-    for (const char* family : {"startup", "loading", "guiscreens", "lookpacks"}) {
-        ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily(family), dir.Path() / "Data",
-                                          tools::GameDataOptions())
-                        .ok)
-            << family;
-    }
-
-    testkit::Log platformLog;
-    DemoFactory factory(&platformLog);
-    factory.windowDc = static_cast<plat::WindowId>(static_cast<std::uint32_t>(surface.Drawable()));
-    testkit::FakeSystem system;
-    system.folder = dir.Path().string() + "/";
-    system.postQuit = true;
+    testkit::MenuProgram program(kWidth, kHeight);
+    ASSERT_TRUE(program.surface.Ok());
+    ASSERT_TRUE(program.Build({"startup", "loading", "guiscreens", "lookpacks"}));
+    DemoFactory factory(&program.platformLog);
 
     // Player 1 earns nothing, player 2 everything the ring gives.
-    testkit::FakeGameParts parts;
+    testkit::FakeGameParts& parts = program.parts;
     std::vector<std::string> fighters;
     int startedAt = 0;
     parts.setUpFight = [&](testkit::FakeBullFight& fight) {
@@ -447,7 +227,7 @@ TEST(FrontendChoicesDemonstration, AManoAManoSetsUpBothPlayersAndEndsOnTheResult
             if (f.updates == startedAt + 4) {
                 f.Send(BFE_FINISHED);
             } else if (f.updates == startedAt + kFrameLimit) {
-                system.Quit();
+                program.system.Quit();
             }
         };
     };
@@ -455,80 +235,69 @@ TEST(FrontendChoicesDemonstration, AManoAManoSetsUpBothPlayersAndEndsOnTheResult
     const std::string ok = "BTN_OK\xC7" "LOAD_002";
     const std::string back = "BTN_BACK\xC7" "LOAD_001";
     std::string result;
-    Player player{input};
+    // The name screen of each player in turn; the second cannot go back.
+    auto nameScreen = [](std::string name, int indicator) -> Ui::Look {
+        return [name, indicator](testkit::ScriptedGameUI& ui) {
+            auto* d = dynamic_cast<GUserNameDirector*>(ui.Real().GetDirector());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->nameField->GetText(), name);
+            EXPECT_EQ(d->playerIndicator->GetState(), indicator);
+            if (indicator == 1) {
+                EXPECT_FALSE(d->back->IsVisible());
+            }
+        };
+    };
+    Ui::Player player(&program.input, {}, kWidth, kHeight);
     player.steps = {
-        {1, {ClickOn("BTN_GRP_01_PLAYGAME\xC7" "LOAD_002")}},
-        {2, {ClickOn("_BTN_GRP_01_INTERNATIONAL\xC7" "LOAD008")}},
-        {7,
-         {Verify([](ScriptedUI& ui) {
-              auto* d = dynamic_cast<GUserNameDirector*>(ui.Real().GetDirector());
-              ASSERT_NE(d, nullptr);
-              EXPECT_EQ(d->nameField->GetText(), "Rirezi 1");
-              EXPECT_EQ(d->playerIndicator->GetState(), 0);
-          }),
-          ClickOn("BTN_GRP_02_RFACE"), ClickOn(ok)}},
-        {7,
-         {Verify([](ScriptedUI& ui) {
-              auto* d = dynamic_cast<GUserNameDirector*>(ui.Real().GetDirector());
-              ASSERT_NE(d, nullptr);
-              EXPECT_EQ(d->nameField->GetText(), "Rirezi 2");
-              EXPECT_EQ(d->playerIndicator->GetState(), 1);
-              EXPECT_FALSE(d->back->IsVisible());
-          }),
-          ClickOn(ok)}},
-        {19,
-         {Verify([](ScriptedUI& ui) {
-              auto* d = dynamic_cast<GCfgSceneDirector*>(ui.Real().GetDirector());
-              ASSERT_NE(d, nullptr);
-              EXPECT_FALSE(d->back->IsVisible()) << "no way back in a mano a mano";
-          }),
-          ClickOn("BTN_LOAD\xC7" "LOAD_002")}},
-        {30, {ClickOn(ok)}},
-        {29,
-         {Verify([&](ScriptedUI& ui) {
-              auto* d = dynamic_cast<GMano2ManoDirector*>(ui.Real().GetDirector());
-              ASSERT_NE(d, nullptr);
-              result = d->result->GetText();
-              EXPECT_EQ(d->name1->GetText(), "Rirezi 1");
-              EXPECT_EQ(d->ears1->GetText(), "0");
-              EXPECT_EQ(d->ears2->GetText(), "2");
-              EXPECT_EQ(d->tail2->GetText(), "1");
-              EXPECT_FALSE(d->lap1->IsVisible());
-              EXPECT_TRUE(d->lap2->IsVisible());
-          }),
-          ClickOn(ok)}},
-        {2, {ClickOn(back)}},
-        {1, {ClickOn("BTN_GRP_01_EXIT\xC7" "LOAD_006")}},
-        {6, {ClickOn("BTN_GRP_01_YES\xC7" "EXITAPP")}},
+        Ui::On(1, {Ui::ClickOn(1, "BTN_GRP_01_PLAYGAME\xC7" "LOAD_002")}),
+        Ui::On(2, {Ui::ClickOn(2, "_BTN_GRP_01_INTERNATIONAL\xC7" "LOAD008")}),
+        Ui::On(7, {Ui::Check(nameScreen("Rirezi 1", 0)), Ui::ClickOn(7, "BTN_GRP_02_RFACE"), Ui::ClickOn(7, ok)}),
+        Ui::On(7, {Ui::Check(nameScreen("Rirezi 2", 1)), Ui::ClickOn(7, ok)}),
+        Ui::On(19,
+               {Ui::Check([](testkit::ScriptedGameUI& ui) {
+                    auto* d = dynamic_cast<GCfgSceneDirector*>(ui.Real().GetDirector());
+                    ASSERT_NE(d, nullptr);
+                    EXPECT_FALSE(d->back->IsVisible()) << "no way back in a mano a mano";
+                }),
+                Ui::ClickOn(19, "BTN_LOAD\xC7" "LOAD_002")}),
+        Ui::On(30, {Ui::ClickOn(30, ok)}),
+        Ui::On(29,
+               {Ui::Check([&](testkit::ScriptedGameUI& ui) {
+                    auto* d = dynamic_cast<GMano2ManoDirector*>(ui.Real().GetDirector());
+                    ASSERT_NE(d, nullptr);
+                    result = d->result->GetText();
+                    EXPECT_EQ(d->name1->GetText(), "Rirezi 1");
+                    EXPECT_EQ(d->ears1->GetText(), "0");
+                    EXPECT_EQ(d->ears2->GetText(), "2");
+                    EXPECT_EQ(d->tail2->GetText(), "1");
+                    EXPECT_FALSE(d->lap1->IsVisible());
+                    EXPECT_TRUE(d->lap2->IsVisible());
+                }),
+                Ui::ClickOn(29, ok)}),
+        Ui::On(2, {Ui::ClickOn(2, back)}),
+        Ui::On(1, {Ui::ClickOn(1, "BTN_GRP_01_EXIT\xC7" "LOAD_006")}),
+        Ui::On(6, {Ui::ClickOn(6, "BTN_GRP_01_YES\xC7" "EXITAPP")}),
     };
     // A script that stalls ends the program instead of hanging the test.
     int frames = 0;
-    g_script = [&](ScriptedUI& ui) {
+    auto script = [&](testkit::ScriptedGameUI& ui) {
         if (++frames == kFrameLimit) {
-            system.Quit();
+            program.system.Quit();
         }
         player(ui);
     };
-    g_parts = &parts;
-    g_clock = &clock;
-    g_screens.clear();
-    Host host;
+    EXPECT_EQ(program.Run(factory, script), 0);
 
-    EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 0);
-
-    EXPECT_EQ(player.step, player.steps.size()) << "the script stopped at step " << player.step << " op "
-                                                << player.op;
-    EXPECT_EQ(player.visited, (std::vector<int>{1, 2, 7, 7, 19, 30, 29, 2, 1, 6}));
+    EXPECT_TRUE(player.Done()) << "the script stopped at " << player.Stopped();
+    EXPECT_EQ(player.begun, (std::vector<std::string>{"1", "2", "7", "7", "19", "30", "29", "2", "1", "6"}));
     // Each fight starts with its own player's set-up.
     EXPECT_EQ(fighters, (std::vector<std::string>{"Rirezi 1", "Rirezi 2"}));
     EXPECT_EQ(result, "Rirezi 2");
-    ASSERT_NE(g_requests, nullptr);
-    EXPECT_EQ(std::count(g_requests->sent.begin(), g_requests->sent.end(), UIR_START_FIGHT), 2);
-    EXPECT_EQ(system.quits, 1);
-    EXPECT_TRUE(system.boxes.empty());
-    g_script = nullptr;
-    g_requests.reset();
-    plat::ResetMessageQueue();
+    ASSERT_NE(program.requests, nullptr);
+    const std::vector<std::int32_t> numbers = program.requests->Numbers();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), UIR_START_FIGHT), 2);
+    EXPECT_EQ(program.system.quits, 1);
+    EXPECT_TRUE(program.system.boxes.empty());
 }
 
 }  // namespace

@@ -48,7 +48,6 @@
 #include "game/shell/GJ4ObjBase.h"
 #include "game/shell/VOvadErizur.h"
 #include "gamedata/GameData.h"
-#include "gamedata/GuiScreens.h"
 #include "platform/input_fake.h"
 #include "platform/msgqueue.h"
 #include "testkit/FakeClock.h"
@@ -57,6 +56,7 @@
 #include "testkit/NullAudio.h"
 #include "testkit/ProgramParts.h"
 #include "testkit/TempDir.h"
+#include "testkit/UIPlayer.h"
 #include "tools/tables/GameDataOptions.h"
 
 namespace {
@@ -116,29 +116,6 @@ struct Replayed {
         return std::any_of(trace.begin(), trace.end(),
                            [&](const std::string& l) { return l.find(" " + kind) != std::string::npos; });
     }
-};
-
-class ReplayGame;
-
-// The real game UI, reachable for the script.
-class ReplayUI : public GInterfaceGameUI {
-public:
-    explicit ReplayUI(std::unique_ptr<GInterfaceGameUI> real) : real_(std::move(real)) {}
-    bool SetLearnCategory(std::int32_t category) override { return real_->SetLearnCategory(category); }
-    bool SetManoAManoResult(GScoreCard* a, GScoreCard* b) override { return real_->SetManoAManoResult(a, b); }
-    bool SetPlayerSetups(GPlayerSetup* a, GPlayerSetup* b) override { return real_->SetPlayerSetups(a, b); }
-    bool SetScreen(std::uint16_t screen) override
-    {
-        if (onSetScreen)
-            onSetScreen(screen);
-        return real_->SetScreen(screen);
-    }
-    bool Update() override { return real_->Update(); }
-    GGameUI& Real() { return static_cast<GGameUI&>(*real_); }
-    std::function<void(std::int32_t)> onSetScreen;  // the screens the flow asks for
-
-private:
-    std::unique_ptr<GInterfaceGameUI> real_;
 };
 
 // The menus' requests and the corrida's event codes, as they are sent.
@@ -242,7 +219,8 @@ public:
         events_.reset();
         return VOvadErizur::OnShutdown();
     }
-    ReplayUI* UI() const { return static_cast<ReplayUI*>(GetGameUI()); }
+    // The real game UI, reachable for the script.
+    testkit::ScriptedGameUI* UI() const { return static_cast<testkit::ScriptedGameUI*>(GetGameUI()); }
 
     int tick = 0;
     std::function<void(ReplayGame&)> script;
@@ -251,11 +229,11 @@ private:
     // The screens the flow sets and those the menus switch to themselves.
     void NoteScreen()
     {
-        ReplayUI* ui = UI();
+        testkit::ScriptedGameUI* ui = UI();
         if (!ui)
             return;
         if (!ui->onSetScreen)
-            ui->onSetScreen = [this](std::int32_t screen) { Note("screen", screen, screen_); };
+            ui->onSetScreen = [this](std::uint16_t screen) { Note("screen", screen, screen_); };
         if (ui->Real().GetScreen() != 0)
             Note("screen", ui->Real().GetScreen(), screen_);
     }
@@ -305,7 +283,7 @@ GApplication* MakeReplayGame()
     parts.makeBullFight = &MakeRealBullFight;
     parts.makeEscuela = &MakeEscuela;
     parts.makeGameUI = [](GJ4Viewport* v, GDataPath* d, GApplicationCommon* a, GGameConfig* c) {
-        return std::unique_ptr<GInterfaceGameUI>(std::make_unique<ReplayUI>(MakeGameUI(v, d, a, c)));
+        return std::unique_ptr<GInterfaceGameUI>(std::make_unique<testkit::ScriptedGameUI>(MakeGameUI(v, d, a, c)));
     };
     auto* game = new ReplayGame(std::move(parts), g_making.clock, g_making.run);
     // Frames are not paced: the replay's clock moves only with its ticks.
@@ -317,47 +295,23 @@ GApplication* MakeReplayGame()
 
 // ----------------------------------------------------------------- the script
 
-gamedata::GuiRect RectOf(int screen, const std::string& name)
-{
-    for (const gamedata::GuiWidget& widget : gamedata::FindGuiScreen(screen).widgets) {
-        if (widget.name == name)
-            return widget.rect;
-    }
-    ADD_FAILURE() << "no widget " << name << " on screen " << screen;
-    return {};
-}
+using Ui = testkit::UIScript<ReplayGame>;
+using Step = Ui::Step;
+using Player = Ui::Player;
+constexpr auto ClickOn = &Ui::ClickOn;
+constexpr auto Press = &Ui::Press;
 
-// One thing the player does, over a few ticks.
-struct Op {
-    enum Kind { Click, Keys } kind;
-    int screen = 0;                    // Click
-    std::string widget;                // Click
-    std::vector<std::uint8_t> keys;    // Keys: down one tick, up the next
-};
-Op ClickOn(int screen, std::string widget) { return Op{Op::Click, screen, std::move(widget), {}}; }
-Op Press(std::vector<std::uint8_t> keys) { return Op{Op::Keys, 0, "", std::move(keys)}; }
-
-// A step plays its ops once its moment has come.
-struct Step {
-    std::string what;
-    std::function<bool(ReplayGame&)> when;
-    std::vector<Op> ops;
-    // When set, the step plays again (once its moment comes again) until
-    // this holds.
-    std::function<bool(ReplayGame&)> until = nullptr;
-};
-
-std::function<bool(ReplayGame&)> OnScreen(int screen)
+// The menus show a screen, outside a game.
+Ui::Moment OnScreen(int screen)
 {
     return [screen](ReplayGame& game) {
-        ReplayUI* ui = game.UI();
-        return game.GetState() != FS_START_GAME && ui && ui->Real().GetScreen() == screen && ui->Real().IsReady() &&
-               ui->Real().GetDirector() != nullptr;
+        testkit::ScriptedGameUI* ui = game.UI();
+        return game.GetState() != FS_START_GAME && ui && testkit::ScreenUp(ui->Real(), screen);
     };
 }
 
 // The corrida has been in one of its states for a few ticks.
-std::function<bool(ReplayGame&)> InCorridaState(std::int32_t state, int ticks)
+Ui::Moment InCorridaState(std::int32_t state, int ticks)
 {
     return [state, ticks, since = -1](ReplayGame& game) mutable {
         auto* fight = dynamic_cast<GBullFight*>(game.GetBullFight());
@@ -372,7 +326,7 @@ std::function<bool(ReplayGame&)> InCorridaState(std::int32_t state, int ticks)
 }
 
 // A game (corrida or school) has run for a few ticks.
-std::function<bool(ReplayGame&)> Playing(int ticks)
+Ui::Moment Playing(int ticks)
 {
     return [ticks, since = -1](ReplayGame& game) mutable {
         if (game.GetState() != FS_START_GAME) {
@@ -384,58 +338,6 @@ std::function<bool(ReplayGame&)> Playing(int ticks)
         return game.tick - since >= ticks;
     };
 }
-
-struct Player {
-    plat::FakeInput* input = nullptr;
-    std::vector<Step> steps;
-    std::size_t step = 0;
-    std::size_t op = 0;
-    int frame = 0;
-
-    void operator()(ReplayGame& game)
-    {
-        if (step >= steps.size())
-            return;
-        Step& s = steps[step];
-        if (op == 0 && frame == 0 && s.until && s.until(game)) {
-            ++step;
-            return;
-        }
-        if (op == 0 && frame == 0 && !s.when(game))
-            return;
-        const Op& o = s.ops[op];
-        bool done = false;
-        if (o.kind == Op::Keys) {
-            for (std::uint8_t key : o.keys)
-                input->SetKey(key, frame == 0);
-            done = frame == 1;
-        } else {
-            const gamedata::GuiRect r = RectOf(o.screen, o.widget);
-            if (frame == 1) {
-                input->cursorX = static_cast<int>((r.x0 + r.x1) / 2 / 8 * kWidth);
-                input->cursorY = static_cast<int>(-(r.y0 + r.y1) / 2 / 6 * kHeight);
-                input->MoveMouse(1, 0);
-            } else if (frame == 2) {
-                input->SetMouseButton(0, true);
-            } else if (frame == 3) {
-                input->SetMouseButton(0, false);
-                done = true;
-            }
-        }
-        ++frame;
-        if (done) {
-            frame = 0;
-            if (++op == s.ops.size()) {
-                op = 0;
-                if (!s.until)
-                    ++step;
-            }
-        }
-        if (op == 0 && frame == 0 && s.until && s.until(game))
-            ++step;
-    }
-    std::string Stopped() const { return step < steps.size() ? steps[step].what : "the end"; }
-};
 
 // A small scripted fighter. Each tercio it reads where the torero, the bull
 // and the picador stand and presses the default keys as a player would
@@ -652,7 +554,7 @@ Replayed Replay(const Case& c)
     system.postQuit = true;
     system.run = &run;
 
-    Player player{&input, c.steps};
+    Player player(&input, c.steps, kWidth, kHeight);
     Fighter fighter(&input);
     g_making = {&clock, &run, [&](ReplayGame& game) {
                     player(game);

@@ -15,51 +15,29 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/j4BoundingBox.h"
-#include "engine/core/j4Graph.h"
 #include "engine/core/j4Transform.h"
 #include "framework/GInputLogic.h"
 #include "framework/win32/GW32BaseTime.h"
-#include "framework/win32/GW32InputDeviceManager.h"
 #include "game/corrida/DAvezodBullFightEvent.h"
 #include "game/corrida/GBullBullFightEvent.h"
 #include "game/corrida/GBurladero.h"
-#include "game/shell/GGameConfig.h"
 #include "game/shell/GJ4Follower.h"
 #include "game/shell/GJ4NodeHelpers.h"
 #include "game/shell/GJ4ObjBase.h"
 #include "game/shell/GJ4Scene.h"
-#include "game/shell/GJ4ShadowSceneGraph.h"
 #include "game/torero/DAvezod.h"
 #include "game/torero/DAvezodStates.h"
 #include "game/torero/DUdizazOZ.h"
-#include "gamedata/Families.h"
-#include "gamedata/GameData.h"
-#include "gamedata/Torero.h"
-#include "gamedata/Trastos.h"
 #include "testkit/ActionEvents.h"
 #include "testkit/FakeBull.h"
-#include "testkit/FakeClock.h"
-#include "testkit/FakeInputBackend.h"
-#include "testkit/FakePlatform.h"
 #include "testkit/GraphFixture.h"
-#include "testkit/TempDir.h"
+#include "testkit/ToreroRing.h"
 #include "testkit/ToreroStage.h"
 
 namespace {
 
 constexpr plat::WindowId kWindow{7};
 constexpr const char* kRing = "MO_TER_RONDA.GRF";
-
-struct WindowLog {
-    testkit::Log log;
-};
-// A window with a handle, which the keyboard needs.
-class HandleWindow : private WindowLog, public testkit::FakeWindow {
-public:
-    HandleWindow() : testkit::FakeWindow(&log) {}
-    plat::WindowId GetHandle() override { return kWindow; }
-};
 
 // The bull's side of the fight events.
 class BullVoice : public GSubject {
@@ -80,41 +58,16 @@ class ToreroPlayDemo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gamedata::Options options;
-        options.tables.bullRings = {kRing};
-        gamedata::DataSink sink(dir.Path(), options);
-        ASSERT_TRUE(gamedata::BuildCameraGraph(sink));
-        ASSERT_TRUE(gamedata::BuildBullrings(sink)) << sink.Reason();
-        ASSERT_TRUE(gamedata::BuildTorero(sink)) << sink.Reason();
-        ASSERT_TRUE(gamedata::BuildCloths(sink));
-
-        scene.SetFolder(dir.File("Data.txt").c_str());
-        ASSERT_NE(scene.LoadGraph("Misc\\MO_Camera.GRF"), nullptr);
-        ASSERT_NE(scene.LoadGroupGraph((std::string("BullRings\\") + kRing).c_str(), true, 0, "BULLRING"), nullptr);
-        group = scene.LoadGroupGraph(gamedata::kToreroFile, true, 0, "RIREZI");
-        capoteGroup = scene.LoadGroupGraph(gamedata::kCapoteFile, true, 0, "CAPOTE");
-        muletaGroup = scene.LoadGroupGraph(gamedata::kMuletaFile, true, 0, "MULETA");
-        ASSERT_TRUE(group && capoteGroup && muletaGroup);
-        ASSERT_TRUE(burladeros.Build(static_cast<j4HierarchyBase*>(scene.FindNode("Burladeros_Marcas"))));
-        barrier = std::make_unique<GJ4ObjBase>(static_cast<j4Transform*>(scene.FindNode("Barreras_Collision")));
-        ASSERT_NE(barrier->GetNode(), nullptr);
+        ASSERT_TRUE(ring.Load(kRing));
 
         bull.node = bullNode.get();
         bull.shoulders = bullNode.get();
-        ASSERT_TRUE(torero.Load(&scene, "RIREZI", group));
-        torero.SetClock(&clock);
-        torero.SetClipDirectory(dir.File("Toreros/MO_TORERO_01.GRF").c_str());
+        ASSERT_TRUE(ring.Enter(torero, &clock));
         torero.SetBull(&bull, bull.node, bull.shoulders);
-        torero.SetBarriers(barrier.get());
-        torero.SetBurladeros(&burladeros);
         torero.SetCameraFollower(&follower);
-        ASSERT_TRUE(torero.AddObstacle(barrier.get()));
         ASSERT_TRUE(log.ObserveAll());
 
-        ASSERT_TRUE(devices.Init(&window));
-        ASSERT_TRUE(logic.ListenToInput());
-        ASSERT_TRUE(logic.RegisterActionEvent());
-        ASSERT_TRUE(config.BuildToreroKeyBindings(&logic));
+        ASSERT_TRUE(input.Listen());
         Refresh();
     }
     void TearDown() override
@@ -125,40 +78,15 @@ protected:
 
     void StartTercio(int tercio)
     {
-        ASSERT_TRUE(torero.SetTercio(tercio));
-        if (tercio == 2) {
-            ASSERT_TRUE(torero.LoadTrastoInto(&scene, "CAPOTE", capoteGroup, 0));
-            torero.SetTrastoClipDirectory(dir.File("Trastos/MO_Capote_01.GRF").c_str());
-        } else if (tercio == 3) {
-            ASSERT_TRUE(torero.LoadTrastoInto(&scene, "RIREZI", group, 0));
-        } else {
-            ASSERT_TRUE(torero.LoadTrastoInto(&scene, "MULETA", muletaGroup, 0));
-            torero.SetTrastoClipDirectory(dir.File("Trastos/MO_Muleta_01.GRF").c_str());
-        }
-        ASSERT_TRUE(torero.GetController()->ObserveInput());
+        ASSERT_TRUE(ring.StartTercio(torero, tercio));
         ASSERT_TRUE(torero.ObserveBullEvents());
     }
-    void Refresh()
-    {
-        scene.graph->Visit(
-            [](j4HierarchyBase* node, void*) {
-                if (node->IsA(j4TypeTransform)) static_cast<j4Transform*>(node)->UpdateLocalMatrix();
-                return true;
-            },
-            nullptr);
-        j4BoundingBox box{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
-        scene.graph->UpdateWorldTransform(Matrix4D::Identity, box, true);
-    }
+    void Refresh() { ring.Refresh(); }
     // One 1/60 s frame with these keys held.
     void Frame(const std::set<std::string>& held = {})
     {
-        for (const char* key : {"HOME", "END", "DELETE", "PAGE_DOWN", "INSERT", "PAGE_UP", "ALT_LEFT", "S", "A",
-                                "SPACE", "X", "D", "W"}) {
-            keys.SetButton(key, held.count(key) != 0);
-        }
-        devices.Poll();
-        ms += (++frames % 3 == 0) ? 17 : 16;
-        fake.Set(ms);
+        input.Hold(held);
+        frameClock.Next();
         if (attacking) torero.SetBullAttacking(true);  // the charging bull says so each frame
         torero.Update();
         Refresh();
@@ -245,16 +173,9 @@ protected:
         for (int i = 0; i < n; ++i) Frame();
     }
 
-    testkit::TempDir dir;
-    GJ4Scene scene;
-    j4Graph* group = nullptr;
-    j4Graph* capoteGroup = nullptr;
-    j4Graph* muletaGroup = nullptr;
-    GBurladeroList burladeros;
-    std::unique_ptr<GJ4ObjBase> barrier;
-    testkit::FakeClock fake{1000};
-    std::uint32_t ms = 1000;
-    int frames = 0;
+    testkit::ToreroRing ring;
+    GBurladeroList& burladeros = ring.burladeros;
+    testkit::SixtyHertz frameClock;
     bool attacking = false;
     GW32BaseTime clock;
     testkit::Ref<j4Transform> bullNode = testkit::MakeNode<j4Transform>("Toro");
@@ -263,11 +184,8 @@ protected:
     GJ4Follower follower;
     testkit::ToreroEventLog log;
     DAvezod torero;
-    testkit::FakeInputBackend keys;
-    HandleWindow window;
-    GW32InputDeviceManager devices;
-    GInputLogic logic;
-    GGameConfig config{nullptr};
+    testkit::ToreroKeys input{kWindow};
+    GInputLogic& logic = input.logic;
 };
 
 TEST_F(ToreroPlayDemo, AFightThroughTheThreeTercios)

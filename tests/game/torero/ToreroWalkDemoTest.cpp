@@ -15,49 +15,30 @@
 
 #include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4ClipBase.h"
-#include "engine/core/j4Graph.h"
 #include "engine/core/j4Transform.h"
 #include "framework/GInputLogic.h"
 #include "framework/GSoundManager.h"
 #include "framework/win32/GW32BaseTime.h"
 #include "framework/win32/GW32InputDeviceManager.h"
 #include "game/corrida/GBurladero.h"
-#include "game/shell/GGameConfig.h"
 #include "game/shell/GJ4AnimController.h"
 #include "game/shell/GJ4NodeHelpers.h"
 #include "game/shell/GJ4ObjBase.h"
 #include "game/shell/GJ4Scene.h"
-#include "game/shell/GJ4ShadowSceneGraph.h"
 #include "game/torero/DAvezod.h"
 #include "game/torero/DAvezodActions.h"
 #include "game/torero/DAvezodStates.h"
 #include "game/torero/DUdizazOZ.h"
 #include "game/torero/GTrapo.h"
-#include "gamedata/Families.h"
-#include "gamedata/GameData.h"
-#include "gamedata/Torero.h"
-#include "gamedata/Trastos.h"
 #include "testkit/FakeBull.h"
-#include "testkit/FakeClock.h"
 #include "testkit/FakeInputBackend.h"
-#include "testkit/FakePlatform.h"
 #include "testkit/RecordingSoundRender.h"
-#include "testkit/TempDir.h"
+#include "testkit/ToreroRing.h"
 
 namespace {
 
 constexpr plat::WindowId kWindow{7};
 constexpr const char* kRing = "MO_TER_RONDA.GRF";
-
-// A window with a handle, which the keyboard needs.
-struct WindowLog {
-    testkit::Log log;
-};
-class HandleWindow : private WindowLog, public testkit::FakeWindow {
-public:
-    HandleWindow() : testkit::FakeWindow(&log) {}
-    plat::WindowId GetHandle() override { return kWindow; }
-};
 
 // The clips that became active since the last look, on one manager.
 class ClipWatch {
@@ -88,24 +69,7 @@ class ToreroWalkDemo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gamedata::Options options;
-        options.tables.bullRings = {kRing};
-        gamedata::DataSink sink(dir.Path(), options);
-        ASSERT_TRUE(gamedata::BuildCameraGraph(sink));
-        ASSERT_TRUE(gamedata::BuildBullrings(sink)) << sink.Reason();
-        ASSERT_TRUE(gamedata::BuildTorero(sink)) << sink.Reason();
-        ASSERT_TRUE(gamedata::BuildCloths(sink));
-
-        scene.SetFolder(dir.File("Data.txt").c_str());
-        ASSERT_NE(scene.LoadGraph("Misc\\MO_Camera.GRF"), nullptr);
-        ASSERT_NE(scene.LoadGroupGraph((std::string("BullRings\\") + kRing).c_str(), true, 0, "BULLRING"), nullptr);
-        group = scene.LoadGroupGraph(gamedata::kToreroFile, true, 0, "RIREZI");
-        capoteGroup = scene.LoadGroupGraph(gamedata::kCapoteFile, true, 0, "CAPOTE");
-        muletaGroup = scene.LoadGroupGraph(gamedata::kMuletaFile, true, 0, "MULETA");
-        ASSERT_TRUE(group && capoteGroup && muletaGroup);
-        ASSERT_TRUE(burladeros.Build(static_cast<j4HierarchyBase*>(scene.FindNode("Burladeros_Marcas"))));
-        barrier = std::make_unique<GJ4ObjBase>(static_cast<j4Transform*>(scene.FindNode("Barreras_Collision")));
-        ASSERT_NE(barrier->GetNode(), nullptr);
+        ASSERT_TRUE(ring.Load(kRing));
 
         ASSERT_TRUE(sounds.AttachRenderer(&render, kWindow));
         for (int i = 0; i < 12; ++i) {
@@ -114,19 +78,11 @@ protected:
 
         bullNode = static_cast<j4Transform*>(scene.FindNode("Toriles_Puerta"));  // any node stands in
         ASSERT_NE(bullNode, nullptr);
-        ASSERT_TRUE(torero.Load(&scene, "RIREZI", group));
-        torero.SetClock(&clock);
-        torero.SetClipDirectory(dir.File("Toreros/MO_TORERO_01.GRF").c_str());
+        ASSERT_TRUE(ring.Enter(torero, &clock));
         torero.SetBull(&bull, bullNode, bullNode);
-        torero.SetBarriers(barrier.get());
-        torero.SetBurladeros(&burladeros);
-        ASSERT_TRUE(torero.AddObstacle(barrier.get()));
         torero.SetSoundManager(&sounds);
 
-        ASSERT_TRUE(devices.Init(&window));
-        ASSERT_TRUE(logic.ListenToInput());
-        ASSERT_TRUE(logic.RegisterActionEvent());
-        ASSERT_TRUE(config.BuildToreroKeyBindings(&logic));
+        ASSERT_TRUE(input.Listen());
         // Debug keys the game leaves unbound.
         ASSERT_EQ(logic.AddRule("T_CAPOTE_LOCATOR", "NOACTION,FALSE:B(L,1,TRUE)"), kRuleEntered);
         ASSERT_EQ(logic.AddRule("UNLOAD_ALL_CLIPS", "NOACTION,FALSE:B(U,1,TRUE)"), kRuleEntered);
@@ -143,42 +99,16 @@ protected:
     // The tercio, its tool from the generated files, input observed.
     void StartTercio(int tercio)
     {
-        ASSERT_TRUE(torero.SetTercio(tercio));
-        if (tercio == 2) {
-            ASSERT_TRUE(torero.LoadTrastoInto(&scene, "CAPOTE", capoteGroup, 0));
-            torero.SetTrastoClipDirectory(dir.File("Trastos/MO_Capote_01.GRF").c_str());
-        } else if (tercio == 3) {
-            ASSERT_TRUE(torero.LoadTrastoInto(&scene, "RIREZI", group, 0));
-        } else {
-            ASSERT_TRUE(torero.LoadTrastoInto(&scene, "MULETA", muletaGroup, 0));
-            torero.SetTrastoClipDirectory(dir.File("Trastos/MO_Muleta_01.GRF").c_str());
-        }
-        ASSERT_TRUE(torero.GetController()->ObserveInput());
+        ASSERT_TRUE(ring.StartTercio(torero, tercio));
         torero.Data().citeAllowed = torero.Data().paseAllowed = 1;
         toolWatch.Forget();
     }
-    // Local matrices from the nodes' values, then the world pass.
-    void Refresh()
-    {
-        scene.graph->Visit(
-            [](j4HierarchyBase* node, void*) {
-                if (node->IsA(j4TypeTransform)) static_cast<j4Transform*>(node)->UpdateLocalMatrix();
-                return true;
-            },
-            nullptr);
-        j4BoundingBox box{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
-        scene.graph->UpdateWorldTransform(Matrix4D::Identity, box, true);
-    }
+    void Refresh() { ring.Refresh(); }
     // One 1/60 s frame with these keys held.
     void Frame(std::set<std::string> held = {})
     {
-        for (const char* key : {"HOME", "END", "DELETE", "PAGE_DOWN", "INSERT", "PAGE_UP", "ALT_LEFT", "S", "A",
-                                "SPACE", "X", "D", "W", "L", "U"}) {
-            keys.SetButton(key, held.count(key) != 0);
-        }
-        devices.Poll();
-        ms += (++frames % 3 == 0) ? 17 : 16;
-        fake.Set(ms);
+        input.Hold(held, {"L", "U"});  // and the debug keys
+        frameClock.Next();
         torero.Update();
         Refresh();
         toreroWatch.Look(torero.GetAnimController()->GetManager(), clips);
@@ -285,27 +215,20 @@ protected:
         EXPECT_EQ(state(), torero.Data().states->currentIdle);
     }
 
-    testkit::TempDir dir;
-    GJ4Scene scene;
-    j4Graph* group = nullptr;
-    j4Graph* capoteGroup = nullptr;
-    j4Graph* muletaGroup = nullptr;
-    GBurladeroList burladeros;
-    std::unique_ptr<GJ4ObjBase> barrier;
+    testkit::ToreroRing ring;
+    GJ4Scene& scene = ring.scene;
+    GBurladeroList& burladeros = ring.burladeros;
     testkit::RecordingSoundRender render;
     GSoundManager sounds;
-    testkit::FakeClock fake{1000};
-    std::uint32_t ms = 1000;
-    int frames = 0;
+    testkit::SixtyHertz frameClock;
     GW32BaseTime clock;
     testkit::FakeBull bull;
     j4Transform* bullNode = nullptr;
     DAvezod torero;
-    testkit::FakeInputBackend keys;
-    HandleWindow window;
-    GW32InputDeviceManager devices;
-    GInputLogic logic;
-    GGameConfig config{nullptr};
+    testkit::ToreroKeys input{kWindow};
+    testkit::FakeInputBackend& keys = input.keys;
+    GW32InputDeviceManager& devices = input.devices;
+    GInputLogic& logic = input.logic;
     ClipWatch toreroWatch{"torero"}, toolWatch{"tool"};
     std::vector<std::string> clips;
 };
