@@ -30,6 +30,8 @@
 #include "framework/win32/GW32DX8SoundRender.h"
 #include "framework/win32/GW32InputDeviceManager.h"
 #include "game/actors/GCorridaActors.h"
+#include "game/bull/GBull.h"
+#include "game/bull/GBullEvent.h"
 #include "game/corrida/DAvezodBullFightEvent.h"
 #include "game/corrida/GBullFight.h"
 #include "game/corrida/GCorridaBull.h"
@@ -111,6 +113,21 @@ struct Replayed {
         const std::vector<int> all = Of(kind);
         return std::vector<int>(all.end() - static_cast<long>(std::min(n, all.size())), all.end());
     }
+    // The values of a kind traced while the corrida was in one state.
+    std::vector<int> During(const std::string& kind, int corridaState) const
+    {
+        std::vector<int> out;
+        int state = -1;
+        for (const std::string& line : trace) {
+            const std::size_t at = line.find(' ');
+            const auto value = [&](const std::string& k) { return std::stoi(line.substr(at + k.size() + 2)); };
+            if (line.compare(at + 1, 8, "corrida ") == 0)
+                state = value("corrida");
+            else if (state == corridaState && line.compare(at + 1, kind.size() + 1, kind + " ") == 0)
+                out.push_back(value(kind));
+        }
+        return out;
+    }
     bool Has(const std::string& kind) const
     {
         return std::any_of(trace.begin(), trace.end(),
@@ -144,7 +161,11 @@ private:
 // The menus' requests and the corrida's event codes, as they are sent.
 class EventTrace : public GObserver {
 public:
-    EventTrace(Replayed* run, const int* tick) : run_(run), tick_(tick)
+    EventTrace(Replayed* run, const int* tick) : run_(run), tick_(tick) { ObserveNew(); }
+    // An id can be observed only while a source has it registered (the
+    // actors' ids come and go with the corrida): called every tick, and
+    // observing an id twice changes nothing.
+    void ObserveNew()
     {
         for (std::uint32_t id : kIds)
             Observe(id);
@@ -216,6 +237,7 @@ public:
         testkit::NullAudio::Pull(kTickFrames);
         if (!events_)
             events_ = std::make_unique<EventTrace>(run_, &tick);
+        events_->ObserveNew();
         if (script)
             script(*this);
         const bool result = VOvadErizur::OnUpdate();
@@ -433,14 +455,18 @@ struct Player {
 };
 
 // A small scripted fighter. Each tercio it reads where the torero, the bull
-// and the picador stand and presses the default keys as a player would
-// (HOME walks, with ALT_LEFT runs, DELETE and PAGE_DOWN turn, SPACE cites, D
-// passes): it turns to the bull and runs or walks up to it, cites it from a few metres (with the
-// banderillas from further off), gives a pase when it comes close (PAGE_DOWN
-// then D, a Veronica to the right) and late in the third tercio goes in for
-// the kill (HOME then D); when a walk did not move him he side-steps. While
-// the picador is in the ring the same keys drive him: he turns to the bull,
-// cites it and pushes the lance.
+// and the picador stand, and what the bull is doing, and presses the default
+// keys as a player would (HOME walks, with ALT_LEFT runs, DELETE and
+// PAGE_DOWN turn, SPACE cites, D passes): it turns to the bull and runs or
+// walks up to it and cites it from a few metres (with the banderillas from
+// further off), holding SPACE past the cite's call-off point. With the
+// capote it gives a pase when the bull comes close (PAGE_DOWN then D, a
+// Veronica to the right); with the banderillas it lets go of D as the bull
+// comes in; with the muleta, whose cite does not call the bull, it walks up
+// to it and gives a pase (PAGE_DOWN then D), and late in the tercio goes in
+// for the kill (HOME then D). When a walk did not move him he side-steps.
+// While the picador is in the ring the same keys drive him: he turns to the
+// bull, cites it and pushes the lance.
 class Fighter {
 public:
     explicit Fighter(plat::FakeInput* input) : input_(input) {}
@@ -478,30 +504,46 @@ public:
         const Vector3D here = Position(torero);
         const float toBull = Distance(here, bull);
         const float angle = AngleTo(torero, bull);
-        const float citeFrom = state == corrida::kStateTercio2 ? 15.0f : 10.0f;
+        auto* animal = dynamic_cast<GBull*>(fight->GetBull());
+        const std::uint32_t code = animal && animal->Blackboard() ? animal->Blackboard()->GetCode() : 0;
+        const bool runsAtHim = code == BULL_ATTACK || code == BULL_CHARGE;
+        const bool banderillas = state == corrida::kStateTercio2, muleta = state == corrida::kStateTercio3;
+        // The muleta's cite does not call the bull: he walks up to it and
+        // gives the pase close.
+        const float citeFrom = banderillas ? 15.0f : muleta ? 0.0f : 10.0f;
+        const float paseWithin = muleta ? 4.0f : 6.0f;
         const bool stuck = walked_ && Distance(here, walkedFrom_) < 0.15f;
         walked_ = false;
         if (stuck) {
             // Walled in (behind a burladero, against the boards): side steps
             // (PAGE_UP) out.
             Queue({{{plat::dik::PRIOR}, 120}}, 0);
-        } else if (toBull < 6.0f) {
-            const bool kill = state == corrida::kStateTercio3 && fight->GetClock().GetPercent(3) > 40.0f;
+        } else if (banderillas && runsAtHim) {
+            // The bull runs at him: he faces it, holds D and lets go as it
+            // comes in, and the sticks go in as it passes.
+            if (toBull < 4.0f)
+                Queue({{{plat::dik::D}, 10}}, 120);
+            else if (std::fabs(angle) > 0.35f)
+                Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 0);
+        } else if (toBull < paseWithin && !banderillas) {
+            const bool kill = muleta && fight->GetClock().GetPercent(3) > 90.0f;
             // D is held past the pase's commit point (a release before it
             // cuts the pase short).
             Queue({{{kill ? plat::dik::HOME : plat::dik::NEXT}, 4}, {{plat::dik::D}, 60}}, 10);
         } else if (std::fabs(angle) > 0.35f) {
             Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 0);
-        } else if (toBull > citeFrom) {
+        } else if (toBull > std::max(citeFrom, paseWithin - 1.0f)) {
             // Far off he runs (ALT_LEFT with the walk), nearer he walks.
-            if (toBull > citeFrom + 6.0f)
+            if (toBull > (muleta ? paseWithin + 1.5f : citeFrom + 6.0f))
                 Queue({{{plat::dik::HOME, plat::dik::LMENU}, 40}}, 0);
             else
-                Queue({{{plat::dik::HOME}, 40}}, 0);
+                Queue({{{plat::dik::HOME}, toBull < paseWithin + 3.0f ? 20 : 40}}, 0);
             walked_ = true;
             walkedFrom_ = here;
-        } else {
-            Queue({{{plat::dik::SPACE}, 20}}, 0);
+        } else if (!runsAtHim) {
+            // The cite runs its course only when SPACE is held past its
+            // call-off point; then he waits for the bull to come.
+            Queue({{{plat::dik::SPACE}, 70}}, 60);
         }
     }
 
@@ -727,6 +769,11 @@ TEST(GameReplay, AFullCorridaFoughtWithTheDefaultKeysRepeatsExactly)
                 states[5] == corrida::kStateMules)
         << states[5];
     EXPECT_EQ(states.back(), corrida::kStateEnd);
+    // The bull charges in the later tercios too: the banderillas run starts
+    // with the bull coming at him, and a muleta pase is scored.
+    const std::vector<int> runs = first.During("run", corrida::kStateTercio2);
+    EXPECT_NE(std::find(runs.begin(), runs.end(), 1), runs.end()) << testing::PrintToString(first.trace);
+    EXPECT_FALSE(first.During("pase", corrida::kStateTercio3).empty()) << testing::PrintToString(first.trace);
     EXPECT_EQ(first.Of("code"), (std::vector<int>{BFE_FINISHED}));
     EXPECT_EQ(first.Last("screen", 3), (std::vector<int>{1, 6, 28})) << testing::PrintToString(first.trace);
     // The profile and the national score file hold the one card, the
