@@ -514,17 +514,26 @@ public:
         const float paseWithin = muleta ? 4.0f : 6.0f;
         const bool stuck = walked_ && Distance(here, walkedFrom_) < 0.15f;
         walked_ = false;
-        if (stuck) {
+        if (!holding_.empty() && !(banderillas && runsAtHim)) {
+            Hold({});
+        } else if (stuck) {
             // Walled in (behind a burladero, against the boards): side steps
             // (PAGE_UP) out.
             Queue({{{plat::dik::PRIOR}, 120}}, 0);
         } else if (banderillas && runsAtHim) {
-            // The bull runs at him: he faces it, holds D and lets go as it
-            // comes in, and the sticks go in as it passes.
-            if (toBull < 4.0f)
-                Queue({{{plat::dik::D}, 10}}, 120);
-            else if (std::fabs(angle) > 0.35f)
+            // The bull runs at him: he faces it, then runs across its line
+            // holding D and lets go as it comes in; he keeps running while he
+            // places the pair, and the bull passes at arm's length.
+            if (!holding_.empty()) {
+                if (toBull < 4.5f) {
+                    Hold({});
+                    rest_ = 150;
+                }
+            } else if (toBull < 9.0f) {
+                Hold({plat::dik::PRIOR, plat::dik::LMENU, plat::dik::D});
+            } else if (std::fabs(angle) > 0.35f) {
                 Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 0);
+            }
         } else if (toBull < paseWithin && !banderillas) {
             const bool kill = muleta && fight->GetClock().GetPercent(3) > 90.0f;
             // D is held past the pase's commit point (a release before it
@@ -595,8 +604,18 @@ private:
         }
         return true;
     }
+    // Holds these keys down from now on, and lets go of the others it held.
+    void Hold(std::vector<std::uint8_t> keys)
+    {
+        for (std::uint8_t key : holding_)
+            input_->SetKey(key, false);
+        holding_ = std::move(keys);
+        for (std::uint8_t key : holding_)
+            input_->SetKey(key, true);
+    }
     void Release()
     {
+        Hold({});
         for (const Keys& k : queue_)
             for (std::uint8_t key : k.keys)
                 input_->SetKey(key, false);
@@ -608,6 +627,7 @@ private:
     std::deque<Keys> queue_;
     int held_ = 0;
     int rest_ = 0;
+    std::vector<std::uint8_t> holding_;  // keys kept down across ticks
     bool walked_ = false;  // the last keys walked the torero from walkedFrom_
     Vector3D walkedFrom_;
 };
@@ -770,9 +790,11 @@ TEST(GameReplay, AFullCorridaFoughtWithTheDefaultKeysRepeatsExactly)
         << states[5];
     EXPECT_EQ(states.back(), corrida::kStateEnd);
     // The bull charges in the later tercios too: the banderillas run starts
-    // with the bull coming at him, and a muleta pase is scored.
+    // with the bull coming at him and a pair goes in, and a muleta pase is
+    // scored.
     const std::vector<int> runs = first.During("run", corrida::kStateTercio2);
     EXPECT_NE(std::find(runs.begin(), runs.end(), 1), runs.end()) << testing::PrintToString(first.trace);
+    EXPECT_FALSE(first.During("pase", corrida::kStateTercio2).empty()) << testing::PrintToString(first.trace);
     EXPECT_FALSE(first.During("pase", corrida::kStateTercio3).empty()) << testing::PrintToString(first.trace);
     EXPECT_EQ(first.Of("code"), (std::vector<int>{BFE_FINISHED}));
     EXPECT_EQ(first.Last("screen", 3), (std::vector<int>{1, 6, 28})) << testing::PrintToString(first.trace);
