@@ -49,6 +49,10 @@
 #include "game/shell/GInterfaceGameUI.h"
 #include "game/shell/GJ4ObjBase.h"
 #include "game/shell/VOvadErizur.h"
+#include "game/torero/DAvezod.h"
+#include "game/torero/DAvezodStates.h"
+#include "game/torero/DUdizazOZ.h"
+#include "game/torero/GTrapo.h"
 #include "gamedata/GameData.h"
 #include "gamedata/GuiScreens.h"
 #include "platform/input_fake.h"
@@ -461,10 +465,13 @@ struct Player {
 // walks up to it and cites it from a few metres (with the banderillas from
 // further off), holding SPACE past the cite's call-off point. With the
 // capote it gives a pase when the bull comes close (PAGE_DOWN then D, a
-// Veronica to the right); with the banderillas it lets go of D as the bull
-// comes in; with the muleta, whose cite does not call the bull, it walks up
-// to it and gives a pase (PAGE_DOWN then D), and late in the tercio goes in
-// for the kill (HOME then D). When a walk did not move him he side-steps.
+// Veronica to the right); with the banderillas it runs across the bull's
+// line (ALT_LEFT and PAGE_UP) with D held and lets go as the bull comes in;
+// with the muleta, whose cite does not call the bull, it walks up to it and
+// gives pases (PAGE_DOWN then D), then goes in for the kill: the muleta into
+// the left hand (X), the bull at his left side, HOME then D, and D again to
+// start the approach and to go in. When a walk did not move him he
+// side-steps.
 // While the picador is in the ring the same keys drive him: he turns to the
 // bull, cites it and pushes the lance.
 class Fighter {
@@ -512,6 +519,13 @@ public:
         // gives the pase close.
         const float citeFrom = banderillas ? 15.0f : muleta ? 0.0f : 10.0f;
         const float paseWithin = muleta ? 4.0f : 6.0f;
+        auto* matador = dynamic_cast<DAvezod*>(fight->GetTorero());
+        const bool killing = muleta && matador && matador->GetController() &&
+                             matador->GetController()->GetState() == &matador->Data().states->muerte;
+        const auto* cloth = dynamic_cast<const GTrapo*>(fight->GetTorero()->GetTrasto());
+        const bool leftHand = cloth && cloth->IsChanged();
+        // Two pases given, or the tercio running out: he goes in for the kill.
+        const bool goKill = muleta && (muletaPases_ >= 2 || fight->GetClock().GetPercent(3) > 85.0f);
         const bool stuck = walked_ && Distance(here, walkedFrom_) < 0.15f;
         walked_ = false;
         if (!holding_.empty() && !(banderillas && runsAtHim)) {
@@ -534,11 +548,27 @@ public:
             } else if (std::fabs(angle) > 0.35f) {
                 Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 0);
             }
+        } else if (killing) {
+            // In the kill D squares him up, starts the approach and, on the
+            // kill point, goes in with the sword.
+            Queue({{{plat::dik::D}, 10}}, 70);
+        } else if (goKill && toBull < 5.5f) {
+            // The kill: the muleta into the left hand (X), the bull at his
+            // left side, then HOME and D.
+            if (!leftHand)
+                Queue({{{plat::dik::X}, 4}}, 60);
+            else if (angle > -1.2f)
+                Queue({{{kTurnRight}, 4}}, 0);
+            else if (angle < -1.9f)
+                Queue({{{kTurnLeft}, 4}}, 0);
+            else
+                Queue({{{plat::dik::HOME}, 4}, {{plat::dik::D}, 10}}, 30);
         } else if (toBull < paseWithin && !banderillas) {
-            const bool kill = muleta && fight->GetClock().GetPercent(3) > 90.0f;
             // D is held past the pase's commit point (a release before it
             // cuts the pase short).
-            Queue({{{kill ? plat::dik::HOME : plat::dik::NEXT}, 4}, {{plat::dik::D}, 60}}, 10);
+            Queue({{{plat::dik::NEXT}, 4}, {{plat::dik::D}, 60}}, 10);
+            if (muleta)
+                ++muletaPases_;
         } else if (std::fabs(angle) > 0.35f) {
             Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 0);
         } else if (toBull > std::max(citeFrom, paseWithin - 1.0f)) {
@@ -628,6 +658,7 @@ private:
     int held_ = 0;
     int rest_ = 0;
     std::vector<std::uint8_t> holding_;  // keys kept down across ticks
+    int muletaPases_ = 0;
     bool walked_ = false;  // the last keys walked the torero from walkedFrom_
     Vector3D walkedFrom_;
 };
@@ -796,6 +827,8 @@ TEST(GameReplay, AFullCorridaFoughtWithTheDefaultKeysRepeatsExactly)
     EXPECT_NE(std::find(runs.begin(), runs.end(), 1), runs.end()) << testing::PrintToString(first.trace);
     EXPECT_FALSE(first.During("pase", corrida::kStateTercio2).empty()) << testing::PrintToString(first.trace);
     EXPECT_FALSE(first.During("pase", corrida::kStateTercio3).empty()) << testing::PrintToString(first.trace);
+    const std::vector<int> kills = first.During("kill", corrida::kStateTercio3);
+    EXPECT_NE(std::find(kills.begin(), kills.end(), 1), kills.end()) << "he goes in for the kill";
     EXPECT_EQ(first.Of("code"), (std::vector<int>{BFE_FINISHED}));
     EXPECT_EQ(first.Last("screen", 3), (std::vector<int>{1, 6, 28})) << testing::PrintToString(first.trace);
     // The profile and the national score file hold the one card, the
