@@ -2,7 +2,7 @@
 // neck and hat, arms holding the banderillas and the sword, footprints, the
 // cape collar, the alternative body and three blend meshes of 14 targets;
 // the clip manager "Rirezi" holds every clip the torero plays, each swinging
-// his right arm. The burladero exits, which carry him round the boards into
+// his right arm (the placing of the banderillas raises both). The burladero exits, which carry him round the boards into
 // the ring, have root-motion curves.
 // Distances in metres; he faces +z with his feet on y = 0, so +x is his left.
 #include <cstdio>
@@ -110,6 +110,21 @@ std::optional<MotionPath> MotionOf(std::string_view clip)
                       {0.78f, 1.9f * left, -2.6f, kHalfTurn * left}};
 }
 
+// How far a banderilla's point lies from the shoulder it hangs from.
+constexpr float kBanderillaReach = 1.05f;
+
+// The arms' angle about x while the banderillas go in: a little over level
+// (a quarter turn forward) for the low pair, more for the medium and high,
+// so the points meet the withers 1.3 to 1.5 above the sand.
+std::optional<float> PlacingRaise(std::string_view clip)
+{
+    if (clip.rfind("Banderillas_Right_", 0) != 0 && clip.rfind("Banderillas_Left_", 0) != 0) return std::nullopt;
+    if (EndsWith(clip, "_Low")) return -1.54f;
+    if (EndsWith(clip, "_Medium")) return -1.60f;
+    if (EndsWith(clip, "_High")) return -1.66f;
+    return std::nullopt;
+}
+
 float ClipSeconds(std::size_t index)
 {
     return IsPaseClip(kClips[index]) ? kPaseSeconds : 1.0f + 0.1f * static_cast<float>(index % 5);
@@ -157,15 +172,17 @@ public:
         auto* left = Full("Brazo_Izq", root, {-0.25f, 1.35f, 0});
         j4HierarchyBase* rightParent = right != nullptr ? static_cast<j4HierarchyBase*>(right) : root;
         j4HierarchyBase* leftParent = left != nullptr ? static_cast<j4HierarchyBase*>(left) : root;
-        Banderilla(Node("Banderilla_Right", rightParent, {0, -0.5f, 0.2f}), "Banderilla_Right");
-        Banderilla(Node("Banderilla_Left", leftParent, {0, -0.5f, 0.2f}), "Banderilla_Left");
+        // Each banderilla node is the stick's point, a hand's length past the
+        // fist, so a hanging arm holds it pointing at the sand.
+        Banderilla(Node("Banderilla_Right", rightParent, {0, -kBanderillaReach, 0}), "Banderilla_Right");
+        Banderilla(Node("Banderilla_Left", leftParent, {0, -kBanderillaReach, 0}), "Banderilla_Left");
         auto* sword = Node("Espada", rightParent, {0, -0.5f, 0.3f});
         Node("Espada_Aim", sword != nullptr ? static_cast<j4HierarchyBase*>(sword) : root, {0, 0, 0.8f});
         Node("Footprint_Right", root, {0.12f, 0, 0});
         Node("Footprint_Left", root, {-0.12f, 0, 0});
         Node("Esclavina", root, {0, 1.4f, 0});
         if (auto* alt = Node("Matojo", root, {0, 0, 0})) Mesh("polySurfaceShape6_Orig", alt, 0.3f, 1.5f);
-        if (Keep("Rirezi") && right != nullptr) Manager(right);
+        if (Keep("Rirezi") && right != nullptr) Manager(right, left);
         Motion();
     }
 
@@ -187,20 +204,21 @@ private:
         if (!Keep(name)) return;
         kit_.Quad(name, parent, -halfWidth, 0.0f, halfWidth, height, 0.0f, {0, 0}, {1, 1}, bodyShader_);
     }
-    // A banderilla hangs from the hand: a wooden stick of 0.6 wrapped in two
-    // bands of coloured paper near the grip. The stick is the node's one
-    // mesh (what the horns and the cart's back touch); the paper sits under
-    // a transform of its own.
-    void Banderilla(j4Transform* hand, const std::string& name)
+    // A banderilla: a wooden stick of 0.6 running from its point (the node)
+    // up the node's y axis to the grip, wrapped in two bands of coloured
+    // paper below the grip. Its first 0.4 is what the bull's shoulders take.
+    // The stick is the node's one mesh (what the horns and the cart's back
+    // touch); the paper sits under a transform of its own.
+    void Banderilla(j4Transform* point, const std::string& name)
     {
-        if (hand == nullptr) return;
+        if (point == nullptr) return;
         constexpr Vector4D kWood{0.55f, 0.4f, 0.22f, 1.0f};
         constexpr Vector4D kRed{0.8f, 0.1f, 0.12f, 1.0f};
         constexpr Vector4D kYellow{0.95f, 0.8f, 0.15f, 1.0f};
-        kit_.Box((name + "Stick").c_str(), hand, {0, -0.3f, 0}, {0.02f, 0.3f, 0.02f}, nullptr, kWood);
-        auto* paper = kit_.Add<j4Transform>((name + "Paper").c_str(), hand);
-        kit_.Box((name + "PaperRed").c_str(), paper, {0, -0.1f, 0}, {0.045f, 0.07f, 0.045f}, nullptr, kRed);
-        kit_.Box((name + "PaperYellow").c_str(), paper, {0, -0.26f, 0}, {0.045f, 0.07f, 0.045f}, nullptr, kYellow);
+        kit_.Box((name + "Stick").c_str(), point, {0, 0.3f, 0}, {0.02f, 0.3f, 0.02f}, nullptr, kWood);
+        auto* paper = kit_.Add<j4Transform>((name + "Paper").c_str(), point);
+        kit_.Box((name + "PaperRed").c_str(), paper, {0, 0.5f, 0}, {0.045f, 0.07f, 0.045f}, nullptr, kRed);
+        kit_.Box((name + "PaperYellow").c_str(), paper, {0, 0.34f, 0}, {0.045f, 0.07f, 0.045f}, nullptr, kYellow);
     }
     void CollisionBox(const char* name, j4HierarchyBase* parent, float half)
     {
@@ -209,16 +227,30 @@ private:
                       nullptr);
         }
     }
-    // Every clip swings the right arm forward and back about x.
-    void Manager(j4Transform* arm)
+    // Every clip swings the right arm forward and back about x and keeps the
+    // left one down, except the placing of the banderillas: both arms come
+    // up level with the shoulders and hold there, the points reaching over
+    // the bull's withers.
+    void Manager(j4Transform* right, j4Transform* left)
     {
-        auto* manager = kit_.ClipManager("Rirezi", std::size(kClips), {{arm, "RotateX"}});
+        auto* manager = left != nullptr
+                            ? kit_.ClipManager("Rirezi", std::size(kClips), {{right, "RotateX"}, {left, "RotateX"}})
+                            : kit_.ClipManager("Rirezi", std::size(kClips), {{right, "RotateX"}});
         for (std::size_t i = 0; i < std::size(kClips); ++i) {
             const std::string name = kClips[i];
             const float seconds = ClipSeconds(i);
-            j4AnimationCurve* curve =
-                kit_.SwingCurve(name + "_crv", seconds, 0.0f, -0.4f - 0.05f * static_cast<float>(i % 7));
-            manager->Clips->ClipArray[i].Assign(kit_.Clip(name, seconds, false, {&curve, 1}));
+            std::vector<j4AnimationCurve*> curves;
+            if (const std::optional<float> raise = PlacingRaise(name)) {
+                const std::vector<float> at = {0.0f, 0.3f * seconds, 0.9f * seconds, seconds};
+                const std::vector<float> arm = {0.0f, *raise, *raise, 0.0f};
+                curves.push_back(kit_.FlatCurve(name + "_crv", at, arm));
+                if (left != nullptr) curves.push_back(kit_.FlatCurve(name + "_left_crv", at, arm));
+            } else {
+                curves.push_back(
+                    kit_.SwingCurve(name + "_crv", seconds, 0.0f, -0.4f - 0.05f * static_cast<float>(i % 7)));
+                if (left != nullptr) curves.push_back(kit_.FlatCurve(name + "_left_crv", {0.0f, seconds}, {0.0f, 0.0f}));
+            }
+            manager->Clips->ClipArray[i].Assign(kit_.Clip(name, seconds, false, curves));
         }
     }
 

@@ -30,6 +30,8 @@
 #include "framework/win32/GW32DX8SoundRender.h"
 #include "framework/win32/GW32InputDeviceManager.h"
 #include "game/actors/GCorridaActors.h"
+#include "game/bull/GBull.h"
+#include "game/bull/GBullEvent.h"
 #include "game/corrida/DAvezodBullFightEvent.h"
 #include "game/corrida/GBullFight.h"
 #include "game/corrida/GCorridaBull.h"
@@ -47,6 +49,10 @@
 #include "game/shell/GInterfaceGameUI.h"
 #include "game/shell/GJ4ObjBase.h"
 #include "game/shell/VOvadErizur.h"
+#include "game/torero/DAvezod.h"
+#include "game/torero/DAvezodStates.h"
+#include "game/torero/DUdizazOZ.h"
+#include "game/torero/GTrapo.h"
 #include "gamedata/GameData.h"
 #include "platform/input_fake.h"
 #include "platform/msgqueue.h"
@@ -111,6 +117,21 @@ struct Replayed {
         const std::vector<int> all = Of(kind);
         return std::vector<int>(all.end() - static_cast<long>(std::min(n, all.size())), all.end());
     }
+    // The values of a kind traced while the corrida was in one state.
+    std::vector<int> During(const std::string& kind, int corridaState) const
+    {
+        std::vector<int> out;
+        int state = -1;
+        for (const std::string& line : trace) {
+            const std::size_t at = line.find(' ');
+            const auto value = [&](const std::string& k) { return std::stoi(line.substr(at + k.size() + 2)); };
+            if (line.compare(at + 1, 8, "corrida ") == 0)
+                state = value("corrida");
+            else if (state == corridaState && line.compare(at + 1, kind.size() + 1, kind + " ") == 0)
+                out.push_back(value(kind));
+        }
+        return out;
+    }
     bool Has(const std::string& kind) const
     {
         return std::any_of(trace.begin(), trace.end(),
@@ -121,11 +142,11 @@ struct Replayed {
 // The menus' requests and the corrida's event codes, as they are sent.
 class EventTrace : public GObserver {
 public:
-    EventTrace(Replayed* run, const int* tick) : run_(run), tick_(tick) { Refresh(); }
-    // An id can be observed only while a subject has it registered, and the
-    // torero and the picador register theirs as they load: asked again
-    // every tick (observing twice is harmless).
-    void Refresh()
+    EventTrace(Replayed* run, const int* tick) : run_(run), tick_(tick) { ObserveNew(); }
+    // An id can be observed only while a source has it registered (the
+    // actors' ids come and go with the corrida): called every tick, and
+    // observing an id twice changes nothing.
+    void ObserveNew()
     {
         for (std::uint32_t id : kIds)
             Observe(id);
@@ -197,7 +218,7 @@ public:
         testkit::NullAudio::Pull(kTickFrames);
         if (!events_)
             events_ = std::make_unique<EventTrace>(run_, &tick);
-        events_->Refresh();
+        events_->ObserveNew();
         if (script)
             script(*this);
         const bool result = VOvadErizur::OnUpdate();
@@ -340,14 +361,23 @@ Ui::Moment Playing(int ticks)
 }
 
 // A small scripted fighter. Each tercio it reads where the torero, the bull
-// and the picador stand and presses the default keys as a player would
-// (HOME walks, with ALT_LEFT runs, DELETE and PAGE_DOWN turn, SPACE cites, D
-// passes): it turns to the bull and runs or walks up to it, cites it from a few metres (with the
-// banderillas from further off), gives a pase when it comes close (PAGE_DOWN
-// then D, a Veronica to the right) and late in the third tercio goes in for
-// the kill (HOME then D); when a walk did not move him he side-steps. While
-// the picador is in the ring the same keys drive him: he turns to the bull,
-// cites it and pushes the lance.
+// and the picador stand, and what the bull is doing, and presses the default
+// keys as a player would (HOME walks, with ALT_LEFT runs, DELETE and
+// PAGE_DOWN turn, SPACE cites, D passes): it turns to the bull and runs or
+// walks up to it and cites it from a few metres (with the banderillas from
+// further off), holding SPACE past the cite's call-off point. With the
+// capote it begins a pase as soon as the bull sets off at it within 12 m
+// (PAGE_DOWN then D, held to the pase's end), so that the cloth is out to
+// the side when the bull arrives; with the banderillas it drops what it was
+// doing when the bull sets off, runs across the bull's line (ALT_LEFT and
+// PAGE_UP) with D held and lets go as the bull comes in;
+// with the muleta, whose cite does not call the bull, it walks up to it and
+// gives pases (PAGE_DOWN then D), then goes in for the kill: the muleta into
+// the left hand (X), the bull at his left side, HOME then D, and D again to
+// start the approach and to go in. When a walk did not move him he
+// side-steps.
+// While the picador is in the ring the same keys drive him: he turns to the
+// bull, cites it and pushes the lance.
 class Fighter {
 public:
     explicit Fighter(plat::FakeInput* input) : input_(input) {}
@@ -362,15 +392,23 @@ public:
             return;
         }
         const Vector3D bull = Of(fight->GetBull()->GetCollisionObject());
-        if (fight->GetControlledActor() == 1 && !passing_ &&
-            Distance(Position(fight->GetTorero()->GetMainObject()->GetNode()), bull) < kPassFrom) {
-            // The bull is coming: whatever he was doing, he passes it.
+        auto* animal = dynamic_cast<GBull*>(fight->GetBull());
+        const std::uint32_t code = animal && animal->Blackboard() ? animal->Blackboard()->GetCode() : 0;
+        const bool runsAtHim = code == BULL_ATTACK || code == BULL_CHARGE;
+        // The bull comes at his capote: he begins the pase early, for the
+        // cloth to get out to its side before the bull arrives.
+        const bool capoteTime = state == corrida::kStateTercio1 && fight->GetControlledActor() == 1 && runsAtHim &&
+                                Distance(Position(fight->GetTorero()->GetMainObject()->GetNode()), bull) < kPassFrom;
+        // When the bull sets off at him (for the capote, or for the
+        // banderillas run) he drops whatever he was doing, once, to meet it.
+        const bool comes = capoteTime || (state == corrida::kStateTercio2 && runsAtHim);
+        if (comes && !meeting_) {
             Release();
             rest_ = 0;
         }
+        meeting_ = comes;
         if (Playing())
             return;
-        passing_ = false;
         if (rest_ > 0) {
             --rest_;
             return;
@@ -392,31 +430,75 @@ public:
         const Vector3D here = Position(torero);
         const float toBull = Distance(here, bull);
         const float angle = AngleTo(torero, bull);
-        const float citeFrom = state == corrida::kStateTercio2 ? 15.0f : 10.0f;
+        const bool banderillas = state == corrida::kStateTercio2, muleta = state == corrida::kStateTercio3;
+        // The muleta's cite does not call the bull: he walks up to it and
+        // gives the pase close.
+        const float citeFrom = banderillas ? 15.0f : muleta ? 0.0f : 10.0f;
+        const float paseWithin = muleta ? 4.0f : 6.0f;
+        auto* matador = dynamic_cast<DAvezod*>(fight->GetTorero());
+        const bool killing = muleta && matador && matador->GetController() &&
+                             matador->GetController()->GetState() == &matador->Data().states->muerte;
+        const auto* cloth = dynamic_cast<const GTrapo*>(fight->GetTorero()->GetTrasto());
+        const bool leftHand = cloth && cloth->IsChanged();
+        // Two pases given, or the tercio running out: he goes in for the kill.
+        const bool goKill = muleta && (muletaPases_ >= 2 || fight->GetClock().GetPercent(3) > 85.0f);
         const bool stuck = walked_ && Distance(here, walkedFrom_) < 0.15f;
         walked_ = false;
-        if (stuck) {
+        if (!holding_.empty() && !(banderillas && runsAtHim)) {
+            Hold({});
+        } else if (stuck) {
             // Walled in (behind a burladero, against the boards): side steps
             // (PAGE_UP) out.
             Queue({{{plat::dik::PRIOR}, 120}}, 0);
-        } else if (toBull < kPassFrom) {
-            const bool kill = state == corrida::kStateTercio3 && fight->GetClock().GetPercent(3) > 40.0f;
-            // D is held past the pase's commit point (a release before it
-            // cuts the pase short).
-            Queue({{{kill ? plat::dik::HOME : plat::dik::NEXT}, 4}, {{plat::dik::D}, 140}}, 0);
-            passing_ = true;
+        } else if (banderillas && runsAtHim) {
+            // The bull runs at him: he faces it, then runs across its line
+            // holding D and lets go as it comes in; he keeps running while he
+            // places the pair, and the bull passes at arm's length.
+            if (!holding_.empty()) {
+                if (toBull < 4.5f) {
+                    Hold({});
+                    rest_ = 150;
+                }
+            } else if (toBull < 9.0f) {
+                Hold({plat::dik::PRIOR, plat::dik::LMENU, plat::dik::D});
+            } else if (std::fabs(angle) > 0.35f) {
+                Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 0);
+            }
+        } else if (killing) {
+            // In the kill D squares him up, starts the approach and, on the
+            // kill point, goes in with the sword.
+            Queue({{{plat::dik::D}, 10}}, 70);
+        } else if (goKill && toBull < 5.5f) {
+            // The kill: the muleta into the left hand (X), the bull at his
+            // left side, then HOME and D.
+            if (!leftHand)
+                Queue({{{plat::dik::X}, 4}}, 60);
+            else if (angle > -1.2f)
+                Queue({{{kTurnRight}, 4}}, 0);
+            else if (angle < -1.9f)
+                Queue({{{kTurnLeft}, 4}}, 0);
+            else
+                Queue({{{plat::dik::HOME}, 4}, {{plat::dik::D}, 10}}, 30);
+        } else if (capoteTime || (muleta && toBull < paseWithin && std::fabs(angle) <= 0.35f)) {
+            // D is held past the pase's end (a release before its commit
+            // point cuts it short).
+            Queue({{{plat::dik::NEXT}, 4}, {{plat::dik::D}, 140}}, 0);
+            if (muleta)
+                ++muletaPases_;
         } else if (std::fabs(angle) > 0.35f) {
             Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 0);
-        } else if (toBull > citeFrom) {
+        } else if (toBull > std::max(citeFrom, paseWithin - 1.0f)) {
             // Far off he runs (ALT_LEFT with the walk), nearer he walks.
-            if (toBull > citeFrom + 6.0f)
+            if (toBull > (muleta ? paseWithin + 1.5f : citeFrom + 6.0f))
                 Queue({{{plat::dik::HOME, plat::dik::LMENU}, 40}}, 0);
             else
-                Queue({{{plat::dik::HOME}, 40}}, 0);
+                Queue({{{plat::dik::HOME}, toBull < paseWithin + 3.0f ? 20 : 40}}, 0);
             walked_ = true;
             walkedFrom_ = here;
-        } else {
-            Queue({{{plat::dik::SPACE}, 20}}, 0);
+        } else if (!runsAtHim) {
+            // The cite runs its course only when SPACE is held past its
+            // call-off point; then he waits for the bull to come.
+            Queue({{{plat::dik::SPACE}, 70}}, 60);
         }
     }
 
@@ -469,8 +551,18 @@ private:
         }
         return true;
     }
+    // Holds these keys down from now on, and lets go of the others it held.
+    void Hold(std::vector<std::uint8_t> keys)
+    {
+        for (std::uint8_t key : holding_)
+            input_->SetKey(key, false);
+        holding_ = std::move(keys);
+        for (std::uint8_t key : holding_)
+            input_->SetKey(key, true);
+    }
     void Release()
     {
+        Hold({});
         for (const Keys& k : queue_)
             for (std::uint8_t key : k.keys)
                 input_->SetKey(key, false);
@@ -482,8 +574,10 @@ private:
     std::deque<Keys> queue_;
     int held_ = 0;
     int rest_ = 0;
+    std::vector<std::uint8_t> holding_;  // keys kept down across ticks
+    int muletaPases_ = 0;
     bool walked_ = false;  // the last keys walked the torero from walkedFrom_
-    bool passing_ = false;  // the queued keys are a pase
+    bool meeting_ = false;  // the bull is coming and he has turned to it
     Vector3D walkedFrom_;
 };
 
@@ -644,10 +738,17 @@ TEST(GameReplay, AFullCorridaFoughtWithTheDefaultKeysRepeatsExactly)
                 states[5] == corrida::kStateMules)
         << states[5];
     EXPECT_EQ(states.back(), corrida::kStateEnd);
+    // The bull charges in the later tercios too: the banderillas run starts
+    // with the bull coming at him and a pair goes in, and a muleta pase is
+    // scored.
+    const std::vector<int> runs = first.During("run", corrida::kStateTercio2);
+    EXPECT_NE(std::find(runs.begin(), runs.end(), 1), runs.end()) << testing::PrintToString(first.trace);
+    EXPECT_FALSE(first.During("pase", corrida::kStateTercio2).empty()) << testing::PrintToString(first.trace);
+    EXPECT_FALSE(first.During("pase", corrida::kStateTercio3).empty()) << testing::PrintToString(first.trace);
     EXPECT_EQ(first.Of("code"), (std::vector<int>{BFE_FINISHED}));
     EXPECT_EQ(first.Last("screen", 3), (std::vector<int>{1, 6, 28})) << testing::PrintToString(first.trace);
     // The fighter's capote brought the bull past him and the pase scored.
-    EXPECT_FALSE(first.Of("pase").empty()) << testing::PrintToString(first.trace);
+    EXPECT_FALSE(first.During("pase", corrida::kStateTercio1).empty()) << testing::PrintToString(first.trace);
     // The profile and the national score file hold the one card, the
     // Barcelona ring's, with the records the corrida scored.
     EXPECT_TRUE(first.saved.count("Ana.UGD"));

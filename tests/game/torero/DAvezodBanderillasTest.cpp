@@ -6,10 +6,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/j4ClipBase.h"
+#include "engine/core/j4AnimationManager.h"
+#include "engine/core/j4MD4Hasher.h"
+#include "engine/core/j4Transform.h"
+#include "engine/render/j4Mesh.h"
+#include "engine/render/j4MeshCollision.h"
+#include "engine/render/j4SceneGraph.h"
 #include "game/corrida/DAvezodBullFightEvent.h"
+#include "game/shell/GJ4AnimController.h"
 #include "game/torero/DAvezodStates.h"
 #include "game/torero/DUdizazOZ.h"
+#include "gamedata/BullGraph.h"
 #include "testkit/ToreroStage.h"
+#include "tools/tables/GameDataOptions.h"
 
 namespace {
 
@@ -152,6 +162,77 @@ TEST(DAvezodBanderillas, ProgressIsAShareOfTheGaugeAtMostFull)
     s.Data().paseAllowed = 0;
     s.Send("T_PASE1", 5);
     EXPECT_EQ(s.log.events.size(), 3u);
+}
+
+// Local matrices from the nodes' values, then the world pass.
+void Refresh(j4Graph& graph)
+{
+    graph.Visit(
+        [](j4HierarchyBase* node, void*) {
+            if (node->IsA(j4TypeTransform)) static_cast<j4Transform*>(node)->UpdateLocalMatrix();
+            return true;
+        },
+        nullptr);
+    j4BoundingBox box{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+    graph.UpdateWorldTransform(Matrix4D::Identity, box, true);
+}
+
+// The part of a banderilla the bull's charge tests: 0.4 up the node's y axis
+// from its point.
+bool StickHits(j4Mesh* mesh, const j4Transform* stick)
+{
+    const Matrix4D& m = stick->WorldTransformMatrix;
+    const Vector3D start{m.m[12], m.m[13], m.m[14]};
+    const Vector3D end = start + Vector3D{m.m[4], m.m[5], m.m[6]} * 0.4f;
+    return SegmentHitsMesh(mesh, start, end, nullptr, 0.0f);
+}
+
+// The generated data's placing clips, held at their height, put both sticks
+// into the target shape of the generated bull as it crosses the torero's
+// front at arm's length (its spine 1.1 ahead of him): a pair can be placed.
+TEST(DAvezodBanderillas, ThePlacingPoseReachesTheWithersOfACrossingBull)
+{
+    ToreroStage s;
+    ASSERT_TRUE(s.SetTercio(3));
+    s.PlaceTorero(0.0f, 0.0f);
+    j4AnimationManager* manager = s.torero.GetAnimController()->GetManager();
+    ASSERT_NE(manager, nullptr);
+    j4Transform* arms[2] = {dynamic_cast<j4Transform*>(s.group->FindNode(NameToID("Brazo_Der"))),
+                            dynamic_cast<j4Transform*>(s.group->FindNode(NameToID("Brazo_Izq")))};
+    ASSERT_TRUE(arms[0] != nullptr && arms[1] != nullptr);
+    j4Transform* sticks[2] = {s.Data().banderillaRight, s.Data().banderillaLeft};
+    ASSERT_TRUE(sticks[0] != nullptr && sticks[1] != nullptr);
+
+    gamedata::Ref<j4SceneGraph> bull = gamedata::MakeBullGraph(tools::GameTables().bullClips);
+    auto* body = dynamic_cast<j4Transform*>(bull->FindNode(NameToID("Bull")));
+    auto* shape = dynamic_cast<j4HierarchyBase*>(bull->FindNode(NameToID("Banderillas_TargetShape")));
+    ASSERT_TRUE(body != nullptr && shape != nullptr && shape->GetChildCount() > 0);
+    auto* target = dynamic_cast<j4Mesh*>(shape->GetChild(0));
+    ASSERT_NE(target, nullptr);
+
+    for (const char* name : {"Banderillas_Right_Low", "Banderillas_Right_Medium", "Banderillas_Right_High",
+                             "Banderillas_Left_Low", "Banderillas_Left_Medium", "Banderillas_Left_High"}) {
+        SCOPED_TRACE(name);
+        j4ClipBase* clip = manager->GetClip(manager->FindClip(name));
+        ASSERT_NE(clip, nullptr);
+        // Both arms as the clip holds them, 0.6 of the way through.
+        clip->Evaluate(clip->StartTime + 0.6f * (clip->EndTime - clip->StartTime));
+        for (j4Transform* arm : arms) arm->SetRotate(Vector3D{0.0f, 0.0f, 0.0f});
+        for (std::int32_t k = 0; k < clip->CurveCount(); ++k) {
+            const std::uint32_t output = clip->CharacterMapArray[k];
+            ASSERT_LT(output, 2u);
+            arms[output]->SetRotate(Vector3D{clip->OutputArray[k], 0.0f, 0.0f});
+        }
+        Refresh(*s.group);
+        int both = 0;
+        for (float x = -2.0f; x <= 2.0f; x += 0.05f) {
+            body->SetTranslate(Vector3D{x, 0.0f, 1.1f});
+            body->SetRotate(Vector3D{0.0f, 1.5707964f, 0.0f});
+            Refresh(*bull);
+            if (StickHits(target, sticks[0]) && StickHits(target, sticks[1])) ++both;
+        }
+        EXPECT_GT(both, 0);
+    }
 }
 
 }  // namespace
