@@ -59,8 +59,10 @@ const ClipShape kShapes[] = {
     {"Giro_Left", 1.5f, true, 0.3f, 0.0f, 0.08f, 0.05f, true, {0, kTurnForward, kTurnRate}},
     {"Cite_Front", 1.2f, false, 0.2f, -0.1f, 0.0f, 0.15f, false, {0, 0, 0}},
     {"Cite_Side", 1.2f, false, 0.2f, -0.1f, 0.06f, 0.15f, false, {0, 0, 0}},
-    {"Aim_Ini", 0.5f, true, 0.0f, 0.0f, 0.0f, 0.1f, false, {0, 0, 0}},
-    {"Aim_Medium", 1.0f, true, 0.05f, 0.02f, 0.0f, 0.12f, false, {0, 0, 0}},
+    // While he aims the rider sits still: his lean swings the lance's point,
+    // four metres out, by about four times as much.
+    {"Aim_Ini", 0.5f, true, 0.0f, 0.0f, 0.0f, 0.01f, false, {0, 0, 0}},
+    {"Aim_Medium", 1.0f, true, 0.05f, 0.02f, 0.0f, 0.01f, false, {0, 0, 0}},
     {"Embestida_Front", 0.8f, false, 0.25f, 0.15f, 0.0f, -0.2f, false, {0, 0, 0}},
     {"Embestida_Medium", 0.8f, false, 0.25f, 0.1f, 0.2f, -0.15f, false, {0, 0, 0}},
     {"Embestida_Back", 0.8f, false, 0.25f, -0.1f, 0.1f, 0.2f, false, {0, 0, 0}},
@@ -131,8 +133,14 @@ public:
 
         // The lance in his right hand: yaw joint, pitch joint, then the pole,
         // its point at the end (tip mode 1 keeps the point at the end; aiming
-        // pushes it 0.75 along its own Y, which runs along the pole).
-        auto* yaw = kit_.Transform("Vara_AimY", rider_, {-0.25f, 0.55f, 0.1f});
+        // pushes it 0.75 along its own Y, which runs along the pole). At rest
+        // the pole points out to his right, where the bull comes for the
+        // padded flank: the aim's yaw range (-0.8 to 1.05) then swings it from
+        // behind that side to ahead of it, and the front zone's opening yaw of
+        // 1.0 points it a little to the right of straight ahead.
+        auto* shoulder = kit_.Transform("Vara_Hombro", rider_, {-0.25f, 0.48f, 0.1f});
+        shoulder->Rotate = {0, -1.5707964f, 0};
+        auto* yaw = kit_.Transform("Vara_AimY", shoulder, {0, 0, 0});
         auto* pitch = kit_.Transform("Vara_AimX", yaw, {0, 0, 0});
         auto* lance = kit_.Transform("Rotate_Vara", pitch, {0, 0, 0});
         kit_.Box("Rotate_VaraShape", lance, {0, 0, 1.0f}, {0.02f, 0.02f, 2.0f}, woodShader_);

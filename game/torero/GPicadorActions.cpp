@@ -350,6 +350,10 @@ void GPicadorActions::SetLanceTipMode(GPicadorData& data, int mode) {
     data.lanceTipMode = mode;
     j4Transform* tip = data.lanceTip != nullptr ? data.lanceTip->GetNode() : nullptr;
     if (tip == nullptr) return;
+    // The graph works the local matrix out only when it evaluates a changed
+    // node: a tip never evaluated, or changed since, would push the point
+    // along a stale axis.
+    tip->UpdateLocalMatrix();
     const float* m = tip->TransformMatrix.m;
     if (mode == 0) tip->SetTranslate(Vector3D{m[4] * 0.75f, m[5] * 0.75f, m[6] * 0.75f});
     else if (mode == 1) tip->SetTranslate(Vector3D{0.0f, 0.0f, 0.0f});

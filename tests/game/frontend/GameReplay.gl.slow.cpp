@@ -52,6 +52,7 @@
 #include "game/torero/DAvezod.h"
 #include "game/torero/DAvezodStates.h"
 #include "game/torero/DUdizazOZ.h"
+#include "game/torero/GPicador.h"
 #include "game/torero/GTrapo.h"
 #include "gamedata/GameData.h"
 #include "platform/input_fake.h"
@@ -376,8 +377,9 @@ Ui::Moment Playing(int ticks)
 // the left hand (X), the bull at his left side, HOME then D, and D again to
 // start the approach and to go in. When a walk did not move him he
 // side-steps.
-// While the picador is in the ring the same keys drive him: he turns to the
-// bull, cites it and pushes the lance.
+// While the picador is in the ring the same keys drive him: he turns the
+// horse to the bull, cites it, aims the lance at its withers and pushes the
+// lance.
 class Fighter {
 public:
     explicit Fighter(plat::FakeInput* input) : input_(input) {}
@@ -414,14 +416,7 @@ public:
             return;
         }
         if (fight->GetControlledActor() == 2 && fight->GetPicador()) {
-            j4Transform* picador = fight->GetPicador()->GetMainObject()->GetNode();
-            const float angle = AngleTo(picador, bull);
-            if (Distance(Position(picador), bull) < 6.0f)
-                Queue({{{plat::dik::D}, 10}}, 10);
-            else if (std::fabs(angle) > 0.3f)
-                Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 2);
-            else
-                Queue({{{plat::dik::SPACE}, 20}}, 60);
+            Picador(*fight, bull, game.tick);
             return;
         }
         if (fight->GetControlledActor() != 1)
@@ -507,9 +502,60 @@ private:
         std::vector<std::uint8_t> keys;
         int ticks;  // held down this long, then up for a tick
     };
+
+    // The picador: while the lance's target marker shows he aims it, a tap
+    // at a time, at the bull's withers: the turn keys swing the lance until
+    // its point lies on the line from the rider to the withers, the walk keys
+    // tilt it until the point is at their height (HOME lowers it). Once the
+    // bull has taken the lance he pushes it with D. Otherwise he turns the
+    // horse so that the bull comes on his right, ahead, and cites it.
+    void Picador(GBullFight& fight, const Vector3D& bull, int tick)
+    {
+        auto* picador = dynamic_cast<GPicador*>(fight.GetPicador());
+        auto* real = dynamic_cast<GBull*>(fight.GetBull());
+        j4Transform* marker = picador ? picador->Data().lanceTargetNode : nullptr;
+        j4Transform* withers = real && real->Blackboard() ? real->Blackboard()->banderillasTargetShape : nullptr;
+        if (!marker || !withers || !picador->GetPuya() || !picador->GetRiderObject())
+            return;
+        j4Transform* horse = picador->GetMainObject()->GetNode();
+        if (!marker->Visible)
+            aimingSince_ = -1;
+        else if (aimingSince_ < 0)
+            aimingSince_ = tick;
+        if (marker->Visible && tick - aimingSince_ > kBullAwaited && Distance(Position(horse), bull) > 8.0f) {
+            // The bull did not take the call (it was walking off, or looking
+            // away): he stops aiming, to cite again.
+            Queue({{{plat::dik::SPACE}, 2}}, 30);
+            aimingSince_ = -1;
+            return;
+        }
+        if (marker->Visible) {
+            const Vector3D tip = picador->GetPuya()->GetWorldPosition();
+            const Vector3D rider = picador->GetRiderObject()->GetWorldPosition();
+            const Vector3D aim = Position(withers);
+            const float ax = tip.x - rider.x, az = tip.z - rider.z;
+            const float bx = aim.x - rider.x, bz = aim.z - rider.z;
+            const float swing = std::atan2(ax * bz - az * bx, ax * bx + az * bz);  // positive: to the right
+            if (std::fabs(swing) > 0.05f)
+                Queue({{{swing > 0 ? kTurnRight : kTurnLeft}, 1}}, 1);
+            else if (std::fabs(tip.y - aim.y) > 0.15f)
+                Queue({{{tip.y > aim.y ? plat::dik::HOME : plat::dik::END}, 1}}, 1);
+            return;
+        }
+        if (Distance(Position(horse), bull) < 6.0f) {
+            Queue({{{plat::dik::D}, 10}}, 10);
+            return;
+        }
+        const float off = AngleTo(horse, bull) - 0.55f;
+        if (std::fabs(off) > 0.3f)
+            Queue({{{off > 0 ? kTurnRight : kTurnLeft}, 4}}, 2);
+        else
+            Queue({{{plat::dik::SPACE}, 20}}, 60);
+    }
     static constexpr std::uint8_t kTurnRight = plat::dik::NEXT;
     static constexpr std::uint8_t kTurnLeft = plat::dik::DEL;
     static constexpr float kPassFrom = 12.0f;  // metres: the cloth needs time to go out
+    static constexpr int kBullAwaited = 240;   // ticks an aiming picador waits for the bull
 
     static Vector3D Position(j4Transform* node)
     {
@@ -578,6 +624,7 @@ private:
     int muletaPases_ = 0;
     bool walked_ = false;  // the last keys walked the torero from walkedFrom_
     bool meeting_ = false;  // the bull is coming and he has turned to it
+    int aimingSince_ = -1;  // the tick the picador's lance marker showed
     Vector3D walkedFrom_;
 };
 

@@ -85,8 +85,13 @@ TEST(GPicadorActions, LanceTipModeChangesOnlyOnAChange) {
     tip->SetTranslate(Vector3D{4.0f, 4.0f, 4.0f});
     GPicadorActions::SetLanceTipMode(rig.data, 1);  // already 1: untouched
     EXPECT_FLOAT_EQ(tip->Translate.x, 4.0f);
+    // Aiming pushes the point out along its own Y axis, here turned onto the
+    // pole's Z, even before the graph has ever worked out its local matrix.
+    tip->SetRotate(Vector3D{1.5707964f, 0.0f, 0.0f});
     GPicadorActions::SetLanceTipMode(rig.data, 0);
     EXPECT_EQ(rig.data.lanceTipMode, 0);
+    EXPECT_NEAR(tip->Translate.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(tip->Translate.z, 0.75f, 1e-3f);
     GPicadorActions::SetLanceTipMode(rig.data, 1);
     EXPECT_FLOAT_EQ(tip->Translate.x, 0.0f);
     EXPECT_FLOAT_EQ(tip->Translate.z, 0.0f);

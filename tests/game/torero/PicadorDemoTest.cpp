@@ -24,6 +24,8 @@
 #include "game/shell/GJ4NodeHelpers.h"
 #include "game/torero/GPicador.h"
 #include "game/torero/GPicadorAI.h"
+#include "engine/core/j4MD4Hasher.h"
+#include "gamedata/BullGraph.h"
 #include "gamedata/Picador.h"
 #include "testkit/FakeBull.h"
 #include "testkit/FakeInputBackend.h"
@@ -345,6 +347,68 @@ TEST(PicadorDemo, SalidaCiteAimPicaMissedAndEntradaInTheGeneratedRing)
         EXPECT_LE(level, 100);
     }
     EXPECT_GT(entradas, 1);
+    picador.Unload();
+}
+
+// The generated lance meets the generated bull: with the bull ahead on his
+// right (the front zone), aiming opens with the lance pointing at it, and
+// as the rider sits through his aim clip the lance's point stays at the
+// height of the bull's withers, the shape the lance must meet.
+TEST(PicadorData, AimingOpensWithTheLanceAtTheWithersOfABullAheadOnHisRight)
+{
+    ASSERT_TRUE(AddPicadorData());
+    gamedata::Ref<j4SceneGraph> bullGraph = gamedata::MakeBullGraph({});
+    auto* withers = static_cast<j4Transform*>(bullGraph->FindNode(NameToID("Banderillas_TargetShape")));
+    ASSERT_NE(withers, nullptr);
+    Matrix4D at = Matrix4D::Identity;
+    withers->ComputeWorldMatrixAt(&at, 0.0f, true);
+    const float withersHeight = at.m[13];  // the bull stands on the ground
+    const float withersHalf = 0.1f;        // its target shape's half height
+
+    CorridaWorld world;
+    ASSERT_TRUE(world.LoadScene()) << world.quiet.Text();
+    j4Graph* group = LoadPicadorGroup(world);
+    ASSERT_NE(group, nullptr);
+    Counted<j4Transform> home = NewNode<j4Transform>("Home");
+    testkit::FakeBull bull;
+    Counted<j4Transform> bullNode = NewNode<j4Transform>("Bull");
+    bull.node = bullNode.get();
+    GJ4Follower follower;
+    GPicador picador;
+    picador.SetHomeNode(home.get());
+    ASSERT_TRUE(picador.Load(&world.scene, "PICADOR", group)) << world.quiet.Text();
+    picador.SetSoundManager(&world.sounds);
+    std::unique_ptr<GBaseTime> clock(world.baseTime.CreateClock());
+    picador.SetClock(clock.get());
+    picador.SetBarrierNode(world.Node<j4Transform>("Barreras_Collision"));
+    picador.SetClipDirectory(world.Data(gamedata::kPicadorFile).c_str());
+    picador.SetBull(&bull);
+    picador.SetCameraFollower(&follower);
+    ASSERT_TRUE(picador.IsLoaded());
+    picador.Unfreeze();
+
+    // The bull 15 away, 0.55 rad to his right.
+    j4Transform* main = picador.Data().mainNode;
+    const Vector3D from = GetNodePosition(main);
+    const Vector3D z = GetNodeAxisZ(main);
+    const float a = -0.55f;
+    bullNode->SetTranslate(Vector3D{from.x + 15.0f * (z.x * std::cos(a) + z.z * std::sin(a)), 0.0f,
+                                    from.z + 15.0f * (z.z * std::cos(a) - z.x * std::sin(a))});
+    GPicadorAI& ai = *picador.GetController();
+    ai.ChangeState(&ai.aim);
+    for (int frame = 0; frame < 60; ++frame) {
+        picador.Update();
+        world.Frame(40);
+        ASSERT_EQ(std::string(ai.GetCurrentState()->GetName()), "Aim");
+        const Vector3D tip = picador.GetPuya()->GetWorldPosition();
+        const Vector3D rider = picador.GetRiderObject()->GetWorldPosition();
+        const Vector3D toBull = GetNodePosition(bullNode.get());
+        const float tx = tip.x - rider.x, tz = tip.z - rider.z;
+        const float bx = toBull.x - rider.x, bz = toBull.z - rider.z;
+        EXPECT_LT(std::fabs(std::atan2(tx * bz - tz * bx, tx * bx + tz * bz)), 0.1f) << "frame " << frame;
+        EXPECT_NEAR(tip.y, withersHeight, withersHalf) << "frame " << frame;
+    }
+    EXPECT_EQ(bull.targets, std::vector<int>{2});
     picador.Unload();
 }
 
