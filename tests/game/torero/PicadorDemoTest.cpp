@@ -55,6 +55,16 @@ j4Graph* LoadPicadorGroup(CorridaWorld& world)
     return world.scene.LoadGroupGraph("MO_Picador_01.GRF", true, 0, "PICADOR");
 }
 
+// The point on the ground at a distance from a node, its heading turned by
+// the angle (negative: to his right).
+Vector3D Around(j4Transform* node, float distance, float angle)
+{
+    const Vector3D at = GetNodePosition(node);
+    const Vector3D z = GetNodeAxisZ(node);
+    return {at.x + distance * (z.x * std::cos(angle) + z.z * std::sin(angle)), 0.0f,
+            at.z + distance * (z.z * std::cos(angle) - z.x * std::sin(angle))};
+}
+
 TEST(PicadorData, TheGeneratedPicadorLoadsWithEveryClipAndItsRootMotion)
 {
     ASSERT_TRUE(AddPicadorData());
@@ -253,11 +263,7 @@ TEST(PicadorDemo, SalidaCiteAimPicaMissedAndEntradaInTheGeneratedRing)
     // and once the cite clip is far enough on he aims and the bull is sent
     // at the horse.
     j4Transform* main = picador.Data().mainNode;
-    const Vector3D at = GetNodePosition(main);
-    const Vector3D z = GetNodeAxisZ(main);
-    const float a = -0.5f;
-    bullNode->SetTranslate(Vector3D{at.x + 12.0f * (z.x * std::cos(a) + z.z * std::sin(a)), 0.0f,
-                                    at.z + 12.0f * (z.z * std::cos(a) - z.x * std::sin(a))});
+    bullNode->SetTranslate(Around(main, 12.0f, -0.5f));
     keys.SetButton("C", true);
     frame();
     EXPECT_EQ(state(), "Cite");
@@ -389,11 +395,7 @@ TEST(PicadorData, AimingOpensWithTheLanceAtTheWithersOfABullAheadOnHisRight)
 
     // The bull 15 away, 0.55 rad to his right.
     j4Transform* main = picador.Data().mainNode;
-    const Vector3D from = GetNodePosition(main);
-    const Vector3D z = GetNodeAxisZ(main);
-    const float a = -0.55f;
-    bullNode->SetTranslate(Vector3D{from.x + 15.0f * (z.x * std::cos(a) + z.z * std::sin(a)), 0.0f,
-                                    from.z + 15.0f * (z.z * std::cos(a) - z.x * std::sin(a))});
+    bullNode->SetTranslate(Around(main, 15.0f, -0.55f));
     GPicadorAI& ai = *picador.GetController();
     ai.ChangeState(&ai.aim);
     for (int frame = 0; frame < 60; ++frame) {
