@@ -99,7 +99,7 @@ bool EndsWith(std::string_view s, std::string_view tail)
 
 // The start of the kill's approach: forward and to his x side.
 constexpr float kKillStep = 0.6f;
-constexpr float kKillSideStep = 0.35f;
+constexpr float kKillSideStep = 0.5f;
 // Going in with the sword: from the kill point to 1.33 before the bull's
 // node, the blade then in the withers.
 constexpr float kKillRun = 3.0f;
@@ -202,8 +202,9 @@ public:
         // fist, so a hanging arm holds it pointing at the sand.
         Banderilla(Node("Banderilla_Right", rightParent, {0, -kBanderillaReach, 0}), "Banderilla_Right");
         Banderilla(Node("Banderilla_Left", leftParent, {0, -kBanderillaReach, 0}), "Banderilla_Left");
-        // The sword in the right fist, a little in toward his middle.
-        auto* sword = Node("Espada", rightParent, {-0.15f, -0.55f, 0.1f});
+        // The sword in the right fist, brought in before his middle so that
+        // it goes in along the line he runs at the bull.
+        auto* sword = Node("Espada", rightParent, {-0.25f, -0.55f, 0.1f});
         if (sword != nullptr) sword->SetRotate(Vector3D{kSwordInFist, 0.0f, 0.0f});
         Node("Espada_Aim", sword != nullptr ? static_cast<j4HierarchyBase*>(sword) : root, {0, 0, 0.8f});
         Node("Footprint_Right", root, {0.12f, 0, 0});

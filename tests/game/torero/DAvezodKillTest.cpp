@@ -16,7 +16,7 @@ namespace {
 
 using testkit::ToreroStage;
 
-// The muleta in the left hand, the bull at his left side (+X) facing away:
+// The muleta in the left hand, the bull at his right side (+X) facing away:
 // the back class and the kill zone.
 struct KillStage : ToreroStage {
     KillStage()

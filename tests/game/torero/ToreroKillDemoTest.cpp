@@ -62,7 +62,13 @@ public:
     std::vector<std::uint32_t> ids;
 };
 
-class ToreroKillDemo : public ::testing::Test {
+// Where the player stands him: metres in front of the bull, and how far
+// (radians, + toward his forward) the bull lies off his right side.
+struct Stance {
+    float distance, off;
+};
+
+class ToreroKillDemo : public ::testing::TestWithParam<Stance> {
 protected:
     void SetUp() override
     {
@@ -119,8 +125,9 @@ protected:
     std::string bullStates, last;
 };
 
-TEST_F(ToreroKillDemo, SquaredAtTheBullsSideTheSwordGoesIn)
+TEST_P(ToreroKillDemo, SquaredAtTheBullsSideTheSwordGoesIn)
 {
+    const Stance stance = GetParam();
     // The bull out, in the muleta's tercio, standing after its fixed move.
     bull().Activate();
     for (int i = 0; i < 60 * 60 && !(fight.Count(BULL_FIGHT_EXIT) == 1 && last == "Standing"); ++i) BullFrame();
@@ -134,8 +141,8 @@ TEST_F(ToreroKillDemo, SquaredAtTheBullsSideTheSwordGoesIn)
     }
     ASSERT_EQ(last, "Standing") << bullStates;
 
-    // The torero takes the muleta in the left hand and stands 4.9 in front
-    // of the bull, the bull square at his right.
+    // The torero takes the muleta in the left hand and stands in front of
+    // the bull, the bull at his right.
     ASSERT_TRUE(ring.StartTercio(torero, 4));
     ASSERT_TRUE(torero.ObserveBullEvents());
     ASSERT_TRUE(bull().RegisterTarget(torero.GetMainObject(), LureOf(torero), 1));
@@ -145,24 +152,33 @@ TEST_F(ToreroKillDemo, SquaredAtTheBullsSideTheSwordGoesIn)
     ASSERT_EQ(state(), states().currentIdle);
     const Vector3D b = Ground(bull().GetNode());
     const Vector3D h = Heading(bull().GetNode());
-    torero.Data().root->SetTranslate(Vector3D{b.x + 4.9f * h.x, 0.0f, b.z + 4.9f * h.z});
-    torero.Data().root->SetRotate(Vector3D{0.0f, std::atan2(h.z, -h.x), 0.0f});
+    torero.Data().root->SetTranslate(Vector3D{b.x + stance.distance * h.x, 0.0f, b.z + stance.distance * h.z});
+    torero.Data().root->SetRotate(Vector3D{0.0f, std::atan2(h.z, -h.x) - stance.off, 0.0f});
     Frame();
 
     ASSERT_TRUE(testkit::SendAction(input.logic, "T_MATAR"));
     ASSERT_EQ(state(), &states().muerte);
     for (int i = 0; i < 600 && phase() == DAvezodStateMuerte::kSquaring; ++i) Frame();
     ASSERT_EQ(phase(), DAvezodStateMuerte::kSquared);
+    // He aims at the bull with the turn keys (DELETE turns him toward +yaw).
+    for (int i = 0; i < 120; ++i) {
+        const Vector3D r = Ground(torero.Data().root);
+        float off = std::atan2(b.x - r.x, b.z - r.z) - torero.Data().root->Rotate.y;
+        off = std::remainder(off, 2.0f * 3.1415927f);
+        if (std::fabs(off) < 0.02f) break;
+        Frame({off > 0.0f ? "DELETE" : "PAGE_DOWN"});
+    }
     Frame({"D"});
     Frame();
     ASSERT_EQ(phase(), DAvezodStateMuerte::kStarting);
     for (int i = 0; i < 600 && phase() == DAvezodStateMuerte::kStarting; ++i) Frame();
     ASSERT_EQ(phase(), DAvezodStateMuerte::kReady);
-    for (int i = 0; i < 30; ++i) Frame();  // onto the kill point
+    for (int i = 0; i < 120 && !states().muerte.IsOnKillPoint(); ++i) Frame();
+    ASSERT_TRUE(states().muerte.IsOnKillPoint());
     const Vector3D at = Ground(torero.Data().root);
     const Vector3D head = Ground(bull().GetHeadNode());
     EXPECT_LT(std::hypot(at.x - head.x, at.z - head.z), 3.0f);
-    ASSERT_EQ(phase(), DAvezodStateMuerte::kReady) << "brought onto the kill point and waiting";
+    ASSERT_EQ(phase(), DAvezodStateMuerte::kReady) << "on the kill point and waiting";
 
     Frame({"D"});
     Frame();
@@ -186,5 +202,12 @@ TEST_F(ToreroKillDemo, SquaredAtTheBullsSideTheSwordGoesIn)
     });
     EXPECT_NE(scored, log.events.end());
 }
+
+// Square at the bull, nearer and farther within the kill point's reach, and
+// with the bull a little ahead of or behind his side (the squaring up then
+// leaves him that far off, within the aim the kill allows).
+INSTANTIATE_TEST_SUITE_P(Stances, ToreroKillDemo,
+                         ::testing::Values(Stance{4.9f, 0.0f}, Stance{4.6f, 0.0f}, Stance{5.2f, 0.0f},
+                                           Stance{4.9f, 0.3f}, Stance{4.9f, -0.3f}));
 
 }  // namespace
