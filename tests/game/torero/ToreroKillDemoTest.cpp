@@ -63,8 +63,9 @@ public:
 };
 
 // Where the player stands him: metres in front of the bull, and how far
-// (radians, + toward his forward) the bull lies off his right side.
+// (radians, + toward his back) the bull lies off his right side.
 struct Stance {
+    const char* name;
     float distance, off;
 };
 
@@ -207,7 +208,9 @@ TEST_P(ToreroKillDemo, SquaredAtTheBullsSideTheSwordGoesIn)
 // with the bull a little ahead of or behind his side (the squaring up then
 // leaves him that far off, within the aim the kill allows).
 INSTANTIATE_TEST_SUITE_P(Stances, ToreroKillDemo,
-                         ::testing::Values(Stance{4.9f, 0.0f}, Stance{4.6f, 0.0f}, Stance{5.2f, 0.0f},
-                                           Stance{4.9f, 0.3f}, Stance{4.9f, -0.3f}));
+                         ::testing::Values(Stance{"Square", 4.9f, 0.0f}, Stance{"Nearer", 4.6f, 0.0f},
+                                           Stance{"Farther", 5.2f, 0.0f}, Stance{"BullBehind", 4.9f, 0.3f},
+                                           Stance{"BullAhead", 4.9f, -0.3f}),
+                         [](const ::testing::TestParamInfo<Stance>& info) { return std::string(info.param.name); });
 
 }  // namespace
