@@ -65,7 +65,10 @@ Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
     kit.Transform("Bull_espalda01", bull, {0, 1.15f, 0});
     auto* shoulders = kit.Transform("Bull_hombros", bull, {0, 1.1f, 0.6f});
     auto* neck = kit.Transform("Rotate_Cuello", shoulders, {0, 0.1f, 0.2f});
-    auto* head = kit.Transform("Bull_cabeza", neck, {0, -0.1f, 0.4f});  // 1.2 ahead of "Bull"
+    // The head 1.4 ahead of "Bull": a torero on the kill point (4.33 ahead,
+    // a little to the side) is then within the 3.0 at which the bull waits
+    // for the sword.
+    auto* head = kit.Transform("Bull_cabeza", neck, {0, -0.1f, 0.6f});
     kit.Transform("Bull_hocico", head, {0, -0.15f, 0.3f});
     auto* tail = kit.Transform("Bull_cola", hips, {0, 0.1f, -0.3f});
     const char* legs[4] = {"Pata_BL", "Pata_BR", "Pata_FL", "Pata_FR"};

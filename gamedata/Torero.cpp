@@ -2,9 +2,11 @@
 // neck and hat, arms holding the banderillas and the sword, footprints, the
 // cape collar, the alternative body and three blend meshes of 14 targets;
 // the clip manager "Rirezi" holds every clip the torero plays, each swinging
-// his right arm (the placing of the banderillas raises both). The burladero exits, which carry him round the boards into
-// the ring, have root-motion curves.
-// Distances in metres; he faces +z with his feet on y = 0, so +x is his left.
+// his right arm (the placing of the banderillas raises both, the thrust of
+// the sword the right one). The burladero exits, which carry him round the
+// boards into the ring, and the kill's clips have root-motion curves.
+// Distances in metres; he faces +z with his feet on y = 0, +x is his right
+// (the right arm's side) and a positive yaw turns him toward +x.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -82,7 +84,8 @@ constexpr const char* kClips[] = {
     "Banderillas_Escuela", "Neutro_Escuela"};
 
 // How far a clip carries him: keys over the clip's length (fractions),
-// each with the side (+ his left), forward and yaw (+ to his left) reached.
+// each with the side (+ along his x), forward and yaw (+ toward his x)
+// reached.
 struct MotionKey {
     float at;
     float side, forward, yaw;
@@ -94,13 +97,28 @@ bool EndsWith(std::string_view s, std::string_view tail)
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
+// The start of the kill's approach: forward and to his x side.
+constexpr float kKillStep = 0.6f;
+constexpr float kKillSideStep = 0.5f;
+// Going in with the sword: from the kill point to 1.33 before the bull's
+// node, the blade then in the withers.
+constexpr float kKillRun = 3.0f;
+
 // The clip's root motion, or none. Behind a burladero he faces the barrier;
 // an exit steps clear of the boards to its side, turns about to face the
 // ring and walks into it before the state ends (the exit records end at 0.8
-// of the clip). The passes keep his feet planted and the kill's approach is
-// the player's own walk, so their clips carry none.
+// of the clip). The kill: squaring up turns him a quarter to his x side,
+// where the bull must stand, before 0.9 of the clip; the start of the
+// approach carries him a step forward and half a step to his x side, onto
+// the kill point 4.33 ahead of the bull a little off its line, before 0.7;
+// going in carries him three metres at the bull, over the horns to the
+// withers, before 0.8. The passes keep his feet planted.
 std::optional<MotionPath> MotionOf(std::string_view clip)
 {
+    constexpr float kQuarterTurn = 1.5707964f;
+    if (clip == "Matar_Posicionarse") return MotionPath{{0.0f, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.75f, 0, 0, kQuarterTurn}};
+    if (clip == "Matar_Principio") return MotionPath{{0.0f, 0, 0, 0}, {0.6f, kKillSideStep, kKillStep, 0}};
+    if (clip == "Matar_Matar") return MotionPath{{0.0f, 0, 0, 0}, {0.3f, 0, 0.2f, 0}, {0.7f, 0, kKillRun, 0}};
     if (clip.find("_Burladero_Out_") == std::string_view::npos) return std::nullopt;
     const float left = EndsWith(clip, "_Left") ? 1.0f : -1.0f;
     constexpr float kHalfTurn = 3.14159265f;
@@ -124,6 +142,14 @@ std::optional<float> PlacingRaise(std::string_view clip)
     if (EndsWith(clip, "_High")) return -1.66f;
     return std::nullopt;
 }
+
+// Going in with the sword the right arm comes up nearly level and holds
+// there: the blade, which hangs from the fist, then points ahead a little
+// down at the height of the withers.
+constexpr float kThrustRaise = -1.5f;
+// The sword's turn about x in the fist: the blade runs down the hanging arm
+// and a little behind it, so the raised arm points it ahead.
+constexpr float kSwordInFist = 1.6f;
 
 float ClipSeconds(std::size_t index)
 {
@@ -176,7 +202,10 @@ public:
         // fist, so a hanging arm holds it pointing at the sand.
         Banderilla(Node("Banderilla_Right", rightParent, {0, -kBanderillaReach, 0}), "Banderilla_Right");
         Banderilla(Node("Banderilla_Left", leftParent, {0, -kBanderillaReach, 0}), "Banderilla_Left");
-        auto* sword = Node("Espada", rightParent, {0, -0.5f, 0.3f});
+        // The sword in the right fist, brought in before his middle so that
+        // it goes in along the line he runs at the bull.
+        auto* sword = Node("Espada", rightParent, {-0.25f, -0.55f, 0.1f});
+        if (sword != nullptr) sword->SetRotate(Vector3D{kSwordInFist, 0.0f, 0.0f});
         Node("Espada_Aim", sword != nullptr ? static_cast<j4HierarchyBase*>(sword) : root, {0, 0, 0.8f});
         Node("Footprint_Right", root, {0.12f, 0, 0});
         Node("Footprint_Left", root, {-0.12f, 0, 0});
@@ -230,7 +259,7 @@ private:
     // Every clip swings the right arm forward and back about x and keeps the
     // left one down, except the placing of the banderillas: both arms come
     // up level with the shoulders and hold there, the points reaching over
-    // the bull's withers.
+    // the bull's withers; and the sword's thrust, the right arm alone.
     void Manager(j4Transform* right, j4Transform* left)
     {
         auto* manager = left != nullptr
@@ -240,11 +269,14 @@ private:
             const std::string name = kClips[i];
             const float seconds = ClipSeconds(i);
             std::vector<j4AnimationCurve*> curves;
+            const std::vector<float> at = {0.0f, 0.3f * seconds, 0.9f * seconds, seconds};
             if (const std::optional<float> raise = PlacingRaise(name)) {
-                const std::vector<float> at = {0.0f, 0.3f * seconds, 0.9f * seconds, seconds};
                 const std::vector<float> arm = {0.0f, *raise, *raise, 0.0f};
                 curves.push_back(kit_.FlatCurve(name + "_crv", at, arm));
                 if (left != nullptr) curves.push_back(kit_.FlatCurve(name + "_left_crv", at, arm));
+            } else if (name == "Matar_Matar") {
+                curves.push_back(kit_.FlatCurve(name + "_crv", at, {0.0f, kThrustRaise, kThrustRaise, 0.0f}));
+                if (left != nullptr) curves.push_back(kit_.FlatCurve(name + "_left_crv", {0.0f, seconds}, {0.0f, 0.0f}));
             } else {
                 curves.push_back(
                     kit_.SwingCurve(name + "_crv", seconds, 0.0f, -0.4f - 0.05f * static_cast<float>(i % 7)));

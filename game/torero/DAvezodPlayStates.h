@@ -122,6 +122,8 @@ public:
     bool OnExit(DAvezodStateRecord& record) override;
     std::int32_t GetPhase() const { return phase_; }
     float GetAimOffset() const { return aimOffset_; }
+    // Brought onto the kill point (the approach's wait has begun).
+    bool IsOnKillPoint() const { return reached_ != 0; }
 
 private:
     DAvezodKillApproach approach_;

@@ -75,7 +75,8 @@ TEST(GBullDecision, CodesFromWhatTheBullPerceives)
         b.Frame();  // frame 0 makes the clocks
         b.Stats()->quality = 1.0f;
         const float a = c.toreroDegrees * kPi / 180.0f;
-        const float z = 1.2f;  // the head
+        s.Refresh();
+        const float z = b.GetHeadNode()->WorldTransformMatrix.m[14];  // the head, ahead of the bull
         s.Place(s.body, c.toreroAhead * std::sin(a), z + c.toreroAhead * std::cos(a));
         s.Refresh();
         if (c.setUp) {

@@ -122,7 +122,7 @@ TEST(GBull, FramesWarmUpMeasureTheHeadAndScaleTheStep)
         s.clock.Advance(16);
         EXPECT_TRUE(b.Frame());
     }
-    EXPECT_NEAR(b.HeadOffset(), 1.2f, 1e-3f);
+    EXPECT_NEAR(b.HeadOffset(), 1.4f, 1e-3f);
     EXPECT_EQ(b.Blackboard()->GetCode(), BULL_MOVE) << "an inactive bull never decides";
 
     b.Activate();

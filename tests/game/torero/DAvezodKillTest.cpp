@@ -2,6 +2,8 @@
 // and end reports and what it gives back on leaving.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/j4Transform.h"
 #include "game/corrida/DAvezodBullFightEvent.h"
 #include "game/shell/GJ4ObjBase.h"
@@ -14,7 +16,7 @@ namespace {
 
 using testkit::ToreroStage;
 
-// The muleta in the left hand, the bull at his left side (+X) facing away:
+// The muleta in the left hand, the bull at his right side (+X) facing away:
 // the back class and the kill zone.
 struct KillStage : ToreroStage {
     KillStage()
@@ -107,6 +109,9 @@ TEST(DAvezodKill, SwordGoesInInSlowMotionAndEverythingComesBack)
     s.Pase();  // nothing while killing
     EXPECT_EQ(s.Kill().GetPhase(), DAvezodStateMuerte::kKilling);
 
+    // The score's distance is his, where the sword went in.
+    const Vector3D at = s.Data().root->Translate;
+    const float distance = std::hypot(at.x - 3.0f, at.z);
     s.SendBull(0x400004);
     EXPECT_EQ(s.Data().swordObject->GetNode()->Visible, 0);
     ASSERT_TRUE(s.StepUntilLeft(&s.Kill()));
@@ -123,7 +128,7 @@ TEST(DAvezodKill, SwordGoesInInSlowMotionAndEverythingComesBack)
     const std::vector<std::uint32_t> ids = {TORERO_KILL_RESULT, TORERO_PASE_SCORED, TORERO_KILL_RESULT};
     ASSERT_EQ(s.log.Ids(), ids);
     EXPECT_EQ(s.log.events[1].pase, 70);
-    EXPECT_NEAR(s.log.events[1].distance, 3.0f, 1e-4f);
+    EXPECT_NEAR(s.log.events[1].distance, distance, 1e-4f);
 }
 
 TEST(DAvezodKill, MatarNeedsTheLeftHand)
