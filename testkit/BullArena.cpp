@@ -1,5 +1,6 @@
 #include "testkit/BullArena.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -181,6 +182,31 @@ void BullArena::Step()
     RefreshWorld();
     bull_->Frame();
     RefreshWorld();
+}
+
+Vector3D GroundOf(const j4Transform* node)
+{
+    const Matrix4D& m = node->WorldTransformMatrix;
+    return {m.m[12], 0.0f, m.m[14]};
+}
+
+Vector3D HeadingOf(const j4Transform* node)
+{
+    const Matrix4D& m = node->WorldTransformMatrix;
+    const float l = std::hypot(m.m[8], m.m[10]);
+    return {m.m[8] / l, 0.0f, m.m[10] / l};
+}
+
+BullFightLog::BullFightLog()
+{
+    for (std::uint32_t id = 0x400000; id <= 0x40000B; ++id) {
+        Observe(id);
+    }
+}
+
+int BullFightLog::Count(std::uint32_t id) const
+{
+    return static_cast<int>(std::count(ids.begin(), ids.end(), id));
 }
 
 }  // namespace testkit

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Vector.h"
+#include "framework/GObserver.h"
 #include "game/bull/GBull.h"
 #include "game/shell/GJ4ObjBase.h"
 #include "game/shell/GJ4Scene.h"
@@ -74,6 +76,19 @@ private:
     j4Transform* placement_ = nullptr;
     std::unique_ptr<GJ4ObjBase> ringObject_, bodyObject_, lureObject_;
     bool loaded_ = false;
+};
+
+// A node's place on the ground and its heading there (unit length).
+Vector3D GroundOf(const j4Transform* node);
+Vector3D HeadingOf(const j4Transform* node);
+
+// The bull's fight events (0x400000 to 0x40000B) by id, in order.
+class BullFightLog : public GObserver {
+public:
+    BullFightLog();
+    void Notify(const GEvent& event) override { ids.push_back(event.GetId()); }
+    int Count(std::uint32_t id) const;
+    std::vector<std::uint32_t> ids;
 };
 
 }  // namespace testkit

@@ -33,33 +33,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// Fight events by id, in order.
-class FightLog : public GObserver {
-public:
-    FightLog()
-    {
-        for (std::uint32_t id = 0x400000; id <= 0x40000B; ++id) {
-            Observe(id);
-        }
-    }
-    void Notify(const GEvent& event) override { ids.push_back(event.GetId()); }
-    int Count(std::uint32_t id) const { return static_cast<int>(std::count(ids.begin(), ids.end(), id)); }
-    std::vector<std::uint32_t> ids;
-};
-
-Vector3D Ground(const j4Transform* node)
-{
-    const Matrix4D& m = node->WorldTransformMatrix;
-    return {m.m[12], 0.0f, m.m[14]};
-}
-
-Vector3D Heading(const j4Transform* node)
-{
-    const Matrix4D& m = node->WorldTransformMatrix;
-    const float l = std::hypot(m.m[8], m.m[10]);
-    return {m.m[8] / l, 0.0f, m.m[10] / l};
-}
-
 // The arena with the trail of the bull's states and of the codes it decided,
 // each change kept once.
 struct Ring {
@@ -124,8 +97,8 @@ struct Ring {
     // bull goes for him.
     bool Attacked()
     {
-        const Vector3D p = Ground(bull().GetNode());
-        const Vector3D h = Heading(bull().GetNode());
+        const Vector3D p = testkit::GroundOf(bull().GetNode());
+        const Vector3D h = testkit::HeadingOf(bull().GetNode());
         const float c = std::cos(0.785398f), s = std::sin(0.785398f);
         const Vector3D toward{h.x * c + h.z * s, 0.0f, -h.x * s + h.z * c};
         arena.PlaceTorero(p.x + 10.0f * toward.x, p.z + 10.0f * toward.z);
@@ -133,7 +106,7 @@ struct Ring {
     }
 
     testkit::BullArena arena;
-    FightLog log;
+    testkit::BullFightLog log;
     std::vector<std::string> states;
     std::vector<std::uint32_t> codes;
 };
@@ -161,8 +134,8 @@ TEST(GBullArena, FreshBullChargesTheCapoteAndTakesTheToreroInItsPath)
 
     // The torero steps into its path, 2.5 ahead of the horns.
     j4Transform* bullNode = ring.bull().GetNode();
-    const Vector3D head = Ground(ring.bull().GetHeadNode());
-    const Vector3D h = Heading(bullNode);
+    const Vector3D head = testkit::GroundOf(ring.bull().GetHeadNode());
+    const Vector3D h = testkit::HeadingOf(bullNode);
     ring.arena.ToreroBody()->SetTranslate({head.x + 2.5f * h.x, 0.0f, head.z + 2.5f * h.z});
     ring.arena.RefreshWorld();
     ASSERT_TRUE(ring.RunUntil(60 * 20, [&] { return ring.State() != "Charge"; })) << ring.Trail();
@@ -204,8 +177,8 @@ TEST(GBullArena, KillInTheMuletaTercio)
     // Bull and torero face each other, the torero 2.9 from the head, his
     // lure within reach.
     j4Transform* bullNode = bull.GetNode();
-    const Vector3D head = Ground(bull.GetHeadNode());
-    const Vector3D h = Heading(bullNode);
+    const Vector3D head = testkit::GroundOf(bull.GetHeadNode());
+    const Vector3D h = testkit::HeadingOf(bullNode);
     j4Transform* body = ring.arena.ToreroBody();
     body->SetTranslate({head.x + 2.9f * h.x, 0.0f, head.z + 2.9f * h.z});
     body->SetRotate({0.0f, bullNode->Rotate.y + kPi, 0.0f});
@@ -224,7 +197,7 @@ TEST(GBullArena, KillInTheMuletaTercio)
     ASSERT_NE(shape, nullptr);
     auto thrust = [&] {
         const Matrix4D& m = shape->WorldTransformMatrix;
-        const Vector3D d = Heading(bullNode);
+        const Vector3D d = testkit::HeadingOf(bullNode);
         const float back = death->swordNear != 0 ? 0.4f : 1.1f;
         sword->SetTranslate({m.m[12] + back * d.x, m.m[13], m.m[14] + back * d.z});
         sword->SetRotate({0.0f, bullNode->Rotate.y + kPi, 0.0f});
@@ -301,8 +274,8 @@ TEST(GBullArena, StandingBullTakesThePicadorAndChargesTheHorse)
     // The horse 7 ahead of the bull: its body, the rider as the lure, the
     // narrow collision object (20) and the lance tip (40), kept out of the
     // way until the bull reaches the horse.
-    const Vector3D p = Ground(bullNode);
-    const Vector3D h = Heading(bullNode);
+    const Vector3D p = testkit::GroundOf(bullNode);
+    const Vector3D h = testkit::HeadingOf(bullNode);
     gamedata::GraphKit kit(*ring.arena.Scene().graph);
     auto* horse = kit.Add<j4Transform>("Picador_Main");
     auto* rider = kit.Add<j4Transform>("Picador", horse);

@@ -37,31 +37,6 @@ namespace {
 constexpr plat::WindowId kWindow{7};
 constexpr const char* kRing = "MO_TER_RONDA.GRF";
 
-Vector3D Ground(const j4Transform* node)
-{
-    const Matrix4D& m = node->WorldTransformMatrix;
-    return {m.m[12], 0.0f, m.m[14]};
-}
-
-Vector3D Heading(const j4Transform* node)
-{
-    const Matrix4D& m = node->WorldTransformMatrix;
-    const float l = std::hypot(m.m[8], m.m[10]);
-    return {m.m[8] / l, 0.0f, m.m[10] / l};
-}
-
-// The bull's fight events by id, in order.
-class FightLog : public GObserver {
-public:
-    FightLog()
-    {
-        for (std::uint32_t id = 0x400000; id <= 0x40000B; ++id) Observe(id);
-    }
-    void Notify(const GEvent& event) override { ids.push_back(event.GetId()); }
-    int Count(std::uint32_t id) const { return static_cast<int>(std::count(ids.begin(), ids.end(), id)); }
-    std::vector<std::uint32_t> ids;
-};
-
 // Where the player stands him: metres in front of the bull, and how far
 // (radians, + toward his back) the bull lies off his right side.
 struct Stance {
@@ -120,7 +95,7 @@ protected:
     GW32BaseTime clock;
     GJ4Follower follower;
     testkit::ToreroEventLog log;
-    FightLog fight;
+    testkit::BullFightLog fight;
     DAvezod torero;
     testkit::ToreroKeys input{kWindow};
     std::string bullStates, last;
@@ -151,8 +126,8 @@ TEST_P(ToreroKillDemo, SquaredAtTheBullsSideTheSwordGoesIn)
     Frame({"X"});
     for (int i = 0; i < 200 && state() != states().currentIdle; ++i) Frame();
     ASSERT_EQ(state(), states().currentIdle);
-    const Vector3D b = Ground(bull().GetNode());
-    const Vector3D h = Heading(bull().GetNode());
+    const Vector3D b = testkit::GroundOf(bull().GetNode());
+    const Vector3D h = testkit::HeadingOf(bull().GetNode());
     torero.Data().root->SetTranslate(Vector3D{b.x + stance.distance * h.x, 0.0f, b.z + stance.distance * h.z});
     torero.Data().root->SetRotate(Vector3D{0.0f, std::atan2(h.z, -h.x) - stance.off, 0.0f});
     Frame();
@@ -163,7 +138,7 @@ TEST_P(ToreroKillDemo, SquaredAtTheBullsSideTheSwordGoesIn)
     ASSERT_EQ(phase(), DAvezodStateMuerte::kSquared);
     // He aims at the bull with the turn keys (DELETE turns him toward +yaw).
     for (int i = 0; i < 120; ++i) {
-        const Vector3D r = Ground(torero.Data().root);
+        const Vector3D r = testkit::GroundOf(torero.Data().root);
         float off = std::atan2(b.x - r.x, b.z - r.z) - torero.Data().root->Rotate.y;
         off = std::remainder(off, 2.0f * 3.1415927f);
         if (std::fabs(off) < 0.02f) break;
@@ -176,8 +151,8 @@ TEST_P(ToreroKillDemo, SquaredAtTheBullsSideTheSwordGoesIn)
     ASSERT_EQ(phase(), DAvezodStateMuerte::kReady);
     for (int i = 0; i < 120 && !states().muerte.IsOnKillPoint(); ++i) Frame();
     ASSERT_TRUE(states().muerte.IsOnKillPoint());
-    const Vector3D at = Ground(torero.Data().root);
-    const Vector3D head = Ground(bull().GetHeadNode());
+    const Vector3D at = testkit::GroundOf(torero.Data().root);
+    const Vector3D head = testkit::GroundOf(bull().GetHeadNode());
     EXPECT_LT(std::hypot(at.x - head.x, at.z - head.z), 3.0f);
     ASSERT_EQ(phase(), DAvezodStateMuerte::kReady) << "on the kill point and waiting";
 
