@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/j4AnimationCurve.h"
 #include "engine/core/j4AnimationManager.h"
@@ -131,21 +132,24 @@ private:
     }
 
     // Every clip swings the cloth forward and back about x, each by its
-    // own angle, and carries it to its side within the first fifth; a pase
-    // clip lasts as long as the torero's.
+    // own angle; a muleta clip also carries it to its side within the first
+    // fifth. A pase clip lasts as long as the torero's.
     void Manager(j4Transform* cloth)
     {
         const std::span<const char* const> clips = muleta_ ? std::span<const char* const>(kMuletaClips)
                                                            : std::span<const char* const>(kCapoteClips);
-        auto* manager = kit_.ClipManager("Trapo_Anim", clips.size(), {{cloth, "RotateX"}, {cloth, "TranslateX"}});
+        auto* manager = muleta_
+                            ? kit_.ClipManager("Trapo_Anim", clips.size(), {{cloth, "RotateX"}, {cloth, "TranslateX"}})
+                            : kit_.ClipManager("Trapo_Anim", clips.size(), {{cloth, "RotateX"}});
         for (std::size_t i = 0; i < clips.size(); ++i) {
             const std::string name = (muleta_ ? "M_" : "C_") + std::string(clips[i]);
             const float swing = 0.2f + 0.05f * static_cast<float>(i % 10);
             const float seconds = IsPaseClip(clips[i]) ? kPaseSeconds : kClipSeconds;
-            const float side = muleta_ ? MuletaSide(clips[i]) : 0.0f;
-            j4AnimationCurve* const curves[] = {
-                kit_.SwingCurve(name + "_crv", seconds, 0.0f, swing),
-                kit_.FlatCurve(name + "_side", {0.0f, 0.2f * seconds, seconds}, {0.0f, side, side})};
+            std::vector<j4AnimationCurve*> curves{kit_.SwingCurve(name + "_crv", seconds, 0.0f, swing)};
+            if (muleta_) {
+                const float side = MuletaSide(clips[i]);
+                curves.push_back(kit_.FlatCurve(name + "_side", {0.0f, 0.2f * seconds, seconds}, {0.0f, side, side}));
+            }
             manager->Clips->ClipArray[i].Assign(kit_.Clip(name, seconds, false, curves));
         }
     }

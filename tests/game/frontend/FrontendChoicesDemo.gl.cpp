@@ -17,7 +17,6 @@
 #include "framework/GApplication.h"
 #include "framework/GImage.h"
 #include "framework/GInputLogic.h"
-#include "framework/win32/GW32InputDeviceManager.h"
 #include "game/frontend/GGameUI.h"
 #include "game/frontend/GMano2ManoDirector.h"
 #include "game/frontend/GSmallDirectors.h"
@@ -37,27 +36,6 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-// The fakes, but the real input devices (on the fake input back-end).
-class DemoFactory : public testkit::FakeFactory {
-public:
-    explicit DemoFactory(testkit::Log* log) : testkit::FakeFactory(log), log_(log) {}
-    GWindow* CreateWindow() override
-    {
-        auto* window = new testkit::HandleWindow(log_);
-        window->dc = windowDc;
-        return window;
-    }
-    GInputDeviceManager* CreateInputDeviceManager() override { return new GW32InputDeviceManager(); }
-    bool DestroyInputDeviceManager(GInputDeviceManager* manager) override
-    {
-        delete manager;
-        return manager != nullptr;
-    }
-
-private:
-    testkit::Log* log_;
-};
 
 constexpr int kFrameLimit = 3000;
 
@@ -89,7 +67,7 @@ TEST(FrontendChoicesDemonstration, TheToreroRingAndBullChosenReachTheFight)
     testkit::MenuProgram program(kWidth, kHeight);
     ASSERT_TRUE(program.surface.Ok());
     ASSERT_TRUE(program.Build({"startup", "loading", "guiscreens", "lookpacks"}));
-    DemoFactory factory(&program.platformLog);
+    testkit::RealPartsFactory factory(&program.platformLog, {.clock = false, .sound = false});
 
     // What the fight's player set-up holds when it starts; the fight is
     // then aborted.
@@ -210,7 +188,7 @@ TEST(FrontendChoicesDemonstration, AManoAManoSetsUpBothPlayersAndEndsOnTheResult
     testkit::MenuProgram program(kWidth, kHeight);
     ASSERT_TRUE(program.surface.Ok());
     ASSERT_TRUE(program.Build({"startup", "loading", "guiscreens", "lookpacks"}));
-    DemoFactory factory(&program.platformLog);
+    testkit::RealPartsFactory factory(&program.platformLog, {.clock = false, .sound = false});
 
     // Player 1 earns nothing, player 2 everything the ring gives.
     testkit::FakeGameParts& parts = program.parts;

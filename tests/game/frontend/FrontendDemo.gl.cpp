@@ -11,7 +11,6 @@
 
 #include "framework/GApplication.h"
 #include "framework/GInputLogic.h"
-#include "framework/win32/GW32InputDeviceManager.h"
 #include "game/frontend/GGameUI.h"
 #include "game/records/GPlayerSetup.h"
 #include "gamedata/GuiScreens.h"
@@ -28,27 +27,6 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-// The fakes, but the real input devices (on the fake input back-end).
-class DemoFactory : public testkit::FakeFactory {
-public:
-    explicit DemoFactory(testkit::Log* log) : testkit::FakeFactory(log), log_(log) {}
-    GWindow* CreateWindow() override
-    {
-        auto* window = new testkit::HandleWindow(log_);
-        window->dc = windowDc;
-        return window;
-    }
-    GInputDeviceManager* CreateInputDeviceManager() override { return new GW32InputDeviceManager(); }
-    bool DestroyInputDeviceManager(GInputDeviceManager* manager) override
-    {
-        delete manager;
-        return manager != nullptr;
-    }
-
-private:
-    testkit::Log* log_;
-};
-
 using Ui = testkit::UIScript<testkit::ScriptedGameUI>;
 
 TEST(FrontendDemonstration, TheMenusLeadIntoAFightAndOut)
@@ -57,7 +35,7 @@ TEST(FrontendDemonstration, TheMenusLeadIntoAFightAndOut)
     ASSERT_TRUE(program.surface.Ok());
     ASSERT_TRUE(program.Build({"startup", "loading", "guiscreens"}));
     plat::FakeInput& input = program.input;
-    DemoFactory factory(&program.platformLog);
+    testkit::RealPartsFactory factory(&program.platformLog, {.clock = false, .sound = false});
 
     // The fight: Escape leaves it for the pause menu; the second time it is
     // aborted after a few frames.

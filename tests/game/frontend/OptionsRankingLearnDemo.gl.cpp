@@ -14,8 +14,6 @@
 #include "engine/core/j4Texture.h"
 #include "framework/GIniFile.h"
 #include "framework/GSoundManager.h"
-#include "framework/win32/GW32DX8SoundRender.h"
-#include "framework/win32/GW32InputDeviceManager.h"
 #include "game/frontend/GGameSetup.h"
 #include "game/frontend/GGameUI.h"
 #include "game/frontend/GLearnDirector.h"
@@ -35,34 +33,6 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-// The fakes, but the real input devices (on the fake input back-end) and
-// the real sound render (on the null audio sink).
-class DemoFactory : public testkit::FakeFactory {
-public:
-    explicit DemoFactory(testkit::Log* log) : testkit::FakeFactory(log), log_(log) {}
-    GWindow* CreateWindow() override
-    {
-        auto* window = new testkit::HandleWindow(log_);
-        window->dc = windowDc;
-        return window;
-    }
-    GInputDeviceManager* CreateInputDeviceManager() override { return new GW32InputDeviceManager(); }
-    GSoundRender* CreateSoundRender(int kind) override { return kind == 2 ? new GW32DX8SoundRender() : nullptr; }
-    bool DestroySoundRender(GSoundRender* render) override
-    {
-        delete render;
-        return render != nullptr;
-    }
-    bool DestroyInputDeviceManager(GInputDeviceManager* manager) override
-    {
-        delete manager;
-        return manager != nullptr;
-    }
-
-private:
-    testkit::Log* log_;
-};
 
 // Pixels of a field's texture in the text colour (white on orange).
 int BrightPixels(const GUITextField& field)
@@ -95,7 +65,7 @@ TEST(OptionsRankingLearnDemonstration, OptionsRankingsAndThePassCatalogueInTheGa
     frontendtest::SaveProfile(base, "Ana", {{7, 2, false}, {2, 1, false}});
     frontendtest::SaveProfile(base, "Blas", {{1, 2, true}});
     frontendtest::SaveProfile(base, "Cruz", {{8, 1, false}, {9, 0, true}});
-    DemoFactory factory(&program.platformLog);
+    testkit::RealPartsFactory factory(&program.platformLog, {.clock = false});
 
     const gamedata::GuiRgb label = gamedata::GuiStateColour(gamedata::GuiKind::Label, 0);
     const testkit::Rgba markColour{label.r, label.g, label.b, 255};

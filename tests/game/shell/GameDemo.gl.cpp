@@ -24,20 +24,11 @@
 #include "testkit/GameFakes.h"
 #include "testkit/HeadlessGL.h"
 #include "testkit/NullAudio.h"
+#include "testkit/ProgramParts.h"
 #include "testkit/TempDir.h"
 #include "tools/tables/GameDataOptions.h"
 
 namespace {
-
-class Host : public GProgramHost {
-public:
-    bool ProbeVideo() override { return true; }
-    bool ProbeInput() override { return true; }
-    bool ProbeSound() override { return true; }
-    void* LoadKillLibrary() override { return nullptr; }
-    KillFunction FindKillFunction(void*) override { return nullptr; }
-    void FreeKillLibrary(void*) override {}
-};
 
 // The program entry makes the application through a plain function.
 testkit::FakeGameParts* g_parts = nullptr;
@@ -130,7 +121,7 @@ TEST(GameDemonstration, FromStartThroughOneCorridaToQuitHeadless)
     g_parts = &parts;
     g_clock = &clock;
     g_sleeps = 0;
-    Host host;
+    testkit::ProbingHost host;
 
     EXPECT_EQ(RunProgramEntry(system, factory, host, &MakeDemoGame), 0);
 
