@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test; window tests run under Xvfb,
-# thread-sensitive tests (label tsan) also run in a ThreadSanitizer build.
+# thread-sensitive tests (label tsan) also run in a ThreadSanitizer build, and
+# the fuzzing configuration is built and replays its corpora.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -37,6 +38,37 @@ if find tests -name '*.tsan.cpp' | grep -q .; then
     cmake -S . -B "$tbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIREZI_TSAN=ON >/dev/null
     cmake --build "$tbuild" -j "$jobs" --target tsan_tests
     (cd "$tbuild" && TSAN_OPTIONS=halt_on_error=1 ctest -L tsan -j "$jobs" --output-on-failure --timeout 600) || status=1
+fi
+
+echo "== fuzzing build (clang, libFuzzer)"
+# Built here so that it cannot stop compiling unseen; each target runs its
+# seeds and stored corpus once (-runs=0: no random fuzzing, same result every run).
+fbuild=build/fuzz
+ftargets=(fuzz_make_seeds)
+for src in fuzz/*.cpp; do
+    name=${src##*/}; name=${name%.cpp}
+    case $name in make_seeds|replay_main) ;; *) ftargets+=("fuzz_$name") ;; esac
+done
+if CC=clang CXX=clang++ cmake -S . -B "$fbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIREZI_FUZZ=ON >/dev/null &&
+    cmake --build "$fbuild" -j "$jobs" --target "${ftargets[@]}" >"$fbuild/build.log" 2>&1; then
+    rm -rf "$fbuild/seeds"
+    "$fbuild/fuzz/fuzz_make_seeds" "$fbuild/seeds" >/dev/null || status=1
+    for t in "${ftargets[@]:1}"; do
+        target=${t#fuzz_} exe=$fbuild/fuzz/$t
+        dirs=()
+        [ -d "$fbuild/seeds/$target" ] && dirs+=("$fbuild/seeds/$target")
+        [ -d "fuzz/corpus/$target" ] && dirs+=("fuzz/corpus/$target")
+        [ ${#dirs[@]} -eq 0 ] && continue
+        if ! "$exe" -runs=0 -rss_limit_mb=3072 -timeout=60 "${dirs[@]}" >"$fbuild/$target.log" 2>&1; then
+            echo "fuzz target $target failed on its corpus:"
+            tail -n 40 "$fbuild/$target.log"
+            status=1
+        fi
+    done
+else
+    echo "the fuzzing configuration does not build:"
+    grep -B2 -A8 -m 5 "error:" "$fbuild/build.log" || tail -n 40 "$fbuild/build.log"
+    status=1
 fi
 
 if [ $status -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
