@@ -3,7 +3,9 @@
 // runs them) against ODE's dWorldStep (and dWorldQuickStep for reference)
 // and Bullet's btDiscreteDynamicsWorld with 10 solver iterations, when those
 // are installed. All frictionless, as our contacts are. Beside the time for
-// the 5 s, each reports the derivative evaluations (ours), the largest final
+// the 5 s, each reports the derivative evaluations (ours, in all and per
+// slice), the trial intervals halved, the penetrations pushed apart and the
+// solves stopped at the drive cap (ours), the largest final
 // speed, the deepest penetration between neighbours and how far the top box
 // drifted sideways.
 #include <algorithm>
@@ -67,7 +69,7 @@ void BM_BoxStack_j4(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     plat::SetDebugSink([](std::string_view) {});  // the solver's notes are not timed
     Outcome outcome;
-    std::int64_t calls = 0;
+    std::int64_t calls = 0, halvings = 0, pushes = 0, capHits = 0;
     for (auto _ : state) {
         state.PauseTiming();
         testkit::BoxStack stack;
@@ -89,13 +91,21 @@ void BM_BoxStack_j4(benchmark::State& state)
             speeds.push_back(Vector3D::Length(box->Body->Velocity));
         }
         outcome = Measure(centres, speeds);
-        calls = solver->GetSimulator()->DerivativeCalls();
+        const j4RBSimulator& world = *solver->GetSimulator();
+        calls = world.DerivativeCalls();
+        halvings = world.Halvings();
+        pushes = world.Pushes();
+        capHits = world.DriveCapHits();
         graph->Clear();
         state.ResumeTiming();
     }
     plat::SetDebugSink({});
     Report(state, outcome);
     state.counters["derivatives"] = static_cast<double>(calls);
+    state.counters["evals_per_slice"] = static_cast<double>(calls) / kSlices;
+    state.counters["halvings"] = static_cast<double>(halvings);
+    state.counters["pushes"] = static_cast<double>(pushes);
+    state.counters["drive_cap_hits"] = static_cast<double>(capHits);
 }
 BENCHMARK(BM_BoxStack_j4)->Arg(1)->Arg(3)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 

@@ -120,6 +120,7 @@ constexpr float kSeconds = 5.0f;
 void BM_Chain_j4RBSimulator(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
+    std::int64_t calls = 0, capHits = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<j4RBBody>> bodies;
         std::vector<std::unique_ptr<j4RBConstraintForce>> joints;
@@ -149,7 +150,11 @@ void BM_Chain_j4RBSimulator(benchmark::State& state)
             world.Step(s / 60.0f, 1.0f / 60.0f);
         }
         benchmark::DoNotOptimize(bodies.back()->Position);
+        calls = world.DerivativeCalls();
+        capHits = world.DriveCapHits();
     }
+    state.counters["evals_per_slice"] = static_cast<double>(calls) / (kSeconds * 60);
+    state.counters["drive_cap_hits"] = static_cast<double>(capHits);
 }
 
 #ifndef RIREZI_NO_ODE

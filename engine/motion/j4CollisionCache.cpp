@@ -263,8 +263,11 @@ void j4CollisionCache::BuildContacts(std::vector<j4RBConstraintForce*>& contacts
                 contactPool_.emplace_back();
             }
             j4RBContact& record = contactPool_[contacts.size()];
-            record.Init(*first.Body, *second.Body, second.WorldVertices[static_cast<std::size_t>(contact.Vertex)],
-                        first.WorldNormals[static_cast<std::size_t>(contact.Face)]);
+            const Vector3D& vertex = second.WorldVertices[static_cast<std::size_t>(contact.Vertex)];
+            const Vector3D& normal = first.WorldNormals[static_cast<std::size_t>(contact.Face)];
+            const Vector3D& corner =
+                first.WorldVertices[static_cast<std::size_t>(first.Faces[static_cast<std::size_t>(contact.Face) * 3])];
+            record.Init(*first.Body, *second.Body, vertex, normal, Vector3D::Dot(normal, vertex - corner));
             contacts.push_back(&record);
         }
     }

@@ -36,10 +36,13 @@ void j4ConstraintSolver::SetSize(int n)
         equality_.assign(rows, 0);
         givenUp_.assign(rows, 0);
         packedMatrix_.assign(rows * rows, 0.0f);
+        factor_.assign(rows * rows, 0.0f);
+        factorWork_.assign(rows, 0.0f);
+        factorStride_ = rows;
         capacity_ = size_;
     }
     if (equalityRows_.capacity() == 0) {
-        for (std::vector<int>* list : {&equalityRows_, &clampedRows_, &freeRows_}) {
+        for (std::vector<int>* list : {&equalityRows_, &clampedRows_, &freeRows_, &set_}) {
             list->reserve(30);
         }
     }
@@ -80,6 +83,7 @@ void j4ConstraintSolver::Run()
     clampedRows_.clear();
     freeRows_.clear();
     drives_ = 0;
+    releases_ = 0;
     hitCap_ = false;
     if (n == 0) {
         return;
@@ -90,6 +94,11 @@ void j4ConstraintSolver::Run()
     for (const int row : equalityRows_) {
         equality_[row] = 1;
     }
+    largestDiagonal_ = 0.0f;
+    for (int k = 0; k < n; ++k) {
+        largestDiagonal_ = std::max(largestDiagonal_, matrix_[static_cast<std::size_t>(k) * n + k]);
+    }
+    factorStale_ = true;
     SolveEqualities();
     ComputeResiduals();
     for (;;) {
@@ -150,20 +159,165 @@ int j4ConstraintSolver::ExtractSubsystem()
 
 void j4ConstraintSolver::SolveEqualities()
 {
+    SolveSubsystem(rhs_, forces_.data());
+}
+
+void j4ConstraintSolver::SolveSubsystem(const float* b, float* out)
+{
+    if (factorStale_) {
+        set_.assign(equalityRows_.begin(), equalityRows_.end());
+        set_.insert(set_.end(), clampedRows_.begin(), clampedRows_.end());
+        FactorRebuild();
+    }
+    if (factorOk_ && factorUpdates_) {
+        const int k = static_cast<int>(set_.size());
+        float* x = factorWork_.data();
+        for (int p = 0; p < k; ++p) {
+            x[p] = b[set_[static_cast<std::size_t>(p)]];
+        }
+        FactorSolve(x);
+        for (int p = 0; p < k; ++p) {
+            out[set_[static_cast<std::size_t>(p)]] = x[p];
+        }
+        return;
+    }
+    // The packed solve, in increasing row order.
     const int n = size_;
     const int k = ExtractSubsystem();
     int p = 0;
     for (int i = 0; i < n; ++i) {
         if (marked_[i]) {
-            packedVector_[p++] = rhs_[i];
+            packedVector_[p++] = b[i];
         }
     }
     linear_.Solve(packedMatrix_.data(), packedVector_.data(), k);
     p = 0;
     for (int i = 0; i < n; ++i) {
         if (marked_[i]) {
-            forces_[i] = packedVector_[p++];
+            out[i] = packedVector_[p++];
         }
+    }
+}
+
+void j4ConstraintSolver::FactorRebuild()
+{
+    factorStale_ = false;
+    factorOk_ = true;
+    for (int p = 0; p < static_cast<int>(set_.size()) && factorOk_; ++p) {
+        factorOk_ = FactorRow(p);
+    }
+    factorOk_ = factorOk_ && FactorSound();
+}
+
+bool j4ConstraintSolver::FactorRow(int p)
+{
+    const int n = size_;
+    const float* a = matrix_ + static_cast<std::size_t>(set_[static_cast<std::size_t>(p)]) * n;
+    float* lp = FactorRowData(p);
+    for (int c = 0; c < p; ++c) {
+        const float* lc = FactorRowData(c);
+        float sum = a[set_[static_cast<std::size_t>(c)]];
+        for (int l = 0; l < c; ++l) {
+            sum -= lp[l] * lc[l];
+        }
+        lp[c] = sum / lc[c];
+    }
+    float sum = a[set_[static_cast<std::size_t>(p)]];
+    for (int l = 0; l < p; ++l) {
+        sum -= lp[l] * lp[l];
+    }
+    if (!(sum > 0.0f) || !std::isfinite(sum)) {
+        return false;
+    }
+    lp[p] = std::sqrt(sum);
+    return true;
+}
+
+bool j4ConstraintSolver::FactorSound() const
+{
+    const int n = size_;
+    float largest = 0.0f;
+    for (const int row : set_) {
+        largest = std::max(largest, matrix_[static_cast<std::size_t>(row) * n + row]);
+    }
+    const float floor = j4LinearSolver::kRelativeTolerance * largest;
+    for (int p = 0; p < static_cast<int>(set_.size()); ++p) {
+        const float d = FactorRowData(p)[p];
+        if (!(d * d > floor)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void j4ConstraintSolver::FactorAppend(int row)
+{
+    set_.push_back(row);
+    if (factorOk_ && !factorStale_) {
+        factorOk_ = FactorRow(static_cast<int>(set_.size()) - 1) && FactorSound();
+    }
+    // A factor given up stays so: a row joining cannot make the
+    // sub-matrix better.
+}
+
+void j4ConstraintSolver::FactorRemove(int row)
+{
+    const auto it = std::find(set_.begin(), set_.end(), row);
+    if (it == set_.end() || factorStale_) {
+        factorStale_ = true;
+        return;
+    }
+    const int p = static_cast<int>(it - set_.begin());
+    const int k = static_cast<int>(set_.size());
+    set_.erase(it);
+    if (!factorOk_) {
+        factorStale_ = true;  // a row leaving may make a fresh factor possible
+        return;
+    }
+    // Dropping row p of L leaves rows p .. k - 2 with one entry past the
+    // diagonal; rotating column pairs clears them and keeps L L^T.
+    for (int i = p; i < k - 1; ++i) {
+        std::copy(FactorRowData(i + 1), FactorRowData(i + 1) + i + 2, FactorRowData(i));
+    }
+    for (int j = p; j < k - 1; ++j) {
+        float* lj = FactorRowData(j);
+        const float a = lj[j], b = lj[j + 1];
+        const float r = std::sqrt(a * a + b * b);
+        if (!(r > 0.0f)) {
+            factorOk_ = false;
+            factorStale_ = true;
+            return;
+        }
+        const float c = a / r, sn = b / r;
+        for (int i = j; i < k - 1; ++i) {
+            float* li = FactorRowData(i);
+            const float x = li[j], y = li[j + 1];
+            li[j] = c * x + sn * y;
+            li[j + 1] = c * y - sn * x;
+        }
+        lj[j] = r;
+        lj[j + 1] = 0.0f;
+    }
+    factorOk_ = FactorSound();
+}
+
+void j4ConstraintSolver::FactorSolve(float* x) const
+{
+    const int k = static_cast<int>(set_.size());
+    for (int i = 0; i < k; ++i) {
+        const float* li = FactorRowData(i);
+        float sum = x[i];
+        for (int l = 0; l < i; ++l) {
+            sum -= li[l] * x[l];
+        }
+        x[i] = sum / li[i];
+    }
+    for (int i = k - 1; i >= 0; --i) {
+        float sum = x[i];
+        for (int l = i + 1; l < k; ++l) {
+            sum -= FactorRowData(l)[i] * x[l];
+        }
+        x[i] = sum / FactorRowData(i)[i];
     }
 }
 
@@ -183,21 +337,14 @@ void j4ConstraintSolver::ComputeResiduals()
 void j4ConstraintSolver::FindDirection(int d)
 {
     const int n = size_;
-    const int k = ExtractSubsystem();
-    int p = 0;
-    for (int i = 0; i < n; ++i) {
-        forceStep_[i] = 0.0f;
-        if (marked_[i]) {
-            packedVector_[p++] = -matrix_[static_cast<std::size_t>(i) * n + d];
-        }
+    std::fill(forceStep_.begin(), forceStep_.begin() + n, 0.0f);
+    for (const int row : equalityRows_) {
+        forceStep_[row] = -matrix_[static_cast<std::size_t>(row) * n + d];
     }
-    linear_.Solve(packedMatrix_.data(), packedVector_.data(), k);
-    p = 0;
-    for (int i = 0; i < n; ++i) {
-        if (marked_[i]) {
-            forceStep_[i] = packedVector_[p++];
-        }
+    for (const int row : clampedRows_) {
+        forceStep_[row] = -matrix_[static_cast<std::size_t>(row) * n + d];
     }
+    SolveSubsystem(forceStep_.data(), forceStep_.data());
     forceStep_[d] = 1.0f;
 }
 
@@ -209,6 +356,12 @@ bool j4ConstraintSolver::DriveToZero(int d)
     savedClamped_ = clampedRows_;
     savedFree_ = freeRows_;
     Remove(freeRows_, d);
+    // A clamped row that rounding has left below zero is driven again from
+    // outside the set (it rejoins at the end), so that no row is ever in
+    // the set twice.
+    if (Remove(clampedRows_, d)) {
+        FactorRemove(d);
+    }
     for (;;) {
         if (drives_ >= kDrivesPerRow * n) {
             hitCap_ = true;
@@ -216,10 +369,11 @@ bool j4ConstraintSolver::DriveToZero(int d)
         }
         ++drives_;
         FindDirection(d);
+        // Only the set's rows and d move: the product runs over those.
         for (int i = 0; i < n; ++i) {
             const float* row = matrix_ + static_cast<std::size_t>(i) * n;
-            float a = 0.0f;
-            for (int j = 0; j < n; ++j) {
+            float a = row[d];
+            for (const int j : set_) {
                 a += row[j] * forceStep_[j];
             }
             residualStep_[i] = a;
@@ -264,15 +418,20 @@ bool j4ConstraintSolver::DriveToZero(int d)
             std::copy(savedResidual_.begin(), savedResidual_.begin() + n, residual_.begin());
             clampedRows_ = savedClamped_;
             freeRows_ = savedFree_;
+            factorStale_ = true;
             givenUp_[d] = 1;
             return true;
         }
         if (j != d && Remove(clampedRows_, j)) {
             freeRows_.push_back(j);
+            FactorRemove(j);
+            ++releases_;
         } else if (j != d && Remove(freeRows_, j)) {
             clampedRows_.push_back(j);
+            FactorAppend(j);
         } else {
             clampedRows_.push_back(d);
+            FactorAppend(d);
             return true;
         }
     }
@@ -281,12 +440,9 @@ bool j4ConstraintSolver::DriveToZero(int d)
 bool j4ConstraintSolver::Responds(int i) const
 {
     const int n = size_;
-    float largest = 0.0f;
-    for (int k = 0; k < n; ++k) {
-        largest = std::max(largest, matrix_[static_cast<std::size_t>(k) * n + k]);
-    }
     const float diagonal = matrix_[static_cast<std::size_t>(i) * n + i];
-    return diagonal > 0.0f && diagonal > j4LinearSolver::kRelativeTolerance * largest && std::isfinite(diagonal);
+    return diagonal > 0.0f && diagonal > j4LinearSolver::kRelativeTolerance * largestDiagonal_ &&
+           std::isfinite(diagonal);
 }
 
 bool j4ConstraintSolver::Settled() const

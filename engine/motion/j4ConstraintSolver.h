@@ -47,6 +47,13 @@ public:
     // Drives the last solve took; whether it stopped at the cap.
     int Drives() const { return drives_; }
     bool HitCap() const { return hitCap_; }
+    // Rows that left the clamped set during the last solve.
+    int Releases() const { return releases_; }
+
+    // On (the default): the sub-system's factor is updated as rows join and
+    // leave it. Off: it is packed and solved afresh for every drive, as a
+    // reference for the updates.
+    void SetFactorUpdates(bool on) { factorUpdates_ = on; }
 
 private:
     void Run();
@@ -64,6 +71,34 @@ private:
     bool Settled() const;
     // Whether row i answers a force of its own noticeably.
     bool Responds(int i) const;
+
+    // The Cholesky factor L of the sub-matrix of the equality and clamped
+    // rows, kept in the order the rows joined (set_) and updated as a row
+    // joins (one new row of L) or leaves (Givens rotations), instead of
+    // being packed and factored afresh for every drive. When a row makes
+    // the sub-matrix not safely positive definite the factor is given up
+    // and the packed solve (Cholesky, else the pseudo-inverse) serves until
+    // a row leaves and a fresh factor succeeds.
+    void FactorRebuild();
+    void FactorAppend(int row);
+    void FactorRemove(int row);
+    // Computes row p of L from the rows before it; false on a pivot not
+    // above the floor.
+    bool FactorRow(int p);
+    // Whether every pivot is still above the floor of the set's largest
+    // diagonal entry (as a factorisation from scratch would ask).
+    bool FactorSound() const;
+    // Solves the sub-system in place: x holds the right-hand side of each
+    // row of set_, in set_'s order.
+    void FactorSolve(float* x) const;
+    // x = A_SS^-1 b over the marked sub-system, b given by row (b[row] for
+    // each row of the set), written back by row into out (others left).
+    void SolveSubsystem(const float* b, float* out);
+    float* FactorRowData(int i) { return factor_.data() + static_cast<std::size_t>(i) * factorStride_; }
+    const float* FactorRowData(int i) const
+    {
+        return factor_.data() + static_cast<std::size_t>(i) * factorStride_;
+    }
 
     int size_ = 0;
     int capacity_ = 0;
@@ -86,5 +121,15 @@ private:
     std::vector<float> savedForces_, savedResidual_;
     std::vector<int> savedClamped_, savedFree_;
     int drives_ = 0;
+    int releases_ = 0;
     bool hitCap_ = false;
+    bool factorUpdates_ = true;
+    std::vector<int> set_;
+    std::vector<float> factor_;
+    std::vector<float> factorWork_;
+    std::size_t factorStride_ = 0;
+    bool factorOk_ = false;
+    bool factorStale_ = true;
+    // The largest diagonal entry of the whole matrix (for Responds).
+    float largestDiagonal_ = 0.0f;
 };

@@ -131,11 +131,11 @@ bool j4OdeIntegrator::QualityStep(float& x, float& h, float eps, float& hnext)
     const int n = count_;
     float errmax = 0.0f;
     for (;;) {
-        if (x + h == x) {
-            if (trace_) {
-                plat::DebugOutput("stepsize underflow in rkqs\n");
-            }
-            return false;
+        // Too small to move x: said, and the shrinking goes on (every
+        // rejection shrinks h, so it reaches 0 at worst, where the error is
+        // 0 and the driver's step limit ends the call).
+        if (x + h == x && trace_) {
+            plat::DebugOutput("stepsize underflow in rkqs\n");
         }
         // The five further evaluations of a trial step.
         for (int k = 0; k < 5; ++k) {

@@ -4,7 +4,7 @@
 
 #include "engine/motion/j4RBBody.h"
 
-void j4RBContact::Init(j4RBBody& a, j4RBBody& b, const Vector3D& point, const Vector3D& normal)
+void j4RBContact::Init(j4RBBody& a, j4RBBody& b, const Vector3D& point, const Vector3D& normal, float separation)
 {
     RowCount = 1;
     BodyA = &a;
@@ -13,6 +13,8 @@ void j4RBContact::Init(j4RBBody& a, j4RBBody& b, const Vector3D& point, const Ve
     Point = point;
     LocalA = a.WorldToLocal(point);
     LocalB = b.WorldToLocal(point);
+    PlaneA = a.WorldToLocal(point - normal * separation);
+    NormalA = Matrix3D::TransformVector(a.RotationTranspose, normal);
     const float approach = Vector3D::Dot(b.PointVelocity(point, true) - a.PointVelocity(point, true), normal);
     TargetVelocity = -a.Elasticity * approach;
     if (!(std::fabs(TargetVelocity) >= kSlowestRebound)) {
@@ -29,6 +31,12 @@ void j4RBContact::ComputeAccelerationRows(float* rows)
     // The normal turns with A's face.
     const Vector3D normalRate = Vector3D::Cross(BodyA->AngularVelocity, Normal);
     rows[0] = Vector3D::Dot(aB - aA, Normal) + 2.0f * Vector3D::Dot(vB - vA, normalRate);
+    // Drift: where the vertex is now against where A's face is now.
+    const Vector3D vertex = BodyB->LocalToWorld(LocalB);
+    const Vector3D normal = Matrix3D::TransformVector(BodyA->Rotation, NormalA);
+    const float s = Vector3D::Dot(vertex - BodyA->LocalToWorld(PlaneA), normal);
+    const float v = Vector3D::Dot(BodyB->PointVelocity(vertex, true) - BodyA->PointVelocity(vertex, true), normal);
+    rows[0] += 2.0f * kDriftRate * v + kDriftRate * kDriftRate * (s + kSettleDepth);
 }
 
 void j4RBContact::ApplyTestForce(int k)

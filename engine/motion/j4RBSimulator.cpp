@@ -139,6 +139,7 @@ void j4RBSimulator::Step(float t, float dt)
                         break;
                     }
                     ++pushes;
+                    ++pushes_;
                     if (trace_) {
                         plat::DebugOutput("Fixing penetration\n");
                     }
@@ -146,6 +147,7 @@ void j4RBSimulator::Step(float t, float dt)
                     r = collisionCache_.Check();
                 } else {
                     h *= 0.5f;
+                    ++halvings_;
                     if (trace_) {
                         plat::DebugOutput("Halving the time step\n");
                         plat::DebugPrintf("timestep : %f \n", static_cast<double>(h));
@@ -266,6 +268,9 @@ void j4RBSimulator::Solve(Clear clear, Update update, Rows rows, Test test, Appl
     }
     solver_.SetSize(n);
     solver_.Solve(matrix_.data(), lambda_.data(), std::span<j4RBConstraintForce* const>(list_));
+    if (solver_.HitCap()) {
+        ++driveCapHits_;  // the solver has said so in the debugger output
+    }
     std::copy(solver_.Forces().begin(), solver_.Forces().end(), lambda_.begin());
     for (j4RBBody* body : bodies_) {
         clear(*body);

@@ -81,6 +81,11 @@ public:
     int RowCount() const { return rowCount_; }
     // Derivative evaluations since the world was made.
     std::int64_t DerivativeCalls() const { return derivativeCalls_; }
+    // Since the world was made: trial intervals halved on a penetration,
+    // penetrations pushed apart, constraint solves stopped at the drive cap.
+    std::int64_t Halvings() const { return halvings_; }
+    std::int64_t Pushes() const { return pushes_; }
+    std::int64_t DriveCapHits() const { return driveCapHits_; }
     // The multipliers of the last solve (RowCount() floats).
     std::span<const float> Multipliers() const { return {lambda_.data(), static_cast<std::size_t>(rowCount_)}; }
     j4OdeIntegrator& Integrator() { return integrator_; }
@@ -107,5 +112,8 @@ private:
     int rowCapacity_ = 0;
     std::vector<float> rows0_, rows1_, lambda_, matrix_;
     std::int64_t derivativeCalls_ = 0;
+    std::int64_t halvings_ = 0;
+    std::int64_t pushes_ = 0;
+    std::int64_t driveCapHits_ = 0;
     bool trace_ = false;
 };

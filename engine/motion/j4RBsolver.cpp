@@ -16,10 +16,6 @@ namespace {
 
 const char* NameOf(const j4Base& node) { return node.NodeName.Text() ? node.NodeName.Text() : "(unnamed)"; }
 
-// Slices further ahead than this are not counted exactly (a step that
-// small never gets there anyway).
-constexpr double kFarthestSlice = 1e15;
-
 void ClearProviders(j4RBBody* body)
 {
     if (body) {
@@ -175,8 +171,9 @@ void j4RBsolver::ReleaseReferences()
 
 float j4RBsolver::SliceEnd(std::int64_t k) const
 {
-    return static_cast<float>(static_cast<double>(SolverStartTime) +
-                              static_cast<double>(k) * static_cast<double>(StepSize));
+    // Simulated time counts from 0 after every start-over, whatever the
+    // start time is.
+    return static_cast<float>(static_cast<double>(k) * static_cast<double>(StepSize));
 }
 
 void j4RBsolver::StartOver()
@@ -225,22 +222,18 @@ void j4RBsolver::SetTime(float time)
             for (j4Base* node : customConstraints_) {
                 node->SetTime(time);
             }
-            // The first slice that ends at or after time.
-            const double span = (static_cast<double>(time) - SolverStartTime) / StepSize;
-            auto last = static_cast<std::int64_t>(std::min(std::ceil(span), kFarthestSlice));
-            while (last > 0 && SliceEnd(last - 1) >= time) {
-                --last;
-            }
-            if (last - slices_ > kMaxSlicesPerEvaluation) {
-                slices_ = last - kMaxSlicesPerEvaluation;  // the earliest are skipped
-                SimulationTime = SliceEnd(slices_);
-            }
-            for (int n = 0; n < kMaxSlicesPerEvaluation && SimulationTime < time; ++n) {
+            int run = 0;
+            for (; run < kMaxSlicesPerEvaluation && SimulationTime < time; ++run) {
                 if (Simulator) {
                     Simulator->Step(SimulationTime, StepSize);
                 }
                 ++slices_;
                 SimulationTime = SliceEnd(slices_);
+            }
+            if (SimulationTime < time) {
+                plat::DebugPrintf("j4RBsolver %s: %d slices run, simulated time %g is behind %g; the rest follows\n",
+                                  NameOf(*this), run, static_cast<double>(SimulationTime),
+                                  static_cast<double>(time));
             }
         }
     }

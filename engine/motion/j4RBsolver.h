@@ -21,9 +21,10 @@ class j4RBsolver : public j4Base {
     J4_NODE_ATTRIBUTES(j4RBsolver)
 
 public:
-    // Slices one evaluation runs at most; when more are due the earliest
-    // are skipped.
-    static constexpr int kMaxSlicesPerEvaluation = 64;
+    // Slices one evaluation runs at most, so that a long catch-up cannot
+    // stall a frame; the slices still due are run by the evaluations that
+    // follow (simulated time is never skipped).
+    static constexpr int kMaxSlicesPerEvaluation = 1000;
 
     j4RBsolver();
 

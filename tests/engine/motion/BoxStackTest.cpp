@@ -1,6 +1,7 @@
 // A stack of boxes in a graph file, run headless: a solver, a kinematic
 // floor and three unit boxes falling onto it under a gravity field settle
 // upright, the same from text and binary files.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/j4MD4Hasher.h"
+#include "engine/motion/j4CollisionCache.h"
 #include "engine/motion/j4RBSimulator.h"
 #include "engine/motion/j4RBsolver.h"
 #include "platform/debug.h"
@@ -97,60 +99,59 @@ TEST(BoxStack, SettlesUprightFromTextAndBinaryFilesAlike)
     }
 }
 
-// Stacks of every height come to rest on the floor within a few seconds: the
-// penetrations that a tall stack's contacts pick up are pushed out without
-// kicking boxes up the stack, so none flies off and the step is not halved
-// without end. A stack of ten still twitches now and then (a push out of a
-// penetration that runs through the stack) but no longer comes apart.
+// Stacks of every height come to rest on the floor and stay there: from 3 s
+// on no box moves faster than 1 cm/s and none sinks into the box below (or
+// the floor) deeper than a contact may be, and the resting stack is
+// integrated in whole slices rather than halved and pushed apart for ever.
 TEST(BoxStack, StacksOfEveryHeightComeToRest)
 {
-    struct Case {
-        int boxes;
-        float speed;                  // the fastest any box may still move
-        float moved;                  // in the last second
-        std::int64_t maxDerivatives;  // over the whole run
-    };
-    const Case cases[] = {{1, 0.05f, 0.01f, 20000},
-                          {3, 0.05f, 0.01f, 20000},
-                          {5, 0.05f, 0.01f, 30000},
-                          {10, 0.5f, 0.02f, 100000}};
+    constexpr float kSpeed = 0.01f;
+    constexpr float kContactDepth = j4CollisionCache::kContactDepth;
     plat::SetDebugSink([](std::string_view) {});  // the solver's notes
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.boxes);
+    for (const int boxes : {1, 3, 5, 10}) {
+        SCOPED_TRACE(boxes);
         testkit::BoxStack stack;
-        stack.boxes = c.boxes;
+        stack.boxes = boxes;
         Counted<j4Graph> graph = testkit::BuildBoxStack(stack);
         ASSERT_TRUE(graph);
         auto* solver = static_cast<j4RBsolver*>(graph->FindNode(NameToID("stackSolver")));
         ASSERT_TRUE(solver);
         std::vector<j4RBBody*> bodies;
-        for (int i = 0; i < c.boxes; ++i) {
+        for (int i = 0; i < boxes; ++i) {
             j4RBtransform* box = Box(*graph, i);
             ASSERT_TRUE(box && box->Body) << i;
             bodies.push_back(box->Body.get());
         }
-        // Four seconds to land and settle (a tall stack that does not settle
-        // comes apart by then), then one more in which nothing may move.
-        std::vector<Vector3D> settled;
+        float fastest = 0.0f, deepest = 0.0f;
+        std::int64_t settledCalls = 0;
         for (int frame = 0; frame <= 300; ++frame) {
             testkit::EvaluateFrame(*graph, static_cast<float>(frame) / 60.0f);
-            if (frame == 240) {
-                for (const j4RBBody* body : bodies) {
-                    settled.push_back(body->Position);
-                }
+            if (frame == 180) {
+                settledCalls = solver->GetSimulator()->DerivativeCalls();
+            }
+            if (frame < 180) {
+                continue;
+            }
+            float support = 0.0f;  // the floor's top
+            for (const j4RBBody* body : bodies) {
+                EXPECT_TRUE(Finite(body->Position) && Finite(body->Velocity));
+                fastest = std::max(fastest, Vector3D::Length(body->Velocity));
+                deepest = std::max(deepest, support - (body->Position.y - 0.5f));
+                support = body->Position.y + 0.5f;
             }
         }
-        for (int i = 0; i < c.boxes; ++i) {
+        EXPECT_LT(fastest, kSpeed);
+        EXPECT_LE(deepest, kContactDepth);
+        for (int i = 0; i < boxes; ++i) {
             SCOPED_TRACE(i);
             const j4RBBody& body = *bodies[static_cast<std::size_t>(i)];
-            EXPECT_TRUE(Finite(body.Position) && Finite(body.Velocity));
-            EXPECT_LT(Vector3D::Length(body.Position - settled[static_cast<std::size_t>(i)]), c.moved);
-            EXPECT_LT(Vector3D::Length(body.Velocity), c.speed);
-            // On the box below, as high as the boxes under it.
-            EXPECT_NEAR(body.Position.y, 0.5f + static_cast<float>(i), 0.01f * static_cast<float>(i + 1));
+            EXPECT_LT(Vector3D::Length(body.AngularVelocity), kSpeed);
+            EXPECT_NEAR(body.Position.x, 0.0f, 0.01f);
+            EXPECT_NEAR(body.Position.z, 0.0f, 0.01f);
             EXPECT_GT(body.Rotation.m[4], 0.999f);
         }
-        EXPECT_LT(solver->GetSimulator()->DerivativeCalls(), c.maxDerivatives);
+        // Resting, the last 2 s take a handful of evaluations a slice.
+        EXPECT_LT(solver->GetSimulator()->DerivativeCalls() - settledCalls, 120 * 30);
     }
     plat::SetDebugSink({});
 }

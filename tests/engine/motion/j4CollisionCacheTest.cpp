@@ -181,7 +181,42 @@ TEST(j4RBContact, RowOfAContactOnASpinningFaceTurnsWithTheFace)
     contact.Init(a, b, {0, 0, 0}, {0, 1, 0});
     float row = 0;
     contact.ComputeAccelerationRows(&row);
-    EXPECT_NEAR(row, -12.0f, 1e-5f);
+    // On the face's plane, the vertex still has its settling depth to go.
+    constexpr float k = j4RBContact::kDriftRate;
+    EXPECT_NEAR(row, -12.0f + k * k * j4RBContact::kSettleDepth, 1e-5f);
+}
+
+TEST(j4RBContact, RowHoldsAVertexAtItsSettlingDepth)
+{
+    // A kinematic floor (faces, normal up) and a box's vertex at depth s
+    // below its plane, moving along the normal at v: nothing accelerates,
+    // so the row is the drift term 2 k v + k^2 (s + settle) alone. Deeper
+    // than the settling depth or sinking asks for a push (row < 0).
+    constexpr float k = j4RBContact::kDriftRate, settle = j4RBContact::kSettleDepth;
+    struct Case {
+        float depth, speed;
+    } cases[] = {{0, 0}, {settle, 0}, {0.008f, 0}, {settle, -0.1f}, {settle, 0.1f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        j4RBBody floor, box;
+        floor.Active = false;
+        floor.ComputeDerived();
+        box.Active = true;
+        box.Mass = 1;
+        box.SetInertiaTensor(Matrix3D::Identity);
+        box.Position = {0, 0.5f - c.depth, 0};
+        box.ComputeDerived();
+        box.SetVelocity({0, c.speed, 0});
+        floor.UpdateAccelerations();
+        box.UpdateAccelerations();
+        j4RBContact contact;
+        // The vertex under the box's centre, the floor's top plane at y 0.
+        const Vector3D vertex{0, -c.depth, 0};
+        contact.Init(floor, box, vertex, {0, 1, 0}, -c.depth);
+        float row = 0;
+        contact.ComputeAccelerationRows(&row);
+        EXPECT_NEAR(row, 2 * k * c.speed + k * k * (settle - c.depth), 1e-4f);
+    }
 }
 
 TEST(j4RBContact, ImpactsReboundByTheFaceBodysElasticityOrStopDead)

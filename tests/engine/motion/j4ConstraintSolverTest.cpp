@@ -4,6 +4,8 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <utility>
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -227,6 +229,78 @@ TEST(j4ConstraintSolver, RandomDefiniteProblemsAreComplementary)
             ExpectComplementary(a, f, r, equalities, n > 100 ? 2e-3f : 1e-4f);
         }
     }
+}
+
+// Rows J W J^T of random unit-mass bodies (six freedoms each): more rows
+// than freedoms make dependent sets, as a stack's contacts do.
+Matrix FromJacobian(std::mt19937& rng, int rows, int freedoms, const std::vector<std::pair<int, int>>& copies)
+{
+    std::uniform_real_distribution<float> value(-1, 1);
+    std::vector<float> j(static_cast<std::size_t>(rows) * freedoms);
+    for (float& v : j) {
+        v = value(rng);
+    }
+    for (const auto& [to, from] : copies) {
+        std::copy_n(j.begin() + from * freedoms, freedoms, j.begin() + to * freedoms);
+    }
+    Matrix a(static_cast<std::size_t>(rows) * rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < rows; ++c) {
+            double s = 0;
+            for (int k = 0; k < freedoms; ++k) {
+                s += double(j[r * freedoms + k]) * j[c * freedoms + k];
+            }
+            a[r * rows + c] = static_cast<float>(s);
+        }
+    }
+    return a;
+}
+
+TEST(j4ConstraintSolver, UpdatedFactorGivesTheForcesOfAFreshOne)
+{
+    std::mt19937 rng(55);
+    std::uniform_real_distribution<float> value(-1, 1);
+    struct Case {
+        const char* what;
+        Matrix a;
+        std::vector<int> equalities;
+        bool dependent;  // the set's matrix goes singular: the pseudo-inverse serves
+    };
+    const Case cases[] = {
+        {"definite, contacts only", RandomDefinite(rng, 12, 0.2f), {}, false},
+        {"definite, with equality rows", RandomDefinite(rng, 16, 0.2f), {0, 1, 2, 3}, false},
+        {"more contacts than freedoms", FromJacobian(rng, 10, 6, {}), {}, true},
+        {"a redundant equality row", FromJacobian(rng, 9, 18, {{1, 0}}), {0, 1, 2}, true},
+    };
+    int released = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = static_cast<int>(std::sqrt(static_cast<double>(c.a.size())));
+        for (int trial = 0; trial < 8; ++trial) {
+            std::vector<float> r(static_cast<std::size_t>(n));
+            for (float& v : r) {
+                v = value(rng) + 0.3f;  // mostly pulled into the contacts
+            }
+            j4ConstraintSolver updated, fresh;
+            fresh.SetFactorUpdates(false);
+            const std::vector<float> f = Solve(updated, c.a, r, c.equalities);
+            const std::vector<float> g = Solve(fresh, c.a, r, c.equalities);
+            EXPECT_EQ(updated.Drives(), fresh.Drives()) << trial;
+            released += updated.Releases();
+            float scale = 1.0f;
+            for (const float v : g) {
+                scale = std::max(scale, std::fabs(v));
+            }
+            for (int i = 0; i < n; ++i) {
+                EXPECT_NEAR(f[i], g[i], 1e-3f * scale) << trial << " row " << i;
+            }
+            if (!c.dependent) {
+                ExpectComplementary(c.a, f, r, static_cast<int>(c.equalities.size()), 1e-3f * scale);
+            }
+        }
+    }
+    // The sets shrank as well as grew.
+    EXPECT_GT(released, 5);
 }
 
 TEST(j4LinearSolver, DependentCornersGetEvenForcesWhateverTheMass)

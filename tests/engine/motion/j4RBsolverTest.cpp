@@ -1,5 +1,5 @@
-// The solver node's time (slices, start-overs, the start time, the cap on
-// slices), how it builds its world from its lists (and again), and the
+// The solver node's time (slices, start-overs, the start time, the bounded
+// catch-up), how it builds its world from its lists (and again), and the
 // constraint nodes' objects and files.
 #include "engine/motion/j4RBsolver.h"
 
@@ -67,21 +67,33 @@ TEST(j4RBsolver, AdvancesInWholeSlicesAndStartsOverWhenTimeRunsBack)
     }
 }
 
-TEST(j4RBsolver, SimulatesOnlyFromItsStartTimeAndAtMost64SlicesAnEvaluation)
+TEST(j4RBsolver, SimulatedTimeCountsFromZeroWhateverTheStartTime)
 {
-    {
-        FreeFall world(0.05f, 1.0f);
-        testkit::EvaluateFrame(*world.graph, 0);
-        testkit::EvaluateFrame(*world.graph, 1.1f);
-        EXPECT_EQ(world.solver->SliceCount(), 2);
-        EXPECT_NEAR(world.Speed(), kG * 0.1f, 1e-3f);
-    }
-    // 100 slices due: the first 36 are skipped.
-    FreeFall world(0.01f);
+    // Start time 2, first evaluation at 3: the whole 3 s from 0 are simulated.
+    FreeFall world(0.05f, 2.0f);
     testkit::EvaluateFrame(*world.graph, 0);
-    testkit::EvaluateFrame(*world.graph, 1.0f);
-    EXPECT_EQ(world.solver->SliceCount(), 100);
-    EXPECT_NEAR(world.Speed(), kG * 0.64f, 1e-3f);
+    const float y0 = world.box->Body->Position.y;
+    testkit::EvaluateFrame(*world.graph, 3.0f);
+    EXPECT_EQ(world.solver->SliceCount(), 60);
+    EXPECT_FLOAT_EQ(world.solver->SimulationTime, 3.0f);
+    EXPECT_NEAR(world.Speed(), kG * 3.0f, 1e-3f);
+    EXPECT_NEAR(world.box->Body->Position.y, y0 - 0.5f * kG * 9.0f, 1e-2f);
+}
+
+TEST(j4RBsolver, ALongCatchUpIsSpreadOverEvaluationsAndNothingIsSkipped)
+{
+    testkit::DebugCapture debug;
+    FreeFall world(0.001f);
+    testkit::EvaluateFrame(*world.graph, 0);
+    // 1500 slices due: 1000 now, said in the debugger output...
+    testkit::EvaluateFrame(*world.graph, 1.5f);
+    EXPECT_EQ(world.solver->SliceCount(), j4RBsolver::kMaxSlicesPerEvaluation);
+    EXPECT_TRUE(debug.Contains("the rest follows"));
+    EXPECT_NEAR(world.Speed(), kG * 1.0f, 1e-2f);
+    // ...and the rest with the next one: 2 s in all.
+    testkit::EvaluateFrame(*world.graph, 2.0f);
+    EXPECT_EQ(world.solver->SliceCount(), 2000);
+    EXPECT_NEAR(world.Speed(), kG * 2.0f, 1e-2f);
 }
 
 TEST(j4RBsolver, AStepSizeOfZeroSimulatesNothing)
