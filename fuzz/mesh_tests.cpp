@@ -2,7 +2,9 @@
 // lists, any indices, degenerate, huge or non-number coordinates), each
 // placed or not, and segments against the first. Nothing may crash or hang;
 // for finite input the answers must be the brute force's wherever it is not
-// within rounding of an edge.
+// within rounding of an edge. The rule at edges and vertices: two meshes that
+// share only a vertex (or an edge) touch; a segment lying in a triangle's
+// plane, along its edge included, does not hit it.
 //
 // Bytes: flags (bit 0 mesh A strips, 1 mesh B strips, 2 A placed, 3 B
 // placed, 4 any values rather than small ones); per mesh a vertex count

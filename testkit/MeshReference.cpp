@@ -142,12 +142,16 @@ SegmentAnswer ReferenceSegmentHitsMesh(const j4Mesh& mesh, const Vector3D& start
         sub(tri[i + 2], tri[i], e2);
         cross(d, e2, p);
         const double det = dot(e1, p);
-        if (std::fabs(det) < 1e-5) {
-            // Near the parallel threshold, float rounding decides.
-            answer.nearEdge = answer.nearEdge || std::fabs(det) > 1e-8;
-            if (std::fabs(det) < 1e-6) {
-                continue;
-            }
+        // The rule: a segment parallel to a triangle's plane never hits it,
+        // nor does one lying in the plane (along an edge included). Parallel
+        // means |det| below 1e-6, or below 1e-5 |e1| |e2| (the float ray
+        // test cannot tell a ray in the plane from one a hair off it).
+        const double parallel = std::max(1e-6, 1e-5 * std::sqrt(dot(e1, e1) * dot(e2, e2)));
+        if (std::fabs(det) < 2 * parallel && std::fabs(det) > 0.5 * parallel) {
+            answer.nearEdge = true;  // float rounding decides
+        }
+        if (std::fabs(det) < parallel) {
+            continue;
         }
         sub(start, tri[i], s);
         const double u = dot(s, p) / det;
@@ -175,10 +179,13 @@ namespace {
 
 bool AnyPair(const std::vector<Vector3D>& a, const std::vector<Vector3D>& b, float grow)
 {
+    // Unscaled triangles are taken exactly as they are: c + (t - c) is not
+    // always t in floats, and a vertex moved by a rounding parts two
+    // triangles that share only it.
     const auto scaled = [grow](const Vector3D* t, Vector3D* out) {
         const Vector3D c = (t[0] + t[1] + t[2]) * (1.0f / 3.0f);
         for (int k = 0; k < 3; ++k) {
-            out[k] = c + (t[k] - c) * grow;
+            out[k] = grow == 1.0f ? t[k] : c + (t[k] - c) * grow;
         }
     };
     for (std::size_t i = 0; i + 2 < a.size(); i += 3) {

@@ -38,6 +38,8 @@ struct SegmentAnswer {
     // another space may answer differently.
     bool nearEdge = false;
 };
+// A segment in a triangle's plane (along one of its edges included) never
+// hits that triangle.
 SegmentAnswer ReferenceSegmentHitsMesh(const j4Mesh& mesh, const Vector3D& start, const Vector3D& end,
                                        float tolerance, float margin = 1e-3f);
 
@@ -50,7 +52,8 @@ struct MeshAnswer {
     // may call it touching whatever its projection meets.
     bool degenerate = false;
 };
-// Mesh a against mesh b (each placed by its world matrix).
+// Mesh a against mesh b (each placed by its world matrix). Contact on an
+// edge or at a vertex counts: two meshes that share only one vertex touch.
 MeshAnswer ReferenceMeshesIntersect(const j4Mesh& a, const j4Mesh& b, float margin = 1e-3f);
 
 }  // namespace testkit

@@ -36,6 +36,9 @@ bool BoxesMeet(const j4BoundingBox& a, const j4BoundingBox& b)
 
 namespace {
 
+// Relative to |e1| |e2|: below it the ray counts as parallel to the plane.
+constexpr float kParallel = 1e-5f;
+
 // The ray test on a unit direction d, which the mesh test works out once.
 bool RayHitsTriangle(const Vector3D& origin, const Vector3D& d, const Vector3D& p0, const Vector3D& p1,
                      const Vector3D& p2, float* t, float* u, float* v)
@@ -47,6 +50,12 @@ bool RayHitsTriangle(const Vector3D& origin, const Vector3D& d, const Vector3D& 
     // A NaN fails every comparison, so each test is written to let only a
     // finite value through.
     if (!std::isfinite(det) || (det >= -1e-6f && det < 1e-6f)) {
+        return false;
+    }
+    // A ray in the triangle's plane has det 0 but for rounding, which grows
+    // with the edges: on a large triangle it can pass the fixed threshold
+    // and turn a ray along an edge into a hit.
+    if (det * det < kParallel * kParallel * Vector3D::LengthSquared(e1) * Vector3D::LengthSquared(e2)) {
         return false;
     }
     const Vector3D s = origin - p0;

@@ -25,7 +25,9 @@ bool SegmentHitsMesh(j4Mesh* mesh, const Vector3D& start, const Vector3D& end, V
 // The ray from origin towards end (both sides of the triangle) against the
 // triangle p0, p1, p2: on a hit, t is the distance along the unit direction
 // and u, v the barycentric weights of p1 and p2. A crossing on the edge
-// u + v = 1 counts; a weight of -0 does not. Nearly parallel rays and
-// anything not finite are misses.
+// u + v = 1 counts; a weight of -0 does not. Nearly parallel rays (|det|
+// below 1e-6, or below 1e-5 |e1| |e2|, where rounding alone separates a
+// ray lying in the plane from a parallel one) and anything not finite are
+// misses: a ray in the triangle's plane, along an edge included, never hits.
 bool SegmentHitsTriangle(const Vector3D& origin, const Vector3D& end, const Vector3D& p0, const Vector3D& p1,
                          const Vector3D& p2, float* t, float* u, float* v);

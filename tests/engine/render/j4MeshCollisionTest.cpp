@@ -220,6 +220,35 @@ TEST_F(MeshCollision, MeshAgainstANodesMesh)
     EXPECT_FALSE(MeshesIntersect(pane.get(), nullptr, false));
 }
 
+// The rule at edges and vertices, held by the tests and the brute force
+// alike: meshes that share only a vertex touch; a segment lying in a
+// triangle's plane along its edge does not hit it, even where rounding
+// leaves the ray test a determinant well past its fixed threshold.
+TEST_F(MeshCollision, ContactOnAVertexOrAlongAnEdge)
+{
+    // Two triangles meeting only at v, on opposite sides of it.
+    const Vector3D v{2.98687458f, -1.77036142f, -2.04211712f};
+    Ref<j4Mesh> a = MeshOf({v, {-1.55657804f, 1.91725254f, 1.96717691f}, {-1.18501031f, 2.79136896f, -2.36446953f}},
+                           {{0, 1, 2}}, false);
+    Ref<j4Mesh> b = MeshOf({v, {7.64961338f, -5.58619308f, -6.06191301f}, {7.28692245f, -6.45986176f, -1.8767029f}},
+                           {{0, 1, 2}}, false);
+    EXPECT_TRUE(MeshesIntersect(a.get(), Holder(b.get()).get(), false));
+    EXPECT_TRUE(testkit::ReferenceMeshesIntersect(*a, *b, 0).hit);
+
+    // A large triangle and a segment along its edge p0-p1, a quarter past
+    // each end (the ray test's determinant comes out -0.0117).
+    const Vector3D p0{128.508545f, 198.532532f, -161.203766f}, p1{-175.644806f, -43.0924072f, 231.423462f},
+        p2{-222.300369f, -317.419189f, -341.308655f};
+    const Vector3D start{204.546875f, 258.938782f, -259.360565f}, end{-251.683136f, -103.498642f, 329.580261f};
+    float t, u, w;
+    EXPECT_FALSE(SegmentHitsTriangle(start, end, p0, p1, p2, &t, &u, &w));
+    Ref<j4Mesh> large = MeshOf({p0, p1, p2}, {{0, 1, 2}}, false);
+    EXPECT_FALSE(SegmentHitsMesh(large.get(), start, end, nullptr, 0));
+    const testkit::SegmentAnswer expected = testkit::ReferenceSegmentHitsMesh(*large, start, end, 0);
+    EXPECT_FALSE(expected.hit);
+    EXPECT_FALSE(expected.nearEdge);
+}
+
 TEST_F(MeshCollision, RandomMeshesAgreeWithTheBruteForce)
 {
     std::mt19937 random(20261217);
