@@ -32,6 +32,13 @@ void DebugOutput(std::string_view text)
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+void DebugTrace(std::string_view text)
+{
+    std::lock_guard lock(SinkMutex());
+    if (Sink())
+        Sink()(text);
+}
+
 void DebugPrintf(const char* format, ...)
 {
     char small[512];

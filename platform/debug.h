@@ -10,6 +10,11 @@ namespace plat {
 // original "\r\n" and "\n" lines did).
 void DebugOutput(std::string_view text);
 
+// A trace line for whoever listens (a sink: a test, a debugging session):
+// routine progress that would only clutter the console, so without a sink
+// it goes nowhere.
+void DebugTrace(std::string_view text);
+
 // printf-style convenience over DebugOutput.
 void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -130,10 +130,21 @@ constexpr std::array<uint16_t, kKeyboardStateSize> MakeScancodeTable()
 constexpr auto kScancodes = MakeScancodeTable();
 
 // Devices hold no SDL handle of their own; "acquired" only gates reading,
-// as it did for the devices this stands in for.
+// as it did for the devices this stands in for. The state at a poll alone
+// would lose a tap whose press and release both fall between two polls (a
+// slow frame can be 50 ms), so each device watches the presses as they
+// arrive and the next read sees such a key or button down once.
 class SdlKeyboard final : public KeyboardDevice {
 public:
-    bool Acquire() override { return acquired_ = true; }
+    SdlKeyboard() { SDL_AddEventWatch(WatchPresses, this); }
+    ~SdlKeyboard() override { SDL_DelEventWatch(WatchPresses, this); }
+
+    bool Acquire() override
+    {
+        if (!acquired_)
+            ClearLatches();  // taps made while we were not reading are not ours
+        return acquired_ = true;
+    }
     void Unacquire() override { acquired_ = false; }
     InputResult GetState(KeyboardState& out) override
     {
@@ -143,21 +154,39 @@ public:
         const Uint8* keys = SDL_GetKeyboardState(&count);
         for (int code = 0; code < kKeyboardStateSize; ++code) {
             const int scancode = kScancodes[code];
-            out[code] = (scancode != 0 && scancode < count && keys[scancode]) ? 0x80 : 0;
+            const bool latched = scancode != 0 && pressed_[scancode].exchange(false, std::memory_order_relaxed);
+            out[code] = (scancode != 0 && ((scancode < count && keys[scancode]) || latched)) ? 0x80 : 0;
         }
         return InputResult::Ok;
     }
 
 private:
+    static int WatchPresses(void* self, SDL_Event* event)
+    {
+        if (event->type == SDL_KEYDOWN && !event->key.repeat) {
+            const int scancode = event->key.keysym.scancode;
+            if (scancode > 0 && scancode < SDL_NUM_SCANCODES)
+                static_cast<SdlKeyboard*>(self)->pressed_[scancode].store(true, std::memory_order_relaxed);
+        }
+        return 1;
+    }
+    void ClearLatches()
+    {
+        for (auto& pressed : pressed_)
+            pressed.store(false, std::memory_order_relaxed);
+    }
+
     bool acquired_ = false;
+    // Pressed since the last read; the watch may run wherever SDL gathers events.
+    std::array<std::atomic<bool>, SDL_NUM_SCANCODES> pressed_{};
 };
 
 // The wheel reaches us only as events: each mouse watches them and sums
-// them as they arrive.
+// them as they arrive, and latches button presses as the keyboard does.
 class SdlMouse final : public MouseDevice {
 public:
-    SdlMouse() { SDL_AddEventWatch(WatchWheel, this); }
-    ~SdlMouse() override { SDL_DelEventWatch(WatchWheel, this); }
+    SdlMouse() { SDL_AddEventWatch(WatchEvents, this); }
+    ~SdlMouse() override { SDL_DelEventWatch(WatchEvents, this); }
 
     bool Acquire() override
     {
@@ -165,6 +194,7 @@ public:
             // Motion made while we were not reading is not ours.
             SDL_GetRelativeMouseState(nullptr, nullptr);
             wheel_.store(0, std::memory_order_relaxed);
+            pressed_.store(0, std::memory_order_relaxed);
         }
         return acquired_ = true;
     }
@@ -179,27 +209,33 @@ public:
         out.x = dx;
         out.y = dy;
         out.z = wheel_.exchange(0, std::memory_order_relaxed);
-        out.buttons[0] = (buttons & SDL_BUTTON_LMASK) ? 0x80 : 0;
-        out.buttons[1] = (buttons & SDL_BUTTON_RMASK) ? 0x80 : 0;
-        out.buttons[2] = (buttons & SDL_BUTTON_MMASK) ? 0x80 : 0;
-        out.buttons[3] = (buttons & SDL_BUTTON_X1MASK) ? 0x80 : 0;
+        const Uint32 down = buttons | pressed_.exchange(0, std::memory_order_relaxed);
+        out.buttons[0] = (down & SDL_BUTTON_LMASK) ? 0x80 : 0;
+        out.buttons[1] = (down & SDL_BUTTON_RMASK) ? 0x80 : 0;
+        out.buttons[2] = (down & SDL_BUTTON_MMASK) ? 0x80 : 0;
+        out.buttons[3] = (down & SDL_BUTTON_X1MASK) ? 0x80 : 0;
         return InputResult::Ok;
     }
 
 private:
     // One notch is 120, as the system this stands in for counted it.
-    static int WatchWheel(void* self, SDL_Event* event)
+    static int WatchEvents(void* self, SDL_Event* event)
     {
+        auto* mouse = static_cast<SdlMouse*>(self);
         if (event->type == SDL_MOUSEWHEEL) {
             const int32_t notches =
                 event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event->wheel.y : event->wheel.y;
-            static_cast<SdlMouse*>(self)->wheel_.fetch_add(notches * 120, std::memory_order_relaxed);
+            mouse->wheel_.fetch_add(notches * 120, std::memory_order_relaxed);
+        } else if (event->type == SDL_MOUSEBUTTONDOWN && event->button.button >= 1 && event->button.button <= 32) {
+            mouse->pressed_.fetch_or(SDL_BUTTON(event->button.button), std::memory_order_relaxed);
         }
         return 1;
     }
 
     bool acquired_ = false;
-    std::atomic<int32_t> wheel_{0};  // the watch may run wherever SDL gathers events
+    // The watch may run wherever SDL gathers events.
+    std::atomic<int32_t> wheel_{0};
+    std::atomic<Uint32> pressed_{0};  // button masks pressed since the last read
 };
 
 class SdlJoystick final : public JoystickDevice {

@@ -196,7 +196,7 @@ bool GW32DX8SoundBuffer::StreamThreadProc(bool loop)
             return true;
         }
         if (which == 1) {
-            plat::DebugOutput("Done\n");
+            plat::DebugTrace("Done\n");
             return true;
         }
         if (!RefillSegment(loop)) {
@@ -217,7 +217,7 @@ bool GW32DX8SoundBuffer::ServeStream(bool loop)
             }
             refills_.fetch_add(1, std::memory_order_acq_rel);
         } else if (stopEvent_.TryTake()) {
-            plat::DebugOutput("Done\n");
+            plat::DebugTrace("Done\n");
             return false;
         } else {
             return true;

@@ -193,6 +193,7 @@ void GBullFight::ResetMatchState()
     killBegun_ = false;
     bloodShown_ = false;
     picadorGone_ = false;
+    picadorHold_.Reset();
     for (auto& line : infoLines_) {
         if (line) {
             line->Release();
@@ -603,6 +604,12 @@ bool GBullFight::StartTercio()
         if (!handOver(tercio1_.get(), fewPicas, tercio2_.get())) {
             return true;
         }
+        // The picador leaves with his tercio even when his ride out could
+        // not bring him to the gate: he must not stand in the ring.
+        if (picador_) {
+            picador_->SetVisible(false);
+            picador_->Freeze();
+        }
     } else if (state == kStateTercio3) {
         const bool fewBanderillas =
             tercio2_ && Aborts(kFaultFewBanderillas, cheatLevel_) && tercio2_->GetBanderillasCount(1) < 4;
@@ -621,6 +628,8 @@ bool GBullFight::StartTercio()
         ownClock_.reset(base->CreateClock());
     }
     clock_.RestartTercio();
+    clockHold_.Reset();
+    endHold_.Reset();
     DefineDebugKeys();
     if (!tercio_->Init(static_cast<std::uint32_t>(currentTercio_), reload_ ? 1 : 0)) {
         plat::DebugPrintf("GBullFight: tercio %d cannot start\n", static_cast<int>(currentTercio_));
@@ -646,12 +655,16 @@ bool GBullFight::StartTercio()
 std::int32_t GBullFight::UpdateTercioTimer()
 {
     const std::int32_t t = currentTercio_;
-    const bool still = (t == 2 && tercio2_ && tercio2_->IsRunInProgress()) ||
-                       (t == 3 && tercio3_ && tercio3_->IsKillInProgress()) || paused_;
     // The clock is read every frame, so the time it stood still is dropped
     // rather than added in one go when it runs again.
     const std::uint32_t delta = tercioClock_ ? tercioClock_->GetElapsed() : 0;
-    clock_.Advance(t, delta, still);
+    // A hold counts only the time the corrida runs, not a pause.
+    const std::uint32_t running = paused_ ? 0 : delta;
+    const bool actorHolds = clockHold_.Update((t == 2 && tercio2_ && tercio2_->IsRunInProgress()) ||
+                                                  (t == 3 && tercio3_ && tercio3_->IsKillInProgress()),
+                                              running);
+    picadorHold_.Update(t == 1 && picadorGone_, running);
+    clock_.Advance(t, delta, actorHolds || paused_);
     if (ownClock_) {
         bandClockMs_ += ownClock_->GetElapsed();
         if (scoredPaseCounter_ >= 5 && t == 3) {
@@ -664,7 +677,7 @@ std::int32_t GBullFight::UpdateTercioTimer()
             }
         }
     }
-    if (torero_ && torero_->IsHoldingTercio()) {
+    if (endHold_.Update(torero_ && torero_->IsHoldingTercio(), running)) {
         return 0;
     }
     if (clock_.GetPercent(t) < 100.0f) {

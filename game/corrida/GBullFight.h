@@ -284,6 +284,11 @@ private:
     bool bloodShown_ = false;
     // The picador's ride out has begun (he reports it every frame of it).
     bool picadorGone_ = false;
+    // The actors' holds on the clock (a run, the kill, the ride out) and on
+    // the tercio's end (a pase playing), each limited in time.
+    GClockHold clockHold_;
+    GClockHold picadorHold_;
+    GClockHold endHold_;
     bool savedAlongLine_ = false;
     bool inCeremony_ = false;
     GTercio* tercio_ = nullptr;

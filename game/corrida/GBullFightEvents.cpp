@@ -262,12 +262,15 @@ void GBullFight::Notify(const GEvent& event)
     case PICADOR_ENTRADA:
         if (t == 1) {
             // Sent every frame of his ride out: the camera turns once; the
-            // clock is held at 98 % until he has gone.
+            // clock is held at 98 % until he has gone, or for as long as an
+            // actor may hold it, should he never reach the gate.
             if (!picadorGone_) {
                 SetCameraMode(1, 3);
                 picadorGone_ = true;
             }
-            JumpClock(98.0f);
+            if (picadorHold_.Holds()) {
+                JumpClock(98.0f);
+            }
         }
         break;
     case PICADOR_PICA_LEVEL:

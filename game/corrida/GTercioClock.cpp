@@ -81,3 +81,14 @@ bool GTercioClock::JumpTo(int tercio, float share)
     percent_[tercio] = Percent(elapsedMs_, minutes);
     return true;
 }
+
+bool GClockHold::Update(bool holding, std::uint32_t deltaMs)
+{
+    if (!holding) {
+        ms_ = 0;
+        return false;
+    }
+    const std::uint32_t room = std::numeric_limits<std::uint32_t>::max() - ms_;
+    ms_ += deltaMs < room ? deltaMs : room;
+    return Holds();
+}

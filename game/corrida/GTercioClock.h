@@ -39,3 +39,22 @@ private:
     float minutes_[kTercios + 1] = {};
     float percent_[kTercios + 1] = {};
 };
+
+// How long an actor has held the corrida's clock without a break. An actor
+// that cannot arrive (a banderillas run that never meets the bull, a rider
+// who cannot reach his gate) must not stop the corrida for ever: after
+// kLimitMs its hold no longer counts until it has let go once.
+class GClockHold {
+public:
+    static constexpr std::uint32_t kLimitMs = 10000;
+
+    // Adds deltaMs to a hold that goes on, or ends it; true while the hold
+    // may still stop the clock.
+    bool Update(bool holding, std::uint32_t deltaMs);
+    bool Holds() const { return ms_ <= kLimitMs; }
+    void Reset() { ms_ = 0; }
+    std::uint32_t GetMs() const { return ms_; }
+
+private:
+    std::uint32_t ms_ = 0;
+};

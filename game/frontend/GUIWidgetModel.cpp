@@ -200,8 +200,13 @@ bool GUIWidgetModel::DrawText(const char* text, std::int32_t caret, bool active,
     GImage image;
     image.SetWidth(texture->Width);
     image.SetHeight(texture->Height);
-    if (!fonts->RenderTextToImage(text, &image, true, false, 5, 5) || image.GetWidth() != texture->Width ||
-        image.GetHeight() != texture->Height || image.GetBytesPerPixel() != 4 || !image.GetPixels()) {
+    const bool rendered = fonts->RenderTextToImage(text, &image, true, false, 5, 5);
+    // The font manager is shared by every text the game renders (the fight
+    // display, the rankings, the catalogue): a caret left set would draw a
+    // stray line into all of them. Each edited draw sets it again.
+    fonts->SetCaretPosition(-1);
+    if (!rendered || image.GetWidth() != texture->Width || image.GetHeight() != texture->Height ||
+        image.GetBytesPerPixel() != 4 || !image.GetPixels()) {
         return false;
     }
     // The texture's own copy too (red and blue change places), so that a

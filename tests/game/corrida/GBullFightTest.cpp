@@ -391,6 +391,53 @@ TEST(BullFight, ClockJumpsReachTheirShare)
     }
 }
 
+// An actor that cannot arrive (a run that never meets the bull, a kill that
+// never ends, a rider who cannot reach his gate, a pase that plays on) holds
+// the tercio for at most ten seconds at a time, then the tercio ends.
+TEST(BullFight, NoActorHoldsTheTercioForEver)
+{
+    struct Case {
+        const char* what;
+        std::int32_t tercio;
+    };
+    const Case cases[] = {{"banderillas run", 2}, {"kill", 3}, {"picador riding out", 1}, {"pase playing", 1}};
+    constexpr int kHeldFrames = 9 * 60 + 30;  // 9.5 s
+    for (const Case& c : cases) {
+        CorridaRig rig(Quick(4));
+        ASSERT_TRUE(rig.Start());
+        const std::int32_t state = kStateTercio1 + c.tercio - 1;
+        ASSERT_TRUE(Reach(rig, state, Script{2, 2, false})) << c.what;
+        const std::string what = c.what;
+        const auto act = [&] {
+            if (what == "banderillas run") {
+                rig.Torero()->Send(TORERO_BANDERILLAS_RESULT, 0, 0, 0, 0, 1);
+            } else if (what == "kill") {
+                rig.Torero()->Send(TORERO_KILL_RESULT, 0, 0, 0, 0, 1);
+            } else if (what == "picador riding out") {
+                rig.Picador()->Send(PICADOR_ENTRADA);  // every frame, as he does
+            } else {
+                rig.Torero()->holdingTercio = true;
+            }
+        };
+        const auto ended = [&] { return rig.fight->GetState() != state || rig.fight->GetPendingEvent() != 0; };
+        int frames = 0;
+        for (; frames < 20 * 60 && !ended(); ++frames) {
+            act();
+            rig.Frame();
+        }
+        EXPECT_GT(frames, kHeldFrames) << c.what << ": the hold was not kept";
+        EXPECT_LT(frames, 12 * 60) << c.what << ": the hold did not end";
+        if (c.tercio == 1) {
+            rig.Torero()->holdingTercio = false;
+            rig.Picador()->calls.clear();
+            rig.RunUntilState(kStateTercio2, 600);
+            ASSERT_EQ(rig.fight->GetState(), kStateTercio2) << c.what;
+            const auto& calls = rig.Picador()->calls;
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "Hide"), calls.end()) << c.what << ": the picador stayed";
+        }
+    }
+}
+
 // --- Events ---
 
 // The torero's, the bull's and the picador's events in each tercio: the

@@ -274,6 +274,9 @@ TEST_F(CustomScreen, ATextFieldTypesWhileFocusedAndDrawsIntoItsTexture)
     field->ProcessInput(&KeyPress({"BACK_SPACE"}).Event());
     EXPECT_EQ(field->GetText(), "E");
     EXPECT_EQ(field->GetCaret(), -1);
+    // The font manager is shared: the caret drawn into the field must not
+    // cut through the next text anyone else renders.
+    EXPECT_EQ(fonts.GetCaretPosition(), -1);
 
     // The text reaches the state-0 texture: the active field's background
     // (0xFFB000) with light glyph texels somewhere.
