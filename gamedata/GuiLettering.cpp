@@ -67,8 +67,9 @@ FrameImage Resample(const plat::Surface& s, int width, int height)
 
 void GuiLetteredSize(const GuiRect& rect, int& width, int& height)
 {
-    width = PowerOfTwoAtLeast((rect.x1 - rect.x0) * kTexelsPerUnit, 16, 512);
-    height = PowerOfTwoAtLeast((rect.y1 - rect.y0) * kTexelsPerUnit, 16, 256);
+    // Small arrows still get strokes a few texels wide.
+    width = PowerOfTwoAtLeast((rect.x1 - rect.x0) * kTexelsPerUnit, 64, 512);
+    height = PowerOfTwoAtLeast((rect.y1 - rect.y0) * kTexelsPerUnit, 64, 256);
 }
 
 GuiLettering::GuiLettering(std::filesystem::path fontFile) : fontFile_(std::move(fontFile))

@@ -25,7 +25,7 @@ inline constexpr float kGuiWordsWidth = 0.84f;
 inline constexpr float kGuiWordsHeight = 0.7f;
 
 // The texture size of a control that shows words: power-of-two sides near
-// 100 texels to a unit of the GUI plane (16 to 512 across, 16 to 256 high).
+// 100 texels to a unit of the GUI plane (64 to 512 across, 64 to 256 high).
 void GuiLetteredSize(const GuiRect& rect, int& width, int& height);
 
 class GuiLettering {
