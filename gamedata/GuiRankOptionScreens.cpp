@@ -109,9 +109,9 @@ GuiScreen OptionsScreen()
     for (int row = 0; row < 7; ++row) {
         const float top = -0.9f - 0.6f * static_cast<float>(row);
         const float bottom = top - 0.5f;
-        add(kCaptions[row], GuiKind::Label, 3, Rect(0.2f, bottom, 1.4f, top));
-        add(kBoxes[row], GuiKind::Button, 3, Rect(1.6f, bottom, 2.0f, top));
-        add(kMarks[row], GuiKind::Label, 3, Rect(2.1f, bottom, 2.5f, top));
+        add(kCaptions[row], GuiKind::Label, 3, Rect(0.2f, bottom, 2.2f, top));
+        add(kBoxes[row], GuiKind::Button, 3, Rect(2.4f, bottom, 3.0f, top));
+        add(kMarks[row], GuiKind::Label, 3, Rect(3.1f, bottom, 3.5f, top));
     }
     add("pPlane51", GuiKind::Label, 5, Rect(5.0f, -1.6f, 6.4f, -1.0f));
     add("|BTN_GRP_01_DOWNARROW\xC7SCROLLDOWN_LST_GRP_01_SREPLAY", GuiKind::Button, 3, Rect(5.0f, -2.3f, 5.5f, -1.8f));
@@ -125,8 +125,9 @@ GuiScreen OptionsScreen()
     for (int slot = 0; slot < 13; ++slot) {
         const float top = -0.8f - 0.34f * static_cast<float>(slot);
         const float bottom = top - 0.3f;
-        add(kKeyLabels[slot], GuiKind::Label, 3, Rect(0.2f, bottom, 1.4f, top));
-        add(Field(kKeyFields[slot]), GuiKind::TextField, 3, Rect(1.6f, bottom, 4.0f, top));
+        // Captions wide enough for "WALK BACKWARD" to read.
+        add(kKeyLabels[slot], GuiKind::Label, 3, Rect(0.2f, bottom, 2.4f, top));
+        add(Field(kKeyFields[slot]), GuiKind::TextField, 3, Rect(2.6f, bottom, 5.0f, top));
     }
     return screen;
 }

@@ -17,7 +17,9 @@
 #include "gamedata/Families.h"
 #include "gamedata/FramePacks.h"
 #include "gamedata/GraphArchive.h"
+#include "gamedata/GuiLettering.h"
 #include "gamedata/GuiRankOptionScreens.h"
+#include "gamedata/GuiWords.h"
 #include "gamedata/SceneKit.h"
 
 namespace gamedata {
@@ -48,11 +50,11 @@ std::string Plain(std::string_view name)
 
 // The name of a widget's state texture k >= 1: the given one, else the
 // generated one.
-std::string StateTexture(const GuiWidget& widget, int k)
+std::string StateTexture(const GuiWidget& widget, int k, int screen)
 {
     const auto given = static_cast<std::size_t>(k - 1);
     return given < widget.stateNames.size() ? widget.stateNames[given]
-                                            : GuiStateTextureName(widget.kind, widget.name, k);
+                                            : GuiStateTextureName(widget.kind, widget.name, k, screen);
 }
 
 std::vector<std::uint8_t> Flat(int w, int h, GuiRgb c)
@@ -65,15 +67,46 @@ std::vector<std::uint8_t> Flat(int w, int h, GuiRgb c)
     return bgra;
 }
 
-void TextureSize(GuiKind kind, int& w, int& h)
+// The texture's own layout: blue, green, red, alpha.
+std::vector<std::uint8_t> Bgra(const FrameImage& image)
+{
+    std::vector<std::uint8_t> bgra(image.rgba.size());
+    for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) {
+        bgra[i] = image.rgba[i + 2];
+        bgra[i + 1] = image.rgba[i + 1];
+        bgra[i + 2] = image.rgba[i];
+        bgra[i + 3] = image.rgba[i + 3];
+    }
+    return bgra;
+}
+
+FrameImage FlatImage(int w, int h, GuiRgb c)
+{
+    FrameImage image;
+    image.width = w;
+    image.height = h;
+    for (int i = 0; i < w * h; ++i) {
+        image.rgba.insert(image.rgba.end(), {c.r, c.g, c.b, 255});
+    }
+    return image;
+}
+
+// The look of a control in a state: its words on the state's colour, sized
+// by its rectangle; plain colour where it has no words (a field the game
+// writes into is 256 x 32).
+FrameImage StateImage(GuiLettering& lettering, GuiKind kind, const GuiRect& rect, int state,
+                      const std::string& words)
 {
     if (kind == GuiKind::TextField || kind == GuiKind::List) {
-        w = 256;
-        h = 32;
-    } else {
-        w = kFlatSide;
-        h = kFlatSide;
+        return FlatImage(256, 32, GuiStateColour(kind, state));
     }
+    if (words.empty() || kind == GuiKind::Slider) {
+        return FlatImage(kFlatSide, kFlatSide, GuiStateColour(kind, state));
+    }
+    int w = 0;
+    int h = 0;
+    GuiLetteredSize(rect, w, h);
+    return lettering.Draw(words, rect, w, h, GuiStateColour(kind, state), GuiInkColour(kind, state));
 }
 
 // A clip moving output `output` of its manager from 0 to distance and back
@@ -93,7 +126,10 @@ j4Clip* MoveClip(GraphKit& kit, const std::string& name, int output, float dista
 
 class ScreenBuilder {
 public:
-    ScreenBuilder(j4Graph& graph, std::map<std::string, GuiRgb>& textures) : kit_(graph), textures_(textures) {}
+    ScreenBuilder(j4Graph& graph, int screen, GuiLettering& lettering, std::map<std::string, FrameImage>& textures)
+        : kit_(graph), screen_(screen), lettering_(lettering), textures_(textures)
+    {
+    }
 
     // An animation manager of that name over clips "Clip00", "Clip01"...
     // shared by the screen's managers: even clips move output 0 (the
@@ -135,6 +171,20 @@ public:
         Quad(node, widget.name, widget.kind, widget.states, widget.rect, widget.fault, 0.0f, widget.stateNames);
     }
 
+    // The screen's title: a plain plane of its own, no widget.
+    void Title(const GuiTitle& title)
+    {
+        auto* node = kit_.Add<j4Transform>(kGuiTitleNode);
+        int w = 0;
+        int h = 0;
+        GuiLetteredSize(title.rect, w, h);
+        const FrameImage image = lettering_.Draw(title.words, title.rect, w, h, kGuiTitlePaper, kGuiTitleInk);
+        j4Texture* texture = kit_.Texture("SCREEN_TITLE_T0", w, h, Bgra(image));
+        const GuiRect& r = title.rect;
+        kit_.Quad("SCREEN_TITLEShape", node, r.x0, r.y0, r.x1, r.y1, 0.0f, {0, 0}, {1, 1},
+                  kit_.UnlitShader("SCREEN_TITLE_S1", texture));
+    }
+
     void Background(const GuiBackground& background)
     {
         const std::string plain = Plain(background.manager);
@@ -167,9 +217,10 @@ public:
         auto* widget = kit_.Add<j4Transform>(preview.widget.c_str(), control);
         j4Texture* texture = kit_.Texture((plain + "_T0").c_str(), side, side, skin);
         kit_.Quad((plain + "Shape").c_str(), widget, -half / 2, 0.0f, half / 2, height, 0.0f, {0, 0}, {1, 1},
-                  kit_.UnlitShader(ShaderName(preview.widget, GuiKind::Label, preview.states, preview.stateNames)
-                                       .c_str(),
-                                   texture));
+                  kit_.UnlitShader(
+                      ShaderName(preview.widget, GuiKind::Label, preview.states, preview.stateNames, preview.rect)
+                          .c_str(),
+                      texture));
         auto* collision = kit_.Add<j4Transform>(preview.collision.c_str(), control);
         kit_.Quad((Plain(preview.collision) + "Shape").c_str(), collision, -half, 0.0f, half, height, -0.1f, {0, 0},
                   {1, 1}, nullptr);
@@ -187,29 +238,33 @@ public:
 private:
     // The stem + "_S1", then the note naming the state textures, each kept
     // for dt_gui.grf.
-    std::string ShaderName(const std::string& name, GuiKind kind, int states, const std::vector<std::string>& names)
+    // A texture met twice (a coat both a label and the preview show) keeps
+    // its first look.
+    std::string ShaderName(const std::string& name, GuiKind kind, int states, const std::vector<std::string>& names,
+                           const GuiRect& rect)
     {
         GuiWidget widget{name, kind, states, {}, GuiFault::None};
         widget.stateNames = names;
         for (int k = 1; k < states; ++k) {
-            textures_[StateTexture(widget, k)] = GuiStateColour(kind, k);
+            const std::string texture = StateTexture(widget, k, screen_);
+            if (textures_.find(texture) == textures_.end()) {
+                textures_.emplace(texture, StateImage(lettering_, kind, rect, k, GuiWordsOf(screen_, name, k)));
+            }
         }
-        return GuiShaderName(widget);
+        return GuiShaderName(widget, screen_);
     }
 
     void Quad(j4Transform* node, const std::string& name, GuiKind kind, int states, const GuiRect& r, GuiFault fault,
               float z, const std::vector<std::string>& names = {})
     {
         const std::string plain = Plain(name);
-        const std::string shaderName = ShaderName(name, kind, states, names);
+        const std::string shaderName = ShaderName(name, kind, states, names, r);
         j4Shader* shader = nullptr;
         if (fault != GuiFault::NoShader) {
             j4Texture* texture = nullptr;
             if (fault != GuiFault::NoTexture) {
-                int w = 0;
-                int h = 0;
-                TextureSize(kind, w, h);
-                texture = kit_.Texture((plain + "_T0").c_str(), w, h, Flat(w, h, GuiStateColour(kind, 0)));
+                const FrameImage image = StateImage(lettering_, kind, r, 0, GuiWordsOf(screen_, name, 0));
+                texture = kit_.Texture((plain + "_T0").c_str(), image.width, image.height, Bgra(image));
                 texture->WrapU = kind == GuiKind::Slider;
                 texture->WrapV = kind == GuiKind::Slider;
             }
@@ -219,7 +274,9 @@ private:
     }
 
     GraphKit kit_;
-    std::map<std::string, GuiRgb>& textures_;
+    int screen_;
+    GuiLettering& lettering_;
+    std::map<std::string, FrameImage>& textures_;
     std::vector<j4Clip*> clips_;
 };
 
@@ -552,20 +609,24 @@ GuiRgb GuiStateColour(GuiKind kind, int state)
     return GuiRgb{70, 70, static_cast<std::uint8_t>(std::min(255, 90 + 10 * state))};
 }
 
-std::string GuiStateTextureName(GuiKind kind, const std::string& node, int state)
+std::string GuiStateTextureName(GuiKind kind, const std::string& node, int state, int screen)
 {
     // Short: a shader's name lists all of them and holds at most 1023 bytes.
-    static constexpr const char* kPrefix[] = {"B_", "L_", "T_", "S_", "I_", "P_"};
-    return kPrefix[static_cast<int>(kind)] + Plain(node) + "_" + std::to_string(state);
+    static constexpr const char* kPrefix[] = {"B", "L", "T", "S", "I", "P"};
+    std::string name = kPrefix[static_cast<int>(kind)];
+    if (screen != 0 && GuiWordsDifferByScreen(node)) {
+        name += std::to_string(screen);
+    }
+    return name + "_" + Plain(node) + "_" + std::to_string(state);
 }
 
-std::string GuiShaderName(const GuiWidget& widget)
+std::string GuiShaderName(const GuiWidget& widget, int screen)
 {
     std::string name = Stem(widget.name) + "_S1";
     if (widget.states > 1) {
         name += kNote;
         for (int k = 1; k < widget.states; ++k) {
-            name += (k > 1 ? std::string(1, kJoin) : std::string()) + StateTexture(widget, k);
+            name += (k > 1 ? std::string(1, kJoin) : std::string()) + StateTexture(widget, k, screen);
         }
     }
     return name;
@@ -599,15 +660,28 @@ GuiScreen FindGuiScreen(int number)
     return {};
 }
 
+GuiScreenWriter::GuiScreenWriter(DataSink& sink)
+    : sink_(sink), lettering_(std::make_unique<GuiLettering>(sink.GetOptions().fontFolder / kGuiFontSource))
+{
+}
+
+GuiScreenWriter::~GuiScreenWriter() = default;
+
 bool GuiScreenWriter::Write(const GuiScreen& screen)
 {
     const std::string file = GuiScreenFile(screen.number);
     Ref<j4Graph> graph(new j4Graph);
     graph->BindAttributeTable();
+    if (!lettering_->Ok()) {
+        return sink_.Fail(file, "cannot read the menu font " + std::string(kGuiFontSource));
+    }
     {
-        ScreenBuilder builder(*graph, textures_);
+        ScreenBuilder builder(*graph, screen.number, *lettering_, textures_);
         for (const GuiWidget& widget : screen.widgets) {
             builder.Widget(widget);
+        }
+        if (const GuiTitle title = FindGuiTitle(screen.number); title.screen != 0) {
+            builder.Title(title);
         }
         for (const GuiBackground& background : screen.backgrounds) {
             builder.Background(background);
@@ -628,13 +702,7 @@ bool GuiScreenWriter::Finish()
     }
     std::error_code error;
     std::filesystem::remove(path, error);
-    for (const auto& [name, colour] : textures_) {
-        FrameImage image;
-        image.width = kFlatSide;
-        image.height = kFlatSide;
-        for (int i = 0; i < kFlatSide * kFlatSide; ++i) {
-            image.rgba.insert(image.rgba.end(), {colour.r, colour.g, colour.b, 255});
-        }
+    for (const auto& [name, image] : textures_) {
         if (!AddTgaEntry(path, name + ".tga", image)) {
             return sink_.Fail(kGuiTextureArchive, "cannot add " + name + ".tga");
         }

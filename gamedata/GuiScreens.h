@@ -9,16 +9,20 @@
 // frame of "MO_GUI#initial_setup.GRF"); the quad's shader is named after
 // the node (up to its note) + "_S1" + 0xC7 + the names of the state
 // textures 1, 2... joined by 0xED, and draws the state-0 texture, which the
-// graph holds. Each state is one flat colour (GuiStateColour); a text field's
-// texture is 256 x 32 so that text can be drawn into it.
+// graph holds. Each state is one flat colour (GuiStateColour) carrying the
+// control's words from the one table of words (GuiWords.h), drawn in the
+// game's menu font; a text field's texture is 256 x 32 so that the game can
+// draw its text into it. A screen may carry a title of its own.
 //
 // Further screens add a table function to the list in GuiScreens.cpp.
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gamedata/FramePacks.h"
 #include "gamedata/GameData.h"
 
 namespace gamedata {
@@ -106,12 +110,13 @@ struct GuiRgb {
 GuiRgb GuiStateColour(GuiKind kind, int state);
 // The name of a widget's state texture k >= 1 (entry name + ".tga"): one
 // per kind, node name (note included, so that two nodes of one stem have
-// shaders of their own) and state.
-std::string GuiStateTextureName(GuiKind kind, const std::string& node, int state);
+// shaders of their own) and state; a node whose words differ from screen to
+// screen also names its screen.
+std::string GuiStateTextureName(GuiKind kind, const std::string& node, int state, int screen = 0);
 // The name of the shader a widget's quad draws with: the node name up to its
 // note + "_S1", then 0xC7 and the state texture names joined by 0xED when
 // the widget has more than one state (its given state names first).
-std::string GuiShaderName(const GuiWidget& widget);
+std::string GuiShaderName(const GuiWidget& widget, int screen = 0);
 // The state textures' archive.
 inline constexpr const char* kGuiTextureArchive = "BitMaps\\dt_gui.grf";
 // "Interface\MO_GUI#NNN.grf".
@@ -123,9 +128,12 @@ std::vector<GuiScreen> GuiScreens();
 GuiScreen FindGuiScreen(int number);
 
 // Writes screens' graphs, then their state textures into one archive.
+class GuiLettering;
+
 class GuiScreenWriter {
 public:
-    explicit GuiScreenWriter(DataSink& sink) : sink_(sink) {}
+    explicit GuiScreenWriter(DataSink& sink);
+    ~GuiScreenWriter();
     // The screen's graph; its state textures are kept for Finish.
     bool Write(const GuiScreen& screen);
     // "BitMaps\dt_gui.grf" with every state texture written so far, each
@@ -134,7 +142,8 @@ public:
 
 private:
     DataSink& sink_;
-    std::map<std::string, GuiRgb> textures_;
+    std::unique_ptr<GuiLettering> lettering_;
+    std::map<std::string, FrameImage> textures_;
 };
 
 // The family: every screen and dt_gui.grf.

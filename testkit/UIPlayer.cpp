@@ -1,5 +1,7 @@
 #include "testkit/UIPlayer.h"
 
+#include "gamedata/GuiLettering.h"
+
 namespace testkit {
 
 gamedata::GuiRect WidgetRect(int screen, const std::string& name)
@@ -20,8 +22,11 @@ WindowPoint WidgetCentre(const gamedata::GuiRect& rect, int width, int height)
 
 Rgba WidgetPixel(int screen, const std::string& name, int width, int height)
 {
-    // GL rows count up from the bottom.
-    const WindowPoint at = WidgetCentre(WidgetRect(screen, name), width, height);
+    // The control's plain colour: the margin left of its words, halfway
+    // up. GL rows count up from the bottom.
+    const gamedata::GuiRect rect = WidgetRect(screen, name);
+    const float x = rect.x0 + (rect.x1 - rect.x0) * (1.0f - gamedata::kGuiWordsWidth) / 4;
+    const WindowPoint at = WidgetCentre({x, rect.y0, x, rect.y1}, width, height);
     return ReadPixel(at.x, height - 1 - at.y);
 }
 

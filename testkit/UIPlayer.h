@@ -35,7 +35,8 @@ struct WindowPoint {
 // The middle of a widget's rectangle on a window of that size (the GUI
 // plane is 8 x 6 units, y going down from 0).
 WindowPoint WidgetCentre(const gamedata::GuiRect& rect, int width, int height);
-// The pixel drawn at a widget's middle on the current GL surface.
+// The pixel drawn at a widget's plain colour (in the margin left of its
+// words, halfway up) on the current GL surface.
 Rgba WidgetPixel(int screen, const std::string& name, int width, int height);
 
 // The game UI shows the screen, ready and with its director: the moment a
