@@ -16,14 +16,20 @@
 #include "engine/render/j4Shader.h"
 #include "gamedata/BullGraph.h"
 #include "gamedata/Families.h"
+#include "gamedata/FigureKit.h"
 #include "gamedata/GraphArchive.h"
 
 namespace gamedata {
 
 namespace {
 
-// The hide's vertex colour: a dark brown under the skin texture.
+// The hidden parts' colour.
 constexpr Vector4D kBullColour{0.18f, 0.12f, 0.1f, 1.0f};
+// The hide's vertex colour: the coat texture as it is, shaded by the light.
+constexpr Vector4D kHide{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Vector4D kHorn{0.93f, 0.88f, 0.72f, 1.0f};
+constexpr Vector4D kHoof{0.08f, 0.07f, 0.06f, 1.0f};
+constexpr Vector4D kMuzzle{0.3f, 0.26f, 0.24f, 1.0f};
 
 j4BlendMesh* Blend(GraphKit& kit, const char* name, int weights)
 {
@@ -53,9 +59,9 @@ Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
     GraphKit kit(*scene);
     std::vector<std::uint8_t> coat(4 * 4 * 4);
     for (std::size_t i = 0; i < coat.size(); i += 4) {
-        coat[i] = 20;
-        coat[i + 1] = 24;
-        coat[i + 2] = 30;
+        coat[i] = 38;  // a black-brown coat
+        coat[i + 1] = 45;
+        coat[i + 2] = 60;
         coat[i + 3] = 255;
     }
     j4Shader* skin = kit.UnlitShader("Bull_Skin_Shader", kit.Texture("Bull_Skin", 4, 4, coat));
@@ -81,18 +87,45 @@ Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
         kit.Transform(feet[i], leg, {0, 0.02f - top->Translate.y, 0});
     }
 
+    // The figure. Hide, head, legs and tail take the coat (the skin shader,
+    // whose texture the game swaps); the horns are pale and point forward,
+    // the hooves and the tail's tuft dark. Each shape hangs from the joint
+    // that moves it.
+    FigureKit figure(kit, "Bull_Paint");
     auto* surface = kit.Transform("Bull_Surface", bull, {0, 0, 0});
-    kit.Box("Bull_Shape1132_Orig", surface, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, skin, kBullColour);
+    figure.Blob("Bull_Shape1132_Orig", surface, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, kHide, skin, 12, 7);
     auto* shadow = kit.Transform("Bull_370", bull, {0, 0, 0});
-    kit.Box("Bull_370Shape", shadow, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, skin, kBullColour);
+    figure.Blob("Bull_370Shape", shadow, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, kHide, skin, 12, 7);
+    figure.Blob("Bull_Morrillo", shoulders, {0, 0.2f, 0.05f}, {0.3f, 0.28f, 0.45f}, kHide, skin, 8, 5);
+    figure.Limb("Bull_Neck", neck, {0, 0, -0.1f}, {0, -0.05f, 0.45f}, 0.26f, 0.2f, kHide, skin, 8);
+    figure.Limb("Bull_Head", head, {0, 0.08f, -0.1f}, {0, -0.2f, 0.32f}, 0.18f, 0.12f, kHide, skin, 8);
+    figure.Blob("Bull_Muzzle", head, {0, -0.21f, 0.33f}, {0.12f, 0.09f, 0.07f}, kMuzzle, nullptr, 6, 4);
+    for (const float side : {1.0f, -1.0f}) {
+        figure.Limb(side > 0 ? "Bull_Horn_R" : "Bull_Horn_L", head, {side * 0.4f, 0.2f, 0.05f},
+                    {side * 0.5f, 0.45f, 0.42f}, 0.075f, 0.0f, kHorn, nullptr, 6);
+        figure.Blob(side > 0 ? "Bull_Eye_R" : "Bull_Eye_L", head, {side * 0.16f, 0.02f, 0.12f},
+                    {0.03f, 0.04f, 0.04f}, kHoof, nullptr, 4, 3);
+    }
     auto* horns = kit.Transform("Cuernos", head, {0, 0, 0});
-    kit.Box("CuernosShape", horns, {0, 0.2f, 0.05f}, {0.45f, 0.08f, 0.08f}, nullptr, kBullColour);
+    // The horns' span: what the game tests for contact, drawn in their colour.
+    kit.Box("CuernosShape", horns, {0, 0.2f, 0.05f}, {0.45f, 0.08f, 0.08f}, figure.Paint(), kHorn);
+    for (int i = 0; i < 4; ++i) {
+        const float top = (i < 2 ? hips : shoulders)->Translate.y;
+        const std::string leg = std::string(legs[i]) + "_Shape";
+        figure.Limb(leg.c_str(), legNodes[i], {0, 0, 0}, {0, 0.1f - top, 0}, 0.1f, 0.065f, kHide, skin, 6);
+        figure.Limb((leg + "_Hoof").c_str(), legNodes[i], {0, 0.1f - top, 0.01f}, {0, 0.005f - top, 0.03f}, 0.07f,
+                    0.075f, kHoof, nullptr, 6);
+    }
+    figure.Limb("Bull_Tail", tail, {0, 0, 0}, {0, -0.65f, -0.2f}, 0.035f, 0.025f, kHide, skin, 4);
+    figure.Blob("Bull_Tail_Tuft", tail, {0, -0.7f, -0.21f}, {0.05f, 0.1f, 0.05f}, kHoof, nullptr, 4, 3);
     auto* box = kit.Transform("Collision_Box", bull, {0, 0, 0});
-    kit.Box("Collision_BoxShape", box, {0, 1.0f, 0}, {0.4f, 0.5f, 1.1f}, nullptr, kBullColour);
+    // The parts the game tests for contact and hides: shapes unchanged.
+    j4Shader* hidden = figure.Paint();
+    kit.Box("Collision_BoxShape", box, {0, 1.0f, 0}, {0.4f, 0.5f, 1.1f}, hidden, kBullColour);
     kit.Transform("Camera_Bull", bull, {0, 2.0f, -4.0f});
     auto* bandGroup = kit.Transform("Banderillas_Target", shoulders, {0, 0.3f, 0});
     auto* bandShape = kit.Transform("Banderillas_TargetShape", bandGroup, {0, 0, 0});
-    kit.Box("Banderillas_TargetMesh", bandShape, {0, 0, 0}, {0.3f, 0.1f, 0.3f}, nullptr, kBullColour);
+    kit.Box("Banderillas_TargetMesh", bandShape, {0, 0, 0}, {0.3f, 0.1f, 0.3f}, hidden, kBullColour);
     for (int i = 1; i <= 10; ++i) {
         const std::string name = "Banderilla_" + std::to_string(i);
         kit.Transform(name.c_str(), shoulders, {0.03f * static_cast<float>(i - 5), 0.35f, 0});
@@ -102,7 +135,7 @@ Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
     for (int i = 1; i <= 3; ++i) {
         const std::string name = "NoCollisionShape" + std::to_string(i);
         auto* shape = kit.Transform(name.c_str(), invalid, {0, 0, -0.8f + 0.4f * static_cast<float>(i)});
-        kit.Box((name + "Mesh").c_str(), shape, {0, 1.0f, 0}, {0.3f, 0.3f, 0.2f}, nullptr, kBullColour);
+        kit.Box((name + "Mesh").c_str(), shape, {0, 1.0f, 0}, {0.3f, 0.3f, 0.2f}, hidden, kBullColour);
     }
     // Second chances 1-4 on the flanks, where a cloth passes; 5 and 6 over
     // the horns.
@@ -112,7 +145,7 @@ Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
     for (int i = 1; i <= 6; ++i) {
         const std::string name = "PorsinocollisionShape" + std::to_string(i);
         auto* shape = kit.Transform(name.c_str(), chances, spots[i - 1]);
-        kit.Box((name + "Mesh").c_str(), shape, {0, 0, 0}, {0.2f, 0.3f, 0.3f}, nullptr, kBullColour);
+        kit.Box((name + "Mesh").c_str(), shape, {0, 0, 0}, {0.2f, 0.3f, 0.3f}, hidden, kBullColour);
     }
 
     Blend(kit, "Cuernos_Config_206", 11);

@@ -58,6 +58,9 @@ bool BuildGuiScreens(DataSink& sink);
 // torero's look textures.
 bool BuildLookPacks(DataSink& sink);
 
+// Videos\: the intro and the career's videos.
+bool BuildVideos(DataSink& sink);
+
 // BitMaps\BULLSKINS.GRF: the bull's hide, one texture per coat.
 bool BuildBullSkins(DataSink& sink);
 

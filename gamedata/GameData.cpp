@@ -42,6 +42,7 @@ constexpr std::array kFamilies = {
     Family{"guiscreens", 0xA104, &BuildGuiScreens},
     Family{"lookpacks", 0xA114, &BuildLookPacks},
     Family{"bullskins", 0x6122, &BuildBullSkins},
+    Family{"videos", 0x5107, &BuildVideos},
 };
 
 fs::path RealPath(const fs::path& root, std::string_view file)

@@ -27,6 +27,7 @@
 #include "testkit/TempDir.h"
 #include "framework/GZipArchive.h"
 #include "platform/fonts.h"
+#include "platform/media.h"
 #include "testkit/DebugCapture.h"
 #include "testkit/GraphFixture.h"
 #include "tests/gamedata/GameDataFixture.h"
@@ -228,6 +229,19 @@ testing::AssertionResult ReadsAsFont(const std::string& path)
     return faces > 0 ? testing::AssertionSuccess() : testing::AssertionFailure() << "no TrueType face";
 }
 
+// The game's videos fill its 640 x 480 window, with their music.
+testing::AssertionResult ReadsAsMovie(const std::string& path)
+{
+    const std::unique_ptr<plat::MediaPlayer> movie = plat::MediaPlayer::Open(path);
+    if (!movie) {
+        return testing::AssertionFailure() << "no movie the player opens";
+    }
+    if (movie->Width() != 640 || movie->Height() != 480 || !movie->HasAudio() || movie->DurationMs() < 2000) {
+        return testing::AssertionFailure() << "not 640 x 480 with sound for two seconds or more";
+    }
+    return testing::AssertionSuccess();
+}
+
 using gamedata_test::WholeDataSet;
 using ReadBack = WholeDataSet;
 
@@ -257,6 +271,8 @@ TEST_F(ReadBack, EveryFileReadsWithTheGamesReader)
             read = ReadsAsScript(path);
         } else if (extension == ".TTF") {
             read = ReadsAsFont(path);
+        } else if (extension == ".AVI") {
+            read = ReadsAsMovie(path);
         } else if (extension == ".HTML") {
             // The help opens in the desktop's browser; the game reads nothing of it.
             const std::string page = testkit::ReadBytes(path);
