@@ -38,9 +38,9 @@ GuiScreen RankingScreen()
     for (int row = 0; row < 10; ++row) {
         const float top = -1.0f - 0.45f * static_cast<float>(row);
         const float bottom = top - 0.4f;
-        add(Field(26 + row), GuiKind::TextField, 3, Rect(0.4f, bottom, 3.4f, top));
-        add(Field(16 + row), GuiKind::TextField, 3, Rect(3.6f, bottom, 4.8f, top));
-        add(Field(row == 0 ? 0 : 6 + row), GuiKind::TextField, 3, Rect(5.0f, bottom, 6.2f, top));
+        add(Field(26 + row), GuiKind::TextField, 1, Rect(0.4f, bottom, 3.4f, top));
+        add(Field(16 + row), GuiKind::TextField, 1, Rect(3.6f, bottom, 4.8f, top));
+        add(Field(row == 0 ? 0 : 6 + row), GuiKind::TextField, 1, Rect(5.0f, bottom, 6.2f, top));
     }
     add("BTN_BACK\xC7LOAD_001", GuiKind::Button, 3, Rect(6.6f, -5.9f, 7.8f, -5.4f));
     return screen;
@@ -127,7 +127,7 @@ GuiScreen OptionsScreen()
         const float bottom = top - 0.3f;
         // Captions wide enough for "WALK BACKWARD" to read.
         add(kKeyLabels[slot], GuiKind::Label, 3, Rect(0.2f, bottom, 2.4f, top));
-        add(Field(kKeyFields[slot]), GuiKind::TextField, 3, Rect(2.6f, bottom, 5.0f, top));
+        add(Field(kKeyFields[slot]), GuiKind::TextField, 1, Rect(2.6f, bottom, 5.0f, top));
     }
     return screen;
 }

@@ -318,7 +318,7 @@ GuiWidget Label(const char* name, int states, GuiRect rect)
 
 GuiWidget Field(const char* name, GuiRect rect)
 {
-    return GuiWidget{name, GuiKind::TextField, 3, rect, GuiFault::None};
+    return GuiWidget{name, GuiKind::TextField, 1, rect, GuiFault::None};
 }
 
 // Screen 7: the torero's name, nickname, looks and preview.
@@ -382,7 +382,7 @@ GuiScreen LearnScreen()
     for (int row = 0; row < 16; ++row) {
         const float top = -1.3f - 0.22f * static_cast<float>(row);
         const std::string name = "TXF_LST_GRP_01_SREPLAY_7_" + std::to_string(row);
-        w.push_back(GuiWidget{name, GuiKind::TextField, 3, {2.0f, top - 0.2f, 6.0f, top}, GuiFault::None});
+        w.push_back(GuiWidget{name, GuiKind::TextField, 1, {2.0f, top - 0.2f, 6.0f, top}, GuiFault::None});
     }
     return screen;
 }

@@ -39,7 +39,7 @@ struct GuiRect {
 enum class GuiKind {
     Button,     // states 0 normal, 1 hovered, 2 pressed
     Label,      // one look per state
-    TextField,  // 256 x 32, drawn into
+    TextField,  // 256 x 32, one texture: the text is drawn into it in every state
     Slider,     // a wrapping texture that scrolls with the value
     List,       // a line of a list, 256 x 32 like a text field
     Plane,      // a plain plane: a shader and texture, states as given

@@ -192,7 +192,6 @@ void GBullDirector::ProcessInput(const GEvent& event)
             widget->ProcessInput(&event);
         }
     }
-    PressByKeys(event, accept.get(), back.get());
 }
 
 void GBullDirector::SetHornWeight(std::int32_t index, float value)

@@ -94,7 +94,6 @@ void GBullRingsDirector::OnScreenReady()
 void GBullRingsDirector::ProcessInput(const GEvent& event)
 {
     PassInput(event, {accept.get(), back.get(), left.get(), right.get(), up.get(), down.get()});
-    PressByKeys(event, accept.get(), back.get());
 }
 
 void GBullRingsDirector::StepCategory(bool forward)

@@ -92,7 +92,6 @@ void GMano2ManoDirector::ProcessInput(const GEvent& event)
         --refreshCountdown_;
     }
     PassInput(event, {back.get(), ok.get()});
-    PressByKeys(event, ok.get(), back.get());
 }
 
 void GMano2ManoDirector::OnWidgetEvent(GWidget* widget)

@@ -1,9 +1,5 @@
 #include "game/frontend/GScreenDirector.h"
 
-#include "framework/GInput.h"
-#include "framework/GInputButton.h"
-#include "framework/GInputData.h"
-#include "framework/GInputLogic.h"
 #include "game/frontend/GGameSetup.h"
 #include "game/frontend/GUIActionEvent.h"
 #include "game/frontend/GUIContext.h"
@@ -55,26 +51,5 @@ void GScreenDirector::SetLastScreen(std::int32_t screen)
 {
     if (setup_) {
         setup_->lastScreen = screen;
-    }
-}
-
-void GScreenDirector::PressByKeys(const GEvent& event, GWidget* onReturn, GWidget* onEscape)
-{
-    GWidget* pressed = nullptr;
-    if (event.GetId() == kEventInputAction) {
-        const auto* action = dynamic_cast<const GInputLogicEvent*>(&event);
-        if (action && action->GetRule() && action->GetActionName() == "GUI_SELECTED") {
-            pressed = onReturn;
-        }
-    } else if (event.GetId() == kEventInput) {
-        const GInputData* data = static_cast<const GInputEvent&>(event).GetData();
-        const GInputButton* escape = data ? data->FindButton("ESCAPE") : nullptr;
-        if (escape && escape->value == 1 && escape->changed) {
-            pressed = onEscape;
-        }
-    }
-    if (pressed && pressed->enabled) {
-        pressed->SetState(2, true);
-        pressed->NotifyObserver();
     }
 }

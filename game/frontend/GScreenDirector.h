@@ -57,9 +57,6 @@ protected:
     // Gives the event to each widget that exists, in order (disabled ones
     // ignore it).
     static void PassInput(const GEvent& event, std::initializer_list<GWidget*> widgets);
-    // Keyboard shortcuts of a menu: Return (the GUI_SELECTED action) presses
-    // onReturn, Escape presses onEscape, each when it exists and is enabled.
-    static void PressByKeys(const GEvent& event, GWidget* onReturn, GWidget* onEscape);
     // Writes screen into the set-up's last screen.
     void SetLastScreen(std::int32_t screen);
 

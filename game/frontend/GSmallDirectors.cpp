@@ -58,7 +58,6 @@ bool GMainMenuDirector::BuildScreen()
 void GMainMenuDirector::ProcessInput(const GEvent& event)
 {
     PassInput(event, {playGame.get(), ranking.get(), options.get(), exit.get()});
-    PressByKeys(event, playGame.get(), exit.get());
 }
 
 void GMainMenuDirector::OnWidgetEvent(GWidget* widget)
@@ -94,7 +93,6 @@ bool GPlayGameDirector::BuildScreen()
 void GPlayGameDirector::ProcessInput(const GEvent& event)
 {
     PassInput(event, {school.get(), national.get(), manoAMano.get(), international.get(), career.get(), back.get()});
-    PressByKeys(event, national.get(), back.get());
 }
 
 void GPlayGameDirector::OnWidgetEvent(GWidget* widget)
@@ -135,7 +133,6 @@ bool GInGameMano2ManoDirector::BuildScreen()
 void GInGameMano2ManoDirector::ProcessInput(const GEvent& event)
 {
     PassInput(event, {resume.get(), exit.get()});
-    PressByKeys(event, resume.get(), exit.get());
 }
 
 void GInGameMano2ManoDirector::OnWidgetEvent(GWidget* widget)
@@ -156,7 +153,6 @@ bool GInGameMenuDirector::BuildScreen()
 void GInGameMenuDirector::ProcessInput(const GEvent& event)
 {
     PassInput(event, {exit.get(), resume.get(), restart.get()});
-    PressByKeys(event, resume.get(), exit.get());
 }
 
 void GInGameMenuDirector::OnWidgetEvent(GWidget* widget)
@@ -182,7 +178,6 @@ bool GExitDirector::BuildScreen()
 void GExitDirector::ProcessInput(const GEvent& event)
 {
     PassInput(event, {yes.get(), no.get()});
-    PressByKeys(event, yes.get(), no.get());
 }
 
 void GExitDirector::OnWidgetEvent(GWidget* widget)
@@ -218,7 +213,6 @@ void GCfgSceneDirector::OnScreenReady()
 void GCfgSceneDirector::ProcessInput(const GEvent& event)
 {
     PassInput(event, {start.get(), bullRing.get(), bull.get(), back.get()});
-    PressByKeys(event, start.get(), back.get());
 }
 
 void GCfgSceneDirector::OnWidgetEvent(GWidget* widget)
@@ -262,8 +256,6 @@ void GGameOverDirector::OnScreenReady()
 void GGameOverDirector::ProcessInput(const GEvent& event)
 {
     PassInput(event, {back.get(), restart.get(), ok.get()});
-    const bool mano = setup_ && setup_->gameMode == 4;
-    PressByKeys(event, mano ? ok.get() : restart.get(), mano ? ok.get() : back.get());
 }
 
 void GGameOverDirector::OnWidgetEvent(GWidget* widget)
@@ -302,7 +294,6 @@ bool GNextPlayerDirector::BuildScreen()
 void GNextPlayerDirector::ProcessInput(const GEvent& event)
 {
     PassInput(event, {ok.get()});
-    PressByKeys(event, ok.get(), nullptr);
 }
 
 void GNextPlayerDirector::OnWidgetEvent(GWidget* widget)

@@ -52,6 +52,8 @@ void GUITextEdit::SetText(std::string text)
 void GUITextEdit::SetCaret(std::int32_t index)
 {
     caret_ = std::clamp(index, -1, static_cast<std::int32_t>(text_.size()) - 1);
+    // A caret after a character is not at the start, however it got there.
+    caretAtStart_ = caretAtStart_ && caret_ == -1;
 }
 
 void GUITextEdit::Insert(char c)
@@ -61,6 +63,26 @@ void GUITextEdit::Insert(char c)
     }
     text_.insert(text_.begin() + (caret_ + 1), c);
     ++caret_;
+    // A character typed at the start stands before the caret now.
+    caretAtStart_ = false;
+}
+
+void GUITextEdit::BackSpace()
+{
+    const std::int32_t last = static_cast<std::int32_t>(text_.size()) - 1;
+    if ((caret_ == -1 || caret_ == 0) && !caretAtStart_) {
+        // The caret follows the first character.
+        if (!text_.empty()) {
+            text_.erase(0, 1);
+        }
+        caretAtStart_ = true;
+    } else if (caret_ >= 1 || (caret_ == 0 && last == 0)) {
+        text_.erase(static_cast<std::size_t>(caret_), 1);
+    }
+    caret_ = std::max(caret_ - 1, -1);
+    if (caret_ == 0) {
+        caretAtStart_ = false;
+    }
 }
 
 void GUITextEdit::PressKey(std::string_view name)
@@ -72,26 +94,27 @@ void GUITextEdit::PressKey(std::string_view name)
     }
     if (name == "LEFT") {
         caret_ = std::max(caret_ - 1, -1);
+        caretAtStart_ = caretAtStart_ || caret_ == -1;
         return;
     }
     if (name == "RIGHT") {
+        caretAtStart_ = false;
         caret_ = std::min(caret_ + 1, last);
         return;
     }
     if (name == "HOME") {
+        // The caret stands before the first character, as after LEFT: a
+        // BACK_SPACE there must not take the character after it.
         caret_ = -1;
+        caretAtStart_ = true;
         return;
     }
     if (name == "END") {
-        caret_ = last;
+        SetCaret(last);
         return;
     }
     if (name == "BACK_SPACE") {
-        // The character before the caret goes; at the start nothing does.
-        if (caret_ >= 0) {
-            text_.erase(static_cast<std::size_t>(caret_), 1);
-            --caret_;
-        }
+        BackSpace();
         return;
     }
     if (IsShiftKey(name) || std::find(std::begin(kIgnored), std::end(kIgnored), name) != std::end(kIgnored)) {

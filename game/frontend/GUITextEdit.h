@@ -3,6 +3,9 @@
 // device layer. The caret is the index of the character just before the
 // insertion point, from -1 (before the first) to length - 1. Typing stops
 // at 16 bytes; caret keys and BACK_SPACE still work on a full field.
+// "Caret at start" tells a caret before the first character (reached with
+// LEFT or HOME, or by erasing the first character) from one that follows
+// the first character, for BACK_SPACE.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,13 +35,16 @@ public:
     void SetCaret(std::int32_t index);
     bool IsShiftHeld() const { return shift_; }
     bool IsCapsLockOn() const { return capsLock_; }
+    bool IsCaretAtStart() const { return caretAtStart_; }
     void SetShiftHeld(bool held) { shift_ = held; }
 
 private:
     void Insert(char c);
+    void BackSpace();
 
     std::string text_;
     std::int32_t caret_ = -1;
     bool capsLock_ = false;
     bool shift_ = false;
+    bool caretAtStart_ = false;
 };

@@ -222,7 +222,6 @@ void GUserNameDirector::ProcessInput(const GEvent& event)
         pass(look.left);
         pass(look.right);
     }
-    PressByKeys(event, accept.get(), back.get());
 }
 
 void GUserNameDirector::OnWidgetEvent(GWidget* widget)

@@ -109,40 +109,6 @@ TEST(SmallDirectors, APressedButtonSendsItsRowsActions)
     }
 }
 
-TEST(SmallDirectors, ReturnAndEscapePressAMenusFirstChoiceAndItsWayOut)
-{
-    using A = ActionRecorder::Sent;
-    struct Case {
-        int screen;
-        int gameMode;
-        bool escape;
-        std::vector<A> actions;
-    };
-    const Case kCases[] = {
-        {1, 1, false, {{UIA_LOAD_SCREEN, 2}}},
-        {1, 1, true, {{UIA_LOAD_SCREEN, 6}}},
-        {2, 1, false, {{UIA_RESET_SETUP, 0}, {UIA_LOAD_SCREEN, 7}}},
-        {5, 1, true, {{UIA_LEAVE_FIGHT, 0}}},
-        {6, 1, true, {{UIA_RETURN, 0}}},
-        {19, 1, false, {{UIA_START_FIGHT, 0}}},
-        {19, 4, true, {}},
-        {25, 4, false, {{UIA_LEAVE_FIGHT, 1}}},
-    };
-    for (const Case& c : kCases) {
-        Rig rig;
-        rig.ui->GetSetup()->gameMode = c.gameMode;
-        ASSERT_TRUE(rig.ui->SetScreen(static_cast<std::uint16_t>(c.screen)));
-        ActionRecorder recorder;
-        recorder.Listen();
-        if (c.escape) {
-            rig.ui->Notify(KeyPress({"ESCAPE"}).Event());
-        } else {
-            rig.ui->Notify(MouseAction("GUI_SELECTED", 0, 0).Event());
-        }
-        EXPECT_EQ(recorder.actions, c.actions) << c.screen << (c.escape ? " escape" : " return");
-    }
-}
-
 TEST(SmallDirectors, TheSchoolIsSelectedBeforeItStartsAndGetsNoCopyOfTheSetup)
 {
     Rig rig;

@@ -31,7 +31,17 @@ TEST(GUITextEdit, KeySequencesGiveTextAndCaret)
         {"right stops at the end", "ab", {"HOME", "RIGHT", "RIGHT", "RIGHT"}, "ab", 1},
         {"back space deletes before the caret", "abc", {"BACK_SPACE"}, "ab", 1},
         {"back space in the middle", "abc", {"LEFT", "BACK_SPACE"}, "ac", 0},
-        {"back space at the start does nothing", "abc", {"HOME", "BACK_SPACE", "BACK_SPACE"}, "abc", -1},
+        // BACK_SPACE at the caret's edges: the caret before the first
+        // character (after LEFT or HOME) erases nothing; one after it erases
+        // that character.
+        {"back space at the start by left", "abc", {"LEFT", "LEFT", "LEFT", "BACK_SPACE"}, "abc", -1},
+        {"back space at the start by home", "abc", {"HOME", "BACK_SPACE", "BACK_SPACE"}, "abc", -1},
+        {"back space after the first character", "abc", {"HOME", "RIGHT", "BACK_SPACE"}, "bc", -1},
+        {"back space erases a character typed at the start", "bc", {"HOME", "A", "BACK_SPACE"}, "bc", -1},
+        {"back space after end then left", "abc", {"HOME", "END", "LEFT", "LEFT", "BACK_SPACE"}, "bc", -1},
+        {"back space on the only character", "a", {"BACK_SPACE", "BACK_SPACE"}, "", -1},
+        {"back space before the only character", "a", {"LEFT", "BACK_SPACE"}, "a", -1},
+        {"back space on an empty field", "", {"BACK_SPACE", "A"}, "a", 0},
         {"every character can go", "ab", {"BACK_SPACE", "BACK_SPACE", "BACK_SPACE", "X", "BACK_SPACE"}, "", -1},
         {"ignored keys", "a", {"F5", "RETURN", "DELETE", "ESCAPE", "TAB", "SHIFT_LEFT"}, "a", 0},
         {"unmapped long names are not typed", "a", {"JOYSTICK0", "WHATEVER"}, "a", 0},

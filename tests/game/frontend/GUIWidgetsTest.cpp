@@ -179,7 +179,7 @@ protected:
         gamedata::GuiScreen screen;
         screen.number = kScreen;
         screen.widgets.push_back({"SLD_GRP_01_VOLUME", GuiKind::Slider, 3, {1, -2, 3, -1.5f}});
-        screen.widgets.push_back({"TXF_GRP_01_NAME", GuiKind::TextField, 3, {1, -3, 4, -2.5f}});
+        screen.widgets.push_back({"TXF_GRP_01_NAME", GuiKind::TextField, 1, {1, -3, 4, -2.5f}});
         screen.previews.push_back(gamedata::GuiPreview{"VIEW_SURFACE", "VIEW_CONTROL", "VIEW_COLLISION", "VIEW_ANIM",
                                                        "", 0, 2, 64, {5, -5, 7, -1}});
         const std::vector<gamedata::GuiScreen> screens{screen};
@@ -281,6 +281,9 @@ TEST_F(CustomScreen, ATextFieldTypesWhileFocusedAndDrawsIntoItsTexture)
     // The text reaches the state-0 texture: the active field's background
     // (0xFFB000) with light glyph texels somewhere.
     const j4Texture* texture = field->GetModel()->GetStateTexture(0);
+    EXPECT_EQ(field->GetModel()->GetShader()->TextureMaps.begin()->second.Texture.Get(),
+              static_cast<const j4Base*>(texture))
+        << "the focused field shows the texture the text is drawn into";
     ASSERT_EQ(texture->Width, 256);
     ASSERT_EQ(texture->Height, 32);
     const std::uint8_t* map = texture->PixelMapArray[0];
