@@ -167,6 +167,8 @@ TEST(BullFight, SettingsComeFromRireziIni)
         {"[GENERAL]\nCHEATCODELEVEL=4\nTESTMODE=7\n", 4, 4.0f, true},
         {"[GENERAL]\nTIME_TERCIO2=-1\nTIME_TERCIO3=x\n", 0, 4.0f, false},
         {"", 0, 4.0f, false},
+        // Leading blanks and a sign, as the C library reads decimals.
+        {"[GENERAL]\nCHEATCODELEVEL=+4\nTIME_TERCIO2= +2\nTESTMODE= +1\n", 4, 2.0f, true},
     };
     for (const Case& c : cases) {
         CorridaRig::Options options;
