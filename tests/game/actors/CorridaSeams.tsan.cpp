@@ -5,6 +5,7 @@
 // picture on the torero's body, the hoof dust and the cloth contact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "game/bull/GBull.h"
 #include "game/bull/GBullChargeImp.h"
 #include "game/bull/GBullEvent.h"
+#include "game/bull/GFSMBullActions.h"
 #include "game/corrida/GBullBullFightEvent.h"
 #include "game/corrida/GBullRing.h"
 #include "game/corrida/GCorridaRules.h"
@@ -177,6 +179,50 @@ TEST(CorridaSeams, TheFirstTercioHandsTheActorsWhatTheyNeed)
         }
     }
     EXPECT_EQ(parts, 1);
+}
+
+// The real bull's hoof dust: a touchdown raises a puff, and a second or so
+// after the hoof lifts (the span give or take the shape's randomness) the
+// puff is gone.
+TEST(CorridaSeams, HoofDustSettlesAboutASecondAfterTheHoofLifts)
+{
+    CorridaRig rig(Real());
+    ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
+    auto* bull = dynamic_cast<GBull*>(rig.fight->GetBull());
+    ASSERT_NE(bull, nullptr);
+    ASSERT_NE(bull->Blackboard(), nullptr);
+    GBullFootprint* feet = bull->Blackboard()->footprints;
+    ASSERT_NE(feet, nullptr);
+    auto* emitter = dynamic_cast<j4Emitter*>(feet[0].emitter);
+    ASSERT_NE(emitter, nullptr);
+    j4ParticleShape* shape = emitter->GetParticleShape();
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(feet[0].footprint, nullptr);
+    // The generated smoke shapes hold no particles (capacity 0): room for a
+    // few puffs.
+    ASSERT_TRUE(shape->AllocateArrays(256, shape->RenderType, shape->PerParticle));
+
+    std::uint8_t touchdown[4] = {0, 0, 0, 0};
+    float time = std::max(emitter->CurrentTime, shape->CurrentTime);
+    auto run = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
+            time += 1.0f / 60.0f;
+            emitter->SetTime(time);
+            shape->SetTime(time);
+        }
+    };
+    auto hoofAt = [&](float height) {
+        feet[0].footprint->WorldTransformMatrix.m[13] = height;
+        GFSMBullActions::UpdateDust(feet, touchdown, 9);  // galloping
+    };
+    hoofAt(0.0f);
+    run(0.25f);
+    EXPECT_GT(shape->Count, 0) << "a touchdown raises dust";
+    hoofAt(0.5f);
+    run(0.25f);
+    EXPECT_GT(shape->Count, 0) << "the puff hangs a moment";
+    run(1.0f + shape->Randomness);
+    EXPECT_EQ(shape->Count, 0) << "the puff settles";
 }
 
 }  // namespace
