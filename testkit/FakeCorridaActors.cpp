@@ -73,6 +73,25 @@ FakeCorridaBull::FakeCorridaBull() : hooves({"Footprint_BL", "Footprint_BR", "Fo
     }
 }
 
+bool FakeCorridaBull::AddCollisionObject(GJ4ObjBase* object, int category)
+{
+    if (object == nullptr || object->GetNode() == nullptr) {
+        return false;
+    }
+    collisions.emplace_back(category, object->GetNode());
+    return true;
+}
+
+j4HierarchyBase* FakeCorridaBull::FindCollisionNode(int category)
+{
+    for (const auto& [kind, node] : collisions) {
+        if (kind == category) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
 void FakeCorridaBull::Send(std::uint32_t id, std::int32_t parameter)
 {
     GBullBullFightEvent event(this, id);

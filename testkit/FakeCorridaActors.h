@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/j4Transform.h"
@@ -19,6 +20,7 @@
 #include "game/corrida/GCorridaPicador.h"
 #include "game/corrida/GCorridaTorero.h"
 #include "game/shell/GJ4Model.h"
+#include "game/shell/GJ4ObjBase.h"
 
 namespace testkit {
 
@@ -89,7 +91,7 @@ public:
     void SetBurladeros(GBurladeroList*) override {}
     void SetBlendWeights(const std::vector<float>&) override {}
     void ApplyParams(const DAvezodParamTable&, std::size_t, std::size_t) override { calls.push_back("ApplyParams"); }
-    GJ4Texture* GetBodyTexture() override { return nullptr; }
+    j4Texture* GetBodyTexture() override { return bodyTexture; }
     void PreloadClips() override {}
     bool SetTercio(int tercio) override
     {
@@ -124,6 +126,7 @@ public:
     bool IsHoldingTercio() const override { return holdingTercio; }
     GJ4ObjBase* GetMainObject() override { return mainObject; }
     GJ4ObjBase* GetClothLocator() override { return clothLocator; }
+    j4Transform* GetClothNode() override { return clothNode; }
     GJ4ObjBase* GetNeckObject() override { return nullptr; }
     GJ4ObjBase* GetWideCollision() override { return nullptr; }
     GJ4ObjBase* GetSwordObject() override { return nullptr; }
@@ -141,6 +144,8 @@ public:
     bool holdingTercio = false;
     GJ4ObjBase* mainObject = nullptr;    // what GetMainObject answers
     GJ4ObjBase* clothLocator = nullptr;  // what GetClothLocator answers
+    j4Transform* clothNode = nullptr;    // what GetClothNode answers
+    j4Texture* bodyTexture = nullptr;    // what GetBodyTexture answers
     std::vector<std::string> calls;
 };
 
@@ -178,11 +183,23 @@ public:
     GBaseTime* GetClock() override { return clock; }
     void SetClipDirectory(const char* folder) override { clipDirectory = folder ? folder : ""; }
     bool CreateStats(int) override { return true; }
+    bool SetRingCategory(int ringCategory, j4Transform* node) override
+    {
+        sand = node;
+        return CreateStats(ringCategory);
+    }
+    j4Transform* GetSand() override { return sand; }
     void ApplyHornWeights(const std::vector<float>&) override {}
     void ApplyComplexion(const std::vector<float>&) override {}
     void SetSkinTexture(GJ4Texture*) override {}
-    bool AddCollisionObject(GJ4ObjBase*, int) override { return true; }
-    bool RegisterTarget(GJ4ObjBase*, GJ4ObjBase*, int) override { return true; }
+    // As the bull: an object without a node is refused; a category keeps
+    // its objects in order.
+    bool AddCollisionObject(GJ4ObjBase* object, int category) override;
+    j4HierarchyBase* FindCollisionNode(int category) override;
+    bool RegisterTarget(GJ4ObjBase* body, GJ4ObjBase* lure, int) override
+    {
+        return body != nullptr && lure != nullptr && body->GetNode() != nullptr && lure->GetNode() != nullptr;
+    }
     void SetBanderillasTargets(GTrasto*) override {}
     void AdvanceTercio() override {}
     bool PlaceAt(j4Transform*) override { return true; }
@@ -200,9 +217,12 @@ public:
     FakeModel model;
     FakeNodes hooves;
     j4Transform* skin = nullptr;
+    j4Transform* sand = nullptr;
     GBaseTime* clock = nullptr;
     std::vector<std::string> calls;
     std::string clipDirectory;
+    // Category and node of each accepted collision object, in order.
+    std::vector<std::pair<int, j4HierarchyBase*>> collisions;
 };
 
 class FakeCorridaPicador : public GCorridaPicador, public GSubject {

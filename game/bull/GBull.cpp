@@ -389,6 +389,7 @@ void GBull::ReleaseAll()
 void GBull::Unload()
 {
     ReleaseAll();
+    sand_ = nullptr;
     group_ = steps_ = nullptr;
     bull_ = neck_ = shoulders_ = muzzle_ = head_ = hips_ = back_ = nullptr;
     banderillas_.clear();
@@ -475,6 +476,12 @@ void GBull::SetTimer(GTimer* timer)
     }
 }
 
+bool GBull::SetRingCategory(int ringCategory, j4Transform* sand)
+{
+    sand_ = sand;
+    return CreateStats(ringCategory);
+}
+
 bool GBull::CreateStats(int ringCategory)
 {
     std::unique_ptr<GBullStats> stats = GBullStats::Create(ringCategory, *random_);
@@ -539,6 +546,16 @@ bool GBull::AddCollisionObject(GJ4ObjBase* object, int category)
     }
     collisions_.push_back({static_cast<std::uint32_t>(category), {{object->GetNode(), enabled}}});
     return true;
+}
+
+j4HierarchyBase* GBull::FindCollisionNode(int category)
+{
+    for (const GBullCollisionRecord& record : collisions_) {
+        if (record.category == static_cast<std::uint32_t>(category) && !record.objects.empty()) {
+            return record.objects.front().node;
+        }
+    }
+    return nullptr;
 }
 
 bool GBull::RegisterTarget(GJ4ObjBase* body, GJ4ObjBase* lure, int kind)

@@ -83,10 +83,13 @@ public:
     GBaseTime* GetClock() override { return baseClock_; }
     void SetClipDirectory(const char* folder) override;
     bool CreateStats(int ringCategory) override;
+    bool SetRingCategory(int ringCategory, j4Transform* sand) override;
+    j4Transform* GetSand() override { return sand_; }
     void ApplyHornWeights(const std::vector<float>& weights) override;
     void ApplyComplexion(const std::vector<float>& weights) override;
     void SetSkinTexture(GJ4Texture* texture) override;
     bool AddCollisionObject(GJ4ObjBase* object, int category) override;
+    j4HierarchyBase* FindCollisionNode(int category) override;
     bool RegisterTarget(GJ4ObjBase* body, GJ4ObjBase* lure, int kind) override;
     // The banderillas' parts come with the charges.
     // The nodes of a loaded banderillas tool's two parts become the sticks the
@@ -186,6 +189,7 @@ private:
     j4Transform* horns_ = nullptr;
     GJ4ShadowSceneGraph* shadowGraph_ = nullptr;
     j4Transform* toreroTarget_ = nullptr;
+    j4Transform* sand_ = nullptr;  // the ring's "Sand", given with its category
     GInterfaceTorero* torero_ = nullptr;
     std::unique_ptr<GSubject> subject_;
     std::unique_ptr<GBullAI> ai_;

@@ -81,8 +81,8 @@ void EnableCollisionCategory(GBullEvent& event, std::uint32_t category, bool ena
         if (record.category != category) {
             continue;
         }
-        for (GBullCollisionRecord::Object& object : record.objects) {
-            object.enabled = enabled ? 1 : 0;
+        if (!record.objects.empty()) {
+            record.objects.front().enabled = enabled ? 1 : 0;
         }
     }
 }

@@ -8,6 +8,8 @@
 #include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4ClipBase.h"
 #include "engine/core/j4Transform.h"
+#include "engine/motion/j4Emitter.h"
+#include "engine/motion/j4ParticleShape.h"
 #include "engine/render/j4DeformedMesh.h"
 #include "engine/render/j4Mesh.h"
 #include "engine/render/j4MeshCollision.h"
@@ -368,6 +370,12 @@ void GFSMBullActions::UpdateDust(GBullFootprint* footprints, std::uint8_t* touch
             emitter->SetFloatAttribute(static_cast<std::uint32_t>(rate), factor * foot.savedRate);
             if (speed >= 0) {
                 emitter->SetFloatAttribute(static_cast<std::uint32_t>(speed), foot.savedSpeed);
+            }
+            // Each puff settles within a second; the shapes' own span would
+            // keep every puff of the corrida alive.
+            j4Emitter* smoke = dynamic_cast<j4Emitter*>(emitter);
+            if (j4ParticleShape* shape = smoke != nullptr ? smoke->GetParticleShape() : nullptr) {
+                shape->BaseLifeSpan = 1.0f;
             }
             touchdown[k] = 1;
         } else if (touchdown[k] == 1 && height >= kGroundContact) {

@@ -1,6 +1,5 @@
 #include "game/corrida/GBullFight.h"
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -20,10 +19,12 @@
 #include "game/corrida/GBullRing.h"
 #include "game/corrida/GCeremony.h"
 #include "game/corrida/GCorridaRules.h"
+#include "game/corrida/GCorridaSettings.h"
 #include "game/corrida/GLittleUI.h"
 #include "game/corrida/GPresident.h"
 #include "game/corrida/GTercio1.h"
 #include "game/corrida/GTercioLate.h"
+#include "game/corrida/GToreroPicture.h"
 #include "game/records/GPlayerSetup.h"
 #include "game/records/GScoreCard.h"
 #include "game/shell/GGameLoader.h"
@@ -48,29 +49,6 @@ constexpr int kViewportOverlay = 6;
 // The in-fight display.
 constexpr int kViewportHud = 3;
 constexpr std::uint32_t kAllActors = 0xFFFF;
-
-// Decimal text in the C locale; what does not start with a number reads 0.
-int ParseInt(const std::string& text)
-{
-    const char* first = text.c_str();
-    while (*first == ' ' || *first == '\t') {
-        ++first;
-    }
-    int value = 0;
-    std::from_chars(first, text.c_str() + text.size(), value);
-    return value;
-}
-
-float ParseFloat(const std::string& text)
-{
-    const char* first = text.c_str();
-    while (*first == ' ' || *first == '\t' || *first == '+') {
-        ++first;
-    }
-    float value = 0.0f;
-    std::from_chars(first, text.c_str() + text.size(), value);
-    return value;
-}
 
 constexpr std::uint32_t kObservedIds[GBullFight::kObservedCount] = {
     0x2000000, 0x400000,  0x40000B,  0x400001,  0x400005,  0x400006,  0x400008,
@@ -517,9 +495,9 @@ std::int32_t GBullFight::UpdateCeremony(std::int32_t state)
         if (ring_ && ring_->GetAudience()) {
             ring_->GetAudience()->ShowStills();
         }
-        GJ4Texture* body = torero_ ? torero_->GetBodyTexture() : nullptr;
+        j4Texture* body = torero_ ? torero_->GetBodyTexture() : nullptr;
         if (player_ && player_->GetToreroImage() && body) {
-            body->UploadImage(0, 0, player_->GetToreroImage().get(), false);
+            PutToreroPicture(*body, *player_->GetToreroImage());
         }
         stillsShown_ = true;
     }
@@ -1025,23 +1003,20 @@ bool GBullFight::ReadConfig()
     if (iniFile_ == nullptr) {
         return true;
     }
-    std::string value;
-    if (iniFile_->GetValue("GENERAL", "CHEATCODELEVEL", value)) {
-        cheatLevel_ = ParseInt(value);
-    }
+    // The one reader of [GENERAL]; it keeps the clock's lengths where the
+    // file gives none or one the clock would refuse.
+    GCorridaSettings settings;
     for (int n = 1; n <= GTercioClock::kTercios; ++n) {
-        char key[32];
-        std::snprintf(key, sizeof key, "%s%d", "TIME_TERCIO", n);
-        if (iniFile_->GetValue("GENERAL", key, value)) {
-            // A length the clock refuses (zero, negative, not a number)
-            // keeps the default.
-            if (!clock_.SetMinutes(n, ParseFloat(value))) {
-                plat::DebugPrintf("GBullFight: %s=%s is no tercio length\n", key, value.c_str());
-            }
-        }
+        settings.tercioMinutes[n] = clock_.GetMinutes(n);
     }
-    if (iniFile_->GetValue("GENERAL", "TESTMODE", value)) {
-        testMode_ = ParseInt(value) != 0;
+    settings.ReadConfig(*iniFile_);
+    cheatLevel_ = settings.cheatLevel;
+    testMode_ = settings.testMode;
+    for (int n = 1; n <= GTercioClock::kTercios; ++n) {
+        if (!clock_.SetMinutes(n, settings.tercioMinutes[n])) {
+            plat::DebugPrintf("GBullFight: %g minutes is no length for tercio %d\n",
+                              static_cast<double>(settings.tercioMinutes[n]), n);
+        }
     }
     return true;
 }

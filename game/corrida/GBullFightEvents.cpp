@@ -2,10 +2,12 @@
 // input actions; its debug keys and its camera modes.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
+#include "engine/render/j4Renderer.h"
 #include "framework/GApplication.h"
 #include "framework/GInputLogic.h"
 #include "game/corrida/DAvezodBullFightEvent.h"
@@ -529,6 +531,26 @@ bool GBullFight::SetCameraMode(int mode, int followMode)
     return true;
 }
 
+namespace {
+
+// The graph files' textures are plain texture nodes, so the residency is
+// asked the way GJ4Texture::GetResidency asks it: no renderer texture yet
+// means the texture was never registered with the renderer.
+const char* ResidencyText(j4Texture& texture)
+{
+    if (texture.PixelMapHandleArray == nullptr || texture.nAnimationPixelMaps < 1 ||
+        texture.PixelMapHandleArray[0] < 1) {
+        return "NOT REGISTERED";
+    }
+    const std::shared_ptr<j4Renderer> renderer = texture.Renderer.lock();
+    if (!renderer) {
+        return "NOT REGISTERED";
+    }
+    return renderer->GetTextureResidency(texture.PixelMapHandleArray[0]) == 2 ? "RESIDENT" : "NOT RESIDENT";
+}
+
+}  // namespace
+
 void GBullFight::DumpTextureList()
 {
     std::string report;
@@ -569,8 +591,9 @@ void GBullFight::DumpTextureList()
                 }
                 bytes += 1;
             }
-            std::snprintf(line, sizeof line, "Texture %13s %03dx%03dx%02d %08d Bytes \n", texture->NodeName.Text() ? texture->NodeName.Text() : "",
-                          texture->Width, texture->Height, b, static_cast<int>(bytes));
+            std::snprintf(line, sizeof line, "Texture %13s %03dx%03dx%02d %08d Bytes %s\n",
+                          texture->NodeName.Text() ? texture->NodeName.Text() : "", texture->Width, texture->Height, b,
+                          static_cast<int>(bytes), ResidencyText(*texture));
             report += line;
             totalBytes += bytes;
             ++totalCount;

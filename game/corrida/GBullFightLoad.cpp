@@ -30,6 +30,7 @@
 #include "game/corrida/GLittleUI.h"
 #include "game/corrida/GTercio1.h"
 #include "game/corrida/GTercioLate.h"
+#include "game/corrida/GToreroPicture.h"
 #include "game/records/GBullRingNames.h"
 #include "game/records/GPlayerSetup.h"
 #include "game/records/GScoreCard.h"
@@ -440,9 +441,9 @@ bool GBullFight::LoadTorero()
     }
     if (player_) {
         torero_->SetBlendWeights(player_->GetToreroLooks());
-        GJ4Texture* body = torero_->GetBodyTexture();
+        j4Texture* body = torero_->GetBodyTexture();
         if (const auto face = player_->GetToreroImage(); face && body) {
-            body->UploadImage(0, 0, face.get(), false);
+            PutToreroPicture(*body, *face);
         }
     }
     for (std::uint32_t id : {0x200000u, 0x200001u, 0x200002u, 0x200006u, 0x200005u, 0x200004u, 0x200003u}) {
@@ -503,7 +504,7 @@ bool GBullFight::LoadBull()
         }
     }
     const std::int32_t category = ring_->GetCategory();
-    bull_->CreateStats(category == 0 ? 1 : category);
+    bull_->SetRingCategory(category == 0 ? 1 : category, NodeOf(ring_->GetSand()));
     bull_->SetTorero(torero_.get());
     model.SetSoundManager(application_ ? application_->GetSoundManager() : nullptr);
     bull_->SetClock(MakeActorClock());
@@ -689,6 +690,7 @@ bool GBullFight::SetupCamera()
     follower_->MoveSpeed = 8.0f;
     follower_->TurnSpeed = 1.0f;
     follower_->AddObstacle(ring_->GetBarrierCollision());
+    follower_->SetFloorSource(renderer_);
     follower_->SetScene(scene);
     j4Base* shape = scene->FindNode("perspShape");
     if (shape == nullptr) {

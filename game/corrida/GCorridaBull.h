@@ -15,6 +15,7 @@ class GJ4Texture;
 class GTimer;
 class GTrasto;
 class j4Base;
+class j4HierarchyBase;
 class j4Transform;
 
 class GCorridaBull : public GInterfaceBull {
@@ -43,11 +44,20 @@ public:
     virtual void SetClipDirectory(const char* folder) = 0;
     // Ring category 1 to 3.
     virtual bool CreateStats(int ringCategory) = 0;
+    // The ring's category (its stats, as CreateStats) and its sand node,
+    // which the bull keeps.
+    virtual bool SetRingCategory(int ringCategory, j4Transform* sand) = 0;
+    virtual j4Transform* GetSand() = 0;
     virtual void ApplyHornWeights(const std::vector<float>& weights) = 0;
     virtual void ApplyComplexion(const std::vector<float>& weights) = 0;
     virtual void SetSkinTexture(GJ4Texture* texture) = 0;
 
+    // Refuses an object without a node; a category holds every object
+    // given to it, in order.
     virtual bool AddCollisionObject(GJ4ObjBase* object, int category) = 0;
+    // The node of the first object of the category, as the charges find
+    // it; null when the category has none.
+    virtual j4HierarchyBase* FindCollisionNode(int category) = 0;
     virtual bool RegisterTarget(GJ4ObjBase* body, GJ4ObjBase* lure, int kind) = 0;
     virtual void SetBanderillasTargets(GTrasto* banderillas) = 0;
     virtual void AdvanceTercio() = 0;

@@ -19,6 +19,7 @@ class GJ4ObjBase;
 class GJ4Scene;
 class GJ4Texture;
 class GTrasto;
+class j4Texture;
 class j4Transform;
 
 class GCorridaTorero : public GInterfaceTorero {
@@ -40,8 +41,9 @@ public:
     virtual void SetBlendWeights(const std::vector<float>& weights) = 0;
     // His tuning from rows first..last of the parameter table.
     virtual void ApplyParams(const DAvezodParamTable& table, std::size_t first, std::size_t last) = 0;
-    // The texture that shows the face picture, or null.
-    virtual GJ4Texture* GetBodyTexture() = 0;
+    // The texture of the body shader, which shows the face picture; null
+    // while unresolved.
+    virtual j4Texture* GetBodyTexture() = 0;
     virtual void PreloadClips() = 0;
 
     // Tercios.
@@ -82,6 +84,9 @@ public:
     // The cloth's locator, the ground point the bull charges at; none while
     // the torero holds no cloth.
     virtual GJ4ObjBase* GetClothLocator() { return nullptr; }
+    // The cloth itself, the node whose mesh the horns touch (collision
+    // category 80); none while the torero holds no cloth.
+    virtual j4Transform* GetClothNode() { return nullptr; }
     // 0 "Footprint_Left", 1 "Footprint_Right".
     virtual j4Transform* GetFootprintNode(int index) = 0;
 };

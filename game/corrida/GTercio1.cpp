@@ -82,6 +82,11 @@ bool GTercio1::Start()
         bull->AddCollisionObject(picador->GetPuya(), GCorridaBull::kPuya);
     }
     if (torero) {
+        // The cloth the capote charge touches (its contact disarms him).
+        if (j4Transform* cloth = torero->GetClothNode()) {
+            GJ4ObjBase wrapper(cloth);
+            bull->AddCollisionObject(&wrapper, GCorridaBull::kCapoteCloth);
+        }
         bull->RegisterTarget(torero->GetMainObject(), LureOf(*torero), GCorridaBull::kTargetTorero);
     }
     GBullRing* ring = corrida_->GetBullRing();

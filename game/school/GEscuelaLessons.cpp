@@ -451,10 +451,7 @@ void GEscuelaParams::AlignNode(j4Transform* node, j4Transform* target)
 
 void GEscuelaParams::SetBodyTexture(GJ4Texture* texture)
 {
-    j4Shader* shader = torero ? torero->Data().altBodyShader : nullptr;
-    if (!shader || !texture) return;
-    shader->TextureMaps[j4Shader::BaseMap].Texture.Assign(texture);
-    shader->Compile();
+    if (torero) torero->SetBodyTexture(texture);
 }
 
 void GEscuelaParams::SendAction(GJ4Model* actor, const char* action)

@@ -51,8 +51,9 @@ public:
     void ResetTransition();
     void Freeze() { frozen_ = true; }
     void Unfreeze() { frozen_ = false; }
-    // Kept for the owner.
-    void SetFloorSource(j4Base* source) { floorSource_ = source; }
+    // Kept for the owner (the corrida gives its renderer).
+    void SetFloorSource(GBase* source) { floorSource_ = source; }
+    GBase* GetFloorSource() const { return floorSource_; }
     void SetScene(GJ4Scene* scene) { scene_ = scene; }
     void SetCameraNode(j4Transform* node) { cameraNode_ = node; }
     void SetCameraShape(j4Base* shape) { cameraShape_ = shape; }
@@ -146,7 +147,7 @@ private:
     std::int32_t interpolation_ = 0;  // kinds 0 and 1 move at constant speed
     bool collided_ = false;
     bool frozen_ = false;
-    j4Base* floorSource_ = nullptr;
+    GBase* floorSource_ = nullptr;
     GJ4Scene* scene_ = nullptr;
     j4Transform* cameraNode_ = nullptr;
     j4Base* cameraShape_ = nullptr;

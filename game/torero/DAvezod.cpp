@@ -6,6 +6,7 @@
 
 #include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4Graph.h"
+#include "engine/core/j4Texture.h"
 #include "engine/core/j4Transform.h"
 #include "engine/motion/j4FullTransform.h"
 #include "engine/render/j4BlendMesh.h"
@@ -575,4 +576,41 @@ GJ4ObjBase* DAvezod::GetClothLocator()
 {
     GTrapo* cloth = dynamic_cast<GTrapo*>(tool_.get());
     return cloth != nullptr ? cloth->GetLocator() : nullptr;
+}
+
+j4Transform* DAvezod::GetClothNode()
+{
+    GTrapo* cloth = dynamic_cast<GTrapo*>(tool_.get());
+    return cloth != nullptr ? cloth->GetClothNode() : nullptr;
+}
+
+namespace {
+
+j4Texture* BaseTextureOf(j4Shader* shader)
+{
+    if (shader == nullptr) {
+        return nullptr;
+    }
+    const auto entry = shader->TextureMaps.find(j4Shader::BaseMap);
+    j4Base* node = entry != shader->TextureMaps.end() ? entry->second.Texture.Get() : nullptr;
+    return node != nullptr && node->IsA(j4TypeTexture) ? static_cast<j4Texture*>(node) : nullptr;
+}
+
+}  // namespace
+
+j4Texture* DAvezod::GetBodyTexture()
+{
+    return BaseTextureOf(data_.bodyShader);
+}
+
+j4Texture* DAvezod::SetBodyTexture(j4Texture* texture)
+{
+    j4Shader* shader = data_.useAltBody ? data_.altBodyShader : data_.bodyShader;
+    if (texture == nullptr || shader == nullptr) {
+        return nullptr;
+    }
+    j4Texture* previous = BaseTextureOf(shader);
+    shader->TextureMaps[j4Shader::BaseMap].Texture.Assign(texture);
+    shader->Compile();
+    return previous;
 }

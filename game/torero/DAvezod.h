@@ -68,11 +68,16 @@ public:
     void SetBarriers(GJ4ObjBase* barriers) override { data_.ringObstacle = barriers; }
     void SetBurladeros(GBurladeroList* burladeros) override { data_.burladeros = burladeros; }
     void SetBlendWeights(const std::vector<float>& weights) override;
-    GJ4Texture* GetBodyTexture() override { return nullptr; }
+    j4Texture* GetBodyTexture() override;
+    // Puts the texture on the body shader (the alternative body's while that
+    // body is in use) and returns the one it replaced, which its graph still
+    // holds; null without a texture or shader.
+    j4Texture* SetBodyTexture(j4Texture* texture);
     void PreloadClips() override;
     bool SetTercio(int tercio) override;
     GTrasto* GetTrasto() override { return tool_.get(); }
     GJ4ObjBase* GetClothLocator() override;
+    j4Transform* GetClothNode() override;
     void SetCameraFollower(GJ4Follower* follower) override { data_.follower = follower; }
     void SetBull(GInterfaceBull* bull, j4Transform* bullNode, j4Transform* shouldersNode) override;
     void SetTimeScale(float scale) override;

@@ -157,6 +157,15 @@ void GTrapo::SetClipTime(const char* name, float time)
     }
 }
 
+j4Transform* GTrapo::GetClothNode() const
+{
+    j4HierarchyBase* carrier = side1_ != nullptr ? side1_->pParent : nullptr;
+    if (carrier != nullptr && carrier->IsA(j4TypeTransform)) {
+        return static_cast<j4Transform*>(carrier);
+    }
+    return main_ ? main_->GetNode() : nullptr;
+}
+
 void GTrapo::SetVisible(bool visible)
 {
     if (side1_ == nullptr || side2_ == nullptr) {

@@ -32,6 +32,9 @@ public:
     virtual bool ReleaseParts();
 
     GJ4ObjBase* GetLocator() const { return locator_.get(); }
+    // The cloth: the node that carries its side meshes (the main node when
+    // the cloth has none).
+    j4Transform* GetClothNode() const;
     void SetHandOffset(float offset) { handOffset_ = offset; }
     float GetHandOffset() const { return handOffset_; }
     void SetLocatorSpeed(float speed) { locatorSpeed_ = speed; }

@@ -2,8 +2,10 @@
 // and ceremonies, the stand-in actors and the real input logic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/j4HierarchyBase.h"
@@ -167,6 +169,8 @@ TEST(BullFight, SettingsComeFromRireziIni)
         {"[GENERAL]\nCHEATCODELEVEL=4\nTESTMODE=7\n", 4, 4.0f, true},
         {"[GENERAL]\nTIME_TERCIO2=-1\nTIME_TERCIO3=x\n", 0, 4.0f, false},
         {"", 0, 4.0f, false},
+        // Leading blanks and a sign, as the C library reads decimals.
+        {"[GENERAL]\nCHEATCODELEVEL=+4\nTIME_TERCIO2= +2\nTESTMODE= +1\n", 4, 2.0f, true},
     };
     for (const Case& c : cases) {
         CorridaRig::Options options;
@@ -179,6 +183,44 @@ TEST(BullFight, SettingsComeFromRireziIni)
         EXPECT_EQ(rig.fight->IsTestMode(), c.testMode) << c.ini;
         // The cheat level alone makes the work done once the tercios exist.
         EXPECT_EQ(rig.fight->MinimumWorkDone(), c.cheat >= 4) << c.ini;
+    }
+}
+
+// Every texture line of the report ends with its residency: a texture the
+// renderer never made is not registered; one it made is resident only when
+// the renderer says so.
+TEST(BullFight, TheTextureListTellsEachTexturesResidency)
+{
+    CorridaRig rig(Quick(4));
+    ASSERT_TRUE(rig.Start());
+    auto residencies = [&] {
+        rig.quiet.Clear();
+        rig.fight->DumpTextureList();
+        std::vector<std::string> found;
+        std::size_t at = 0;
+        const std::string& text = rig.quiet.Text();
+        while ((at = text.find("Texture ", at)) != std::string::npos) {
+            const std::size_t end = text.find('\n', at);
+            const std::string line = text.substr(at, end - at);
+            const std::size_t bytes = line.find(" Bytes ");
+            EXPECT_NE(bytes, std::string::npos) << line;
+            found.push_back(bytes == std::string::npos ? "" : line.substr(bytes + 7));
+            at = end;
+        }
+        return found;
+    };
+    ASSERT_TRUE(Reach(rig, kStateTercio1, Script{0, 0, false}));
+    rig.Frame();
+    // What the renderer says of the textures it made: resident (2) or not.
+    const std::pair<int, const char*> cases[] = {{2, "RESIDENT"}, {1, "NOT RESIDENT"}};
+    for (const auto& [said, word] : cases) {
+        rig.engine.residency = said;
+        const std::vector<std::string> lines = residencies();
+        ASSERT_FALSE(lines.empty()) << rig.quiet.Text();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), word), lines.end()) << word;
+        for (const std::string& residency : lines) {
+            EXPECT_TRUE(residency == word || residency == "NOT REGISTERED") << residency;
+        }
     }
 }
 

@@ -1,0 +1,228 @@
+// The seams between the corrida and its actors, with the real torero, bull
+// and ring loaded from the generated data: what the load steps and the
+// first tercio hand each actor, the bull's collision categories (the same
+// table against the real bull and the testkit's stand-in), the player's
+// picture on the torero's body, the hoof dust and the cloth contact.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/j4HierarchyBase.h"
+#include "engine/core/j4Texture.h"
+#include "engine/core/j4Transform.h"
+#include "engine/motion/j4Emitter.h"
+#include "engine/motion/j4ParticleShape.h"
+#include "engine/render/j4Mesh.h"
+#include "framework/GImage.h"
+#include "framework/GObserver.h"
+#include "game/bull/GBull.h"
+#include "game/bull/GBullChargeImp.h"
+#include "game/bull/GBullEvent.h"
+#include "game/bull/GFSMBullActions.h"
+#include "game/corrida/GBullBullFightEvent.h"
+#include "game/corrida/GBullRing.h"
+#include "game/corrida/GCorridaRules.h"
+#include "game/shell/GJ4Follower.h"
+#include "game/shell/GJ4ObjBase.h"
+#include "testkit/CorridaRig.h"
+#include "testkit/FakeCorridaActors.h"
+#include "testkit/GraphBuilder.h"
+
+namespace {
+
+using testkit::Counted;
+using testkit::CorridaRig;
+using testkit::NewNode;
+
+CorridaRig::Options Real()
+{
+    CorridaRig::Options options;
+    options.realActors = true;
+    // Tercios long enough for the bull to come out and charge.
+    options.ini = "[GENERAL]\nCHEATCODELEVEL=0\nTIME_TERCIO1=5\nTIME_TERCIO2=5\nTIME_TERCIO3=5\n";
+    return options;
+}
+
+j4Transform* NodeOf(GJ4ObjBase* object)
+{
+    return object != nullptr ? object->GetNode() : nullptr;
+}
+
+bool HasMeshChild(j4HierarchyBase* node)
+{
+    for (int i = 0; node != nullptr && i < node->GetChildCount(); ++i) {
+        if (j4HierarchyBase* child = node->GetChild(i); child != nullptr && child->IsA(j4TypeMesh)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class BullEvents : public GObserver {
+public:
+    BullEvents() { Observe(BULL_FIGHT_CLOTH_CONTACT); }
+    void Notify(const GEvent& event) override { ids.push_back(event.GetId()); }
+    std::vector<std::uint32_t> ids;
+};
+
+// The categories a bull keeps, the same for the real bull and the stand-in:
+// an object without a node is refused, a category answers its first object.
+void ExpectCollisionContract(GCorridaBull& bull, const char* who)
+{
+    SCOPED_TRACE(who);
+    Counted<j4Transform> a = NewNode<j4Transform>("a");
+    Counted<j4Transform> b = NewNode<j4Transform>("b");
+    GJ4ObjBase first(a.get()), second(b.get()), none(nullptr);
+    struct Step {
+        GJ4ObjBase* object;
+        int category;
+        bool accepted;
+    };
+    const Step steps[] = {
+        {nullptr, 50, false},
+        {&none, 50, false},
+        {&first, 50, true},
+        {&second, 50, true},
+        {&second, 60, true},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(bull.AddCollisionObject(step.object, step.category), step.accepted) << step.category;
+    }
+    EXPECT_EQ(bull.FindCollisionNode(50), a.get());
+    EXPECT_EQ(bull.FindCollisionNode(60), b.get());
+    EXPECT_EQ(bull.FindCollisionNode(30), nullptr);
+    // The ring's category and sand are kept together.
+    EXPECT_TRUE(bull.SetRingCategory(2, a.get()));
+    EXPECT_EQ(bull.GetSand(), a.get());
+}
+
+TEST(CorridaSeams, TheBullKeepsCollisionObjectsAsTheStandInDoes)
+{
+    testkit::FakeCorridaBull fake;
+    ExpectCollisionContract(fake, "stand-in");
+
+    CorridaRig rig(Real());
+    ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
+    ASSERT_NE(rig.fight->GetBull(), nullptr);
+    ExpectCollisionContract(*rig.fight->GetBull(), "real bull");
+}
+
+TEST(CorridaSeams, TheFirstTercioHandsTheActorsWhatTheyNeed)
+{
+    CorridaRig rig(Real());
+    // The picture composed on the torero screen: flat red, green, blue.
+    auto picture = std::make_shared<GImage>();
+    ASSERT_TRUE(picture->Create(8, 4, 3, false));
+    for (int i = 0; i < 8 * 4; ++i) {
+        picture->GetPixels()[i * 3 + 0] = 10;
+        picture->GetPixels()[i * 3 + 1] = 200;
+        picture->GetPixels()[i * 3 + 2] = 30;
+    }
+    ASSERT_TRUE(rig.player.SetToreroImage(picture));
+    ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
+    GCorridaTorero* torero = rig.fight->GetTorero();
+    GCorridaBull* bull = rig.fight->GetBull();
+    GBullRing* ring = rig.fight->GetBullRing();
+    ASSERT_TRUE(torero && bull && ring && rig.fight->GetCameraFollower());
+
+    // The load steps: the bull has the ring's sand, the follower the renderer.
+    ASSERT_NE(NodeOf(ring->GetSand()), nullptr);
+    EXPECT_EQ(bull->GetSand(), NodeOf(ring->GetSand()));
+    EXPECT_EQ(rig.fight->GetCameraFollower()->GetFloorSource(), static_cast<GBase*>(&rig.renderer));
+
+    // The torero wears the picture, read back through his body texture (the
+    // generated body texture keeps blue, green, red, alpha); beyond the
+    // picture the skin stays.
+    j4Texture* body = torero->GetBodyTexture();
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->BytesPerPixel, 4);
+    ASSERT_GT(body->Width, 8);
+    const std::uint8_t* texels = body->GetPixelMap(0);
+    ASSERT_NE(texels, nullptr);
+    for (int x : {0, 7}) {
+        const std::uint8_t* t = texels + (3 * body->Width + x) * 4;
+        EXPECT_EQ((std::vector<int>{t[0], t[1], t[2], t[3]}), (std::vector<int>{30, 200, 10, 255})) << x;
+    }
+    EXPECT_NE(texels[8 * 4 + 1], 200) << "beyond the picture";
+
+    ASSERT_TRUE(rig.RunUntilState(corrida::kStateTercio1)) << rig.quiet.Text();
+    rig.Frame();
+
+    // The capote's cloth is the bull's category 80, a node with the mesh the
+    // horns touch.
+    j4Transform* cloth = torero->GetClothNode();
+    ASSERT_NE(cloth, nullptr);
+    EXPECT_TRUE(HasMeshChild(cloth));
+    EXPECT_EQ(bull->FindCollisionNode(80), cloth);
+    EXPECT_EQ(bull->FindCollisionNode(70), NodeOf(torero->GetSwordObject()));
+
+    // A charge switches a category through its first object only.
+    auto* real = dynamic_cast<GBull*>(bull);
+    ASSERT_NE(real, nullptr);
+    std::vector<GBullCollisionRecord> records = real->CollisionRecords();
+    GBullEvent event(nullptr, nullptr, 0);
+    event.collisionRecords = &records;
+    EnableCollisionCategory(event, 10, false);
+    int parts = 0;
+    for (const GBullCollisionRecord& record : records) {
+        if (record.category == 10) {
+            ASSERT_EQ(record.objects.size(), torero->GetCollisionObjects().size());
+            ASSERT_GE(record.objects.size(), 2u);
+            EXPECT_EQ(record.objects[0].enabled, 0);
+            EXPECT_EQ(record.objects[1].enabled, 1);
+            ++parts;
+        }
+    }
+    EXPECT_EQ(parts, 1);
+}
+
+// The real bull's hoof dust: a touchdown raises a puff, and a second or so
+// after the hoof lifts (the span give or take the shape's randomness) the
+// puff is gone.
+TEST(CorridaSeams, HoofDustSettlesAboutASecondAfterTheHoofLifts)
+{
+    CorridaRig rig(Real());
+    ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
+    auto* bull = dynamic_cast<GBull*>(rig.fight->GetBull());
+    ASSERT_NE(bull, nullptr);
+    ASSERT_NE(bull->Blackboard(), nullptr);
+    GBullFootprint* feet = bull->Blackboard()->footprints;
+    ASSERT_NE(feet, nullptr);
+    auto* emitter = dynamic_cast<j4Emitter*>(feet[0].emitter);
+    ASSERT_NE(emitter, nullptr);
+    j4ParticleShape* shape = emitter->GetParticleShape();
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(feet[0].footprint, nullptr);
+    // The generated smoke shapes hold no particles (capacity 0): room for a
+    // few puffs.
+    ASSERT_TRUE(shape->AllocateArrays(256, shape->RenderType, shape->PerParticle));
+
+    std::uint8_t touchdown[4] = {0, 0, 0, 0};
+    float time = std::max(emitter->CurrentTime, shape->CurrentTime);
+    auto run = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
+            time += 1.0f / 60.0f;
+            emitter->SetTime(time);
+            shape->SetTime(time);
+        }
+    };
+    auto hoofAt = [&](float height) {
+        feet[0].footprint->WorldTransformMatrix.m[13] = height;
+        GFSMBullActions::UpdateDust(feet, touchdown, 9);  // galloping
+    };
+    hoofAt(0.0f);
+    run(0.25f);
+    EXPECT_GT(shape->Count, 0) << "a touchdown raises dust";
+    hoofAt(0.5f);
+    run(0.25f);
+    EXPECT_GT(shape->Count, 0) << "the puff hangs a moment";
+    run(1.0f + shape->Randomness);
+    EXPECT_EQ(shape->Count, 0) << "the puff settles";
+}
+
+}  // namespace
