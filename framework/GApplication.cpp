@@ -1,6 +1,7 @@
 #include "framework/GApplication.h"
 
 #include <new>
+#include <string>
 
 #include "framework/GBaseTime.h"
 #include "framework/GFontManager.h"
@@ -10,6 +11,10 @@
 #include "framework/GSoundManager.h"
 #include "framework/GTimer.h"
 #include "framework/GWindow.h"
+#include "framework/GImage.h"
+#include "platform/debug.h"
+#include "platform/fileio.h"
+#include "platform/sys.h"
 
 GApplication::~GApplication()
 {
@@ -125,5 +130,29 @@ bool GApplication::DeleteSoundManager()
         return false;
     delete soundManager_;
     soundManager_ = nullptr;
+    return true;
+}
+
+bool CaptureScreen(GWindow* window)
+{
+    if (!window) {
+        return false;
+    }
+    GImage image;
+    if (!window->CaptureToImage(&image)) {
+        plat::DebugOutput("CaptureScreen: the window's picture cannot be read\n");
+        return false;
+    }
+    // A new name that no other capture can take, made when it is chosen.
+    std::string path;
+    if (!plat::CreateUniqueFile("", "CAPSCR", ".TGA", path)) {
+        return false;
+    }
+    if (!image.SaveTga(path.c_str())) {
+        plat::DebugPrintf("CaptureScreen: cannot write %s\n", path.c_str());
+        plat::RemoveFile(path.c_str());
+        return false;
+    }
+    plat::DebugPrintf("CaptureScreen: %s\n", path.c_str());
     return true;
 }

@@ -84,3 +84,8 @@ private:
     GSoundManager* soundManager_ = nullptr;
     GFontManager* fontManager_ = nullptr;
 };
+
+// Saves the window's picture as "CAPSCR<unique>.TGA" in the system's
+// temporary folder. False without a window, or when the picture cannot be
+// read or written (no file is left behind then).
+bool CaptureScreen(GWindow* window);

@@ -476,6 +476,16 @@ void* LookupGLFunction(const char* name)
     return Lookup(current->backend, name);
 }
 
+bool ReadFrameBuffer(int width, int height, uint8_t* rgba)
+{
+    if (!rgba || width <= 0 || height <= 0 || S().currentContext == GLContext::None || !gl.ReadPixels ||
+        !gl.PixelStorei)
+        return false;
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return true;
+}
+
 std::string GLDriverString(GLenum which)
 {
     if (S().currentContext == GLContext::None || !gl.GetString)

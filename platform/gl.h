@@ -82,6 +82,12 @@ bool SwapBuffers(GLDrawable drawable);
 // an extension exists is decided by its extension word, never by this.
 void* LookupGLFunction(const char* name);
 
+// Reads width x height RGBA bytes from (0,0) of the frame buffer the
+// current context draws into, rows bottom-up as OpenGL returns them, into
+// rgba (width * height * 4 bytes). False without a current context or for
+// an empty size.
+bool ReadFrameBuffer(int width, int height, uint8_t* rgba);
+
 // GL_VENDOR, GL_RENDERER, GL_VERSION or GL_EXTENSIONS of the current
 // context; "" when there is none. The extension list also names the
 // extensions this layer supplies for the context (below).

@@ -176,6 +176,9 @@ public:
                 if (audio_ != nullptr && avcodec_send_packet(audio_, nullptr) >= 0) {
                     DrainAudio();
                 }
+                if (audio_ != nullptr) {
+                    FlushResampler();
+                }
                 draining_ = true;
                 continue;
             }
@@ -296,6 +299,27 @@ private:
                 }
             }
             av_frame_unref(frame_);
+        }
+    }
+
+    // The resampler holds back the last few samples of a converted track
+    // (its filter's delay) until it is asked for them with no input.
+    void FlushResampler()
+    {
+        for (;;) {
+            const int capacity = swr_get_out_samples(swr_, 0);
+            if (capacity <= 0) {
+                return;
+            }
+            samples_.resize(static_cast<size_t>(capacity) * kMediaAudioChannels);
+            uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(samples_.data())};
+            const int made = swr_convert(swr_, outPlanes, capacity, nullptr, 0);
+            if (made <= 0) {
+                return;
+            }
+            if (audioOut_ != nullptr) {
+                audioOut_->Write(samples_.data(), static_cast<size_t>(made));
+            }
         }
     }
 

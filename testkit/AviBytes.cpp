@@ -124,7 +124,7 @@ std::vector<uint8_t> BuildAvi(const AviSpec& spec)
         w.U16(0);
         w.U32(0);
         w.U32(1);      // scale
-        w.U32(44100);  // rate
+        w.U32(spec.sampleRate);  // rate
         w.U32(0);
         w.U32(audioFrames);
         w.U32(audioFrames * 4);
@@ -137,8 +137,8 @@ std::vector<uint8_t> BuildAvi(const AviSpec& spec)
         const size_t astrf = w.Begin("strf");
         w.U16(1);  // PCM
         w.U16(2);
-        w.U32(44100);
-        w.U32(44100 * 4);
+        w.U32(spec.sampleRate);
+        w.U32(spec.sampleRate * 4);
         w.U16(4);
         w.U16(16);
         w.U16(0);

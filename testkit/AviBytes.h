@@ -1,6 +1,6 @@
 #pragma once
 // AVI files built in memory: uncompressed 24-bit pictures of one colour each
-// and, optionally, a 16-bit stereo PCM track at 44.1 kHz spread evenly over
+// and, optionally, a 16-bit stereo PCM track (44.1 kHz unless told) spread evenly over
 // the pictures' chunks. The layout is the plain RIFF one (hdrl with one
 // stream list per track, movi, idx1).
 #include <cstddef>
@@ -15,6 +15,7 @@ struct AviSpec {
     uint32_t framesPerSecond = 25;
     std::vector<uint32_t> frameColours;  // 0xRRGGBB, one picture each
     std::vector<int16_t> pcm;            // interleaved stereo; empty: no sound track
+    uint32_t sampleRate = 44100;         // of the sound track
 };
 
 std::vector<uint8_t> BuildAvi(const AviSpec& spec);

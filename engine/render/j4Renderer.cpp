@@ -98,6 +98,12 @@ int32_t j4Renderer::SetFogParameter(float value)
     return RenderOk;
 }
 
+int32_t j4Renderer::SetFogTexture(const j4Texture* texture)
+{
+    state_.fogTexture = texture;
+    return RenderOk;
+}
+
 int32_t j4Renderer::GetFrustum(float* out)
 {
     const j4Projection& p = state_.projection;

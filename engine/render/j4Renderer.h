@@ -21,6 +21,8 @@
 #include "engine/render/j4VertexLighter.h"
 #include "engine/render/j4VertexTransformer.h"
 
+class j4Texture;
+
 // The projection as last set: fields of view in degrees, aspect (horizontal
 // over vertical), the window at unit distance (or the box of an orthographic
 // projection), near and far stored as minus their absolute value.
@@ -85,6 +87,7 @@ struct j4RendererState {
     int32_t fogMode;
     float fogParameter, fogStart, fogEnd, fogDensity;
     float fogColor[4];
+    const j4Texture* fogTexture;  // the scene's fog ramp, not owned
 
     j4Viewport viewport;
     j4Projection projection;
@@ -190,6 +193,9 @@ public:
     virtual int32_t SetFog(int32_t mode, float parameter, float start, float end, float density) = 0;
     virtual int32_t SetFogColor(float red, float green, float blue, float alpha) = 0;
     virtual int32_t SetFogParameter(float value);
+    // The texture of the scene's fog (a ramp in the fog colour), kept for
+    // the renderers that fog through a texture; null for none.
+    virtual int32_t SetFogTexture(const j4Texture* texture);
     // 25-34
     virtual int32_t GetFrustum(float* leftBottomRightTopNearFar);
     virtual int32_t GetCameraMatrix(Matrix4D* out);

@@ -1,6 +1,8 @@
 #include "framework/win32/GW32Window.h"
 
+#include "framework/GImage.h"
 #include "platform/debug.h"
+#include "platform/gl.h"
 #include "platform/window.h"
 
 intptr_t GW32WindowProc(plat::WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -145,11 +147,16 @@ bool GW32Window::DrawText(int, int, const char*, uint32_t)
     return true;
 }
 
-bool GW32Window::CapturePixels(std::vector<uint8_t>& rgba, int& width, int& height)
+bool GW32Window::CaptureToImage(GImage* image)
 {
-    width = width_;
-    height = height_;
-    return plat::ReadPixels(handle_, width_, height_, rgba);
+    if (!image || !image->Create(width_, height_, 4, false)) {
+        return false;
+    }
+    if (!plat::ReadFrameBuffer(width_, height_, image->GetPixels())) {
+        plat::DebugOutput("GW32Window::CaptureToImage: no GL context is current\n");
+        return false;
+    }
+    return true;
 }
 
 intptr_t GW32Window::HandleMessage(plat::WindowId, uint32_t message, uintptr_t wParam, intptr_t, bool& handled)

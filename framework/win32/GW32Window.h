@@ -50,8 +50,8 @@ public:
     bool Minimize(bool minimize) override;
     bool DrawText(int x, int y, const char* text, uint32_t colour) override;
 
-    // The rendered picture: width x height RGBA bytes, rows bottom-up.
-    bool CapturePixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    // The current GL frame buffer over the window's size, rows bottom-up.
+    bool CaptureToImage(GImage* image) override;
 
     intptr_t HandleMessage(plat::WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam,
                            bool& handled);

@@ -420,7 +420,7 @@ bool GBullFight::OnDebugKey(const GInputLogicEvent& event, int)
         SetCameraMode(3, 3);
         break;
     case 8:
-        plat::DebugPrintf("GBullFight: no screen capture on this platform\n");
+        CaptureScreen(window_);
         break;
     case 9: {
         const int r = random_.Next();

@@ -188,7 +188,10 @@ bool GEscuelaStateToreroScript::NextStep()
     const GScriptStep& s = (*current_)[step_];
     clip_ = s.clip;
     value_ = s.value;
-    if (anim_) anim_->PlayClip(clip_.c_str(), nullptr, false, true);
+    // Each step's clip fades the others out, loops and starts from its
+    // beginning, even when the step before played the same clip (naming it
+    // as its own "from" clip rewinds an active clip too).
+    if (anim_) anim_->PlayClip(clip_.c_str(), clip_.c_str(), true, true);
     if (GTrasto* tool = params_.torero ? params_.torero->GetTrasto() : nullptr; tool && tool->IsLoaded()) {
         tool->PlayClip(clip_.c_str());
     }

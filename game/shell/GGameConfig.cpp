@@ -13,6 +13,7 @@
 #include "framework/win32/GW32DXInputMouse.h"
 #include "framework/win32/GW32InputPsxPad.h"
 #include "framework/win32/GW32KeyTable.h"
+#include "game/records/GRecordFiles.h"
 #include "game/records/GUserGameData.h"
 #include "game/shell/GDataPath.h"
 #include "platform/debug.h"
@@ -63,6 +64,27 @@ std::string KeyKey(int index)
     char name[8];
     std::snprintf(name, sizeof name, "%s%02d", "KEY", index);
     return name;
+}
+
+// The profiles' files as listing sees them: read, never written. Listing
+// opens every profile, and an open that cannot load a file would otherwise
+// write fresh files (or set a refused one aside) for a player who only
+// stands in a list: a career player would gain an empty score file of the
+// other modes and appear in their rankings.
+class ListingFiles : public GRecordFiles {
+public:
+    bool CreateFolder(const std::string&) override { return false; }
+    bool OpenTemporary(const std::string&) override { return false; }
+    bool WriteTemporary(std::span<const std::uint8_t>) override { return false; }
+    bool CloseTemporary() override { return false; }
+    bool Rename(const std::string&, const std::string&) override { return false; }
+    bool Remove(const std::string&) override { return false; }
+};
+
+GRecordFiles& ReadOnlyFiles()
+{
+    static ListingFiles files;  // no state of its own
+    return files;
 }
 
 }  // namespace
@@ -247,7 +269,7 @@ std::vector<GUserGameData*> GGameConfig::ListUserProfiles()
     const std::string& base = dataPath_->GetBase();
     for (const std::string& file : plat::ListFiles(base + "Score", ".UGD")) {
         const std::string name = file.substr(0, file.find('.'));
-        auto profile = std::make_unique<GUserGameData>();
+        auto profile = std::make_unique<GUserGameData>(&ReadOnlyFiles());
         if (profile->Open(base, name.c_str(), false)) {
             list.push_back(profile.get());
             profiles_.push_back(std::move(profile));

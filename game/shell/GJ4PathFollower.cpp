@@ -83,8 +83,10 @@ void GJ4PathFollower::AddPointWithClip(j4Transform* node, const char* clipName, 
 
 void GJ4PathFollower::ClearPoints()
 {
+    // Without points there is nothing to follow: a running follower stops.
     points_.clear();
     current_ = 0;
+    running_ = turning_ = walking_ = false;
 }
 
 bool GJ4PathFollower::ParsePointName(const char* name, GPointNameData& out, const char* defaultClipName)

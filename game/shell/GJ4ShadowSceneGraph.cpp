@@ -198,6 +198,7 @@ void GJ4ShadowSceneGraph::Render(j4Renderer* renderer)
             fogStart = fog->FogNearDistance / fog->FogFarDistance;
             fogEnd = fog->SaturationDistance / fog->FogFarDistance;
         }
+        renderer->SetFogTexture(fog->FogTexture);
         renderer->SetFogColor(fog->Color.x, fog->Color.y, fog->Color.z, fog->Color.w);
         renderer->SetFog(1, 1.0f, fogStart, fogEnd, 1.0f);
         if (clearBackground) {

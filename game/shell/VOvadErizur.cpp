@@ -505,8 +505,11 @@ void VOvadErizur::EnterState(std::int32_t state)
             const std::string real = plat::ResolvePath(path);
             if (FILE* probe = std::fopen(real.c_str(), "rb")) {
                 std::fclose(probe);
+                // The viewer blocks the flow until it ends; the path is one
+                // argument, whatever blanks its folders hold.
                 window_->Minimize(true);
-                GetSystem()->RunProgram("xdg-open", real.c_str(), false);
+                GetSystem()->RunProgram("xdg-open", ("\"" + real + "\"").c_str(), true);
+                window_->Minimize(false);
             } else {
                 plat::DebugPrintf("VOvadErizur: no help at %s\n", path.c_str());
             }
@@ -543,8 +546,9 @@ void VOvadErizur::EnterState(std::int32_t state)
         pending_ = 0;
         return;
     case FS_START_GAME: {
+        // The pending event is set after the mode's call: what the mode
+        // posted while it started is replaced.
         bool started = false;
-        pending_ = 0;
         try {
             started = mode->Command(GMC_START);
         } catch (const std::exception& e) {
@@ -553,6 +557,7 @@ void VOvadErizur::EnterState(std::int32_t state)
         if (started) {
             ShowCursor(false);
             ObserveGame(true);
+            pending_ = 0;
             return;
         }
         if (modeIndex_ == GM_ROAD_TRIUMPH && mode->WasLeftFromPause()) {
@@ -567,8 +572,8 @@ void VOvadErizur::EnterState(std::int32_t state)
     }
     case FS_RESUME_GAME:
         ShowCursor(false);
-        pending_ = 0;
         mode->Command(GMC_RESUME);
+        pending_ = 0;
         return;
     case FS_RESTART_GAME:
         ShowCursor(false);
@@ -577,7 +582,6 @@ void VOvadErizur::EnterState(std::int32_t state)
         pending_ = FE_SETUP;
         return;
     case FS_END_GAME: {
-        pending_ = 0;
         const bool finished = mode->Command(GMC_FINISH);
         std::int32_t next = FE_MENU;
         switch (modeIndex_) {
@@ -596,7 +600,8 @@ void VOvadErizur::EnterState(std::int32_t state)
         case GM_ROAD_TRIUMPH:
             if (mode->WasAborted() && !mode->WasLeftFromPause()) {
                 // The finish aborted the corrida, whose notification has
-                // already posted the game-over screen.
+                // already posted the game-over screen; without it the event
+                // that ended the game stays and finishes it again.
                 return;
             }
             next = finished ? FE_MENU : FE_START;

@@ -134,6 +134,24 @@ TEST_F(Media, SoundTrackReachesTheOutputWhole)
     EXPECT_EQ(sound.samples, spec.pcm);
 }
 
+// A track at half the output's rate is resampled: every sample of it comes
+// out, the resampler's last ones too, twice as many at 44.1 kHz.
+TEST_F(Media, AResampledSoundTrackEndsWhole)
+{
+    spec.sampleRate = 22050;
+    spec.pcm = testkit::PcmRamp(3 * 882);
+    RecordedSound sound;
+    plat::SetMediaAudioFactory([&] { return std::make_unique<RecordingOut>(sound); });
+    auto movie = plat::MediaPlayer::Open(WriteMovie(testkit::BuildAvi(spec)));
+    ASSERT_NE(movie, nullptr);
+    movie->Run();
+    clock.Advance(200);
+    int32_t code = 0;
+    ASSERT_TRUE(Eventually([&] { return movie->GetEvent(code); }));
+    std::lock_guard lock(sound.mutex);
+    EXPECT_EQ(sound.samples.size(), spec.pcm.size() * 2);
+}
+
 TEST_F(Media, StopRewindsAndRunAfterTheEndPlaysAgain)
 {
     auto movie = plat::MediaPlayer::Open(WriteMovie(testkit::BuildAvi(spec)));

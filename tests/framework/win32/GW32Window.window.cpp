@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "framework/GImage.h"
 #include "framework/GObserver.h"
 #include "framework/win32/GW32Window.h"
+#include "platform/gl.h"
 #include "platform/msgqueue.h"
 #include "platform/window.h"
 
@@ -180,26 +182,29 @@ TEST_F(Window, CursorCounterSteps)
 
 TEST_F(Window, CapturesTheClearedColour)
 {
+    plat::SetGLBackend(plat::GLBackend::Window);
+    ASSERT_TRUE(plat::StartGL());
     GW32Window window;
     ASSERT_TRUE(window.Create(nullptr, 0, 0, 0, 64, 32, "", true));
-    ASSERT_TRUE(plat::MakeCurrent(window.GetHandle()));
-    using ClearColorFn = void (*)(float, float, float, float);
-    using ClearFn = void (*)(unsigned);
-    auto clearColor = reinterpret_cast<ClearColorFn>(plat::GetGLProcAddress("glClearColor"));
-    auto clear = reinterpret_cast<ClearFn>(plat::GetGLProcAddress("glClear"));
-    ASSERT_TRUE(clearColor && clear);
-    clearColor(0.25f, 0.5f, 0.75f, 1.0f);
-    clear(0x00004000);
+    // The renderer's way to a window's GL: its drawable and a context.
+    const plat::GLDrawable drawable = plat::GetWindowDrawable(window.GetHandle());
+    ASSERT_NE(drawable, plat::GLDrawable::None);
+    ASSERT_TRUE(plat::SetPixelFormat(drawable, plat::GLPixelFormat{32, 8, 24, 8, true}));
+    const plat::GLContext context = plat::CreateContext(drawable);
+    ASSERT_TRUE(plat::MakeCurrent(drawable, context));
+    plat::gl.ClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    plat::gl.Clear(GL_COLOR_BUFFER_BIT);
 
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    ASSERT_TRUE(window.CapturePixels(rgba, w, h));
-    ASSERT_EQ(w, 64);
-    ASSERT_EQ(h, 32);
-    ASSERT_EQ(rgba.size(), 64u * 32u * 4u);
+    GImage image;
+    EXPECT_FALSE(window.CaptureToImage(nullptr));
+    ASSERT_TRUE(window.CaptureToImage(&image));
+    ASSERT_EQ(image.GetWidth(), 64);
+    ASSERT_EQ(image.GetHeight(), 32);
     const int expected[4] = {64, 128, 191, 255};
-    for (size_t i = 0; i < rgba.size(); ++i)
-        ASSERT_LE(std::abs(rgba[i] - expected[i % 4]), 2) << "byte " << i;
+    for (size_t i = 0; i < 64u * 32u * 4u; ++i)
+        ASSERT_LE(std::abs(image.GetPixels()[i] - expected[i % 4]), 2) << "byte " << i;
+    plat::DeleteContext(context);
+    plat::ReleaseDrawable(drawable);
 }
 
 TEST_F(Window, ChildWindowsJoinAndLeaveTheirParent)

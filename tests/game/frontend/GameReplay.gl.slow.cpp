@@ -727,13 +727,28 @@ std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts)
 }
 
 // The menus' road into a corrida and out of it through the pause menu,
-// twice: the same trace tick for tick and the same saved bytes.
+// twice: the same trace tick for tick and the same saved bytes. The name
+// has a space, typed while Return and Escape are pressed too; on the pause
+// menu Escape, Return and SPACE change nothing: the menus take the mouse.
 TEST(GameReplay, TheMenusRoadIntoACorridaAndOutThroughThePauseMenuRepeatsExactly)
 {
+    namespace dik = plat::dik;
     Case c;
-    c.steps = Join({ToANationalCorrida(),
-                    {{"paseillo: skip", InCorridaState(corrida::kStatePaseillo, 20), {Press({plat::dik::RETURN})}},
-                     {"corrida: pause", InCorridaState(corrida::kStateTercio1, 30), {Press({plat::dik::ESCAPE})}},
+    c.steps = Join({{{"main menu: play", OnScreen(1), {ClickOn(1, "BTN_GRP_01_PLAYGAME\xC7" "LOAD_002")}},
+                     {"modes: national", OnScreen(2), {ClickOn(2, "BTN_GRP_01_NATIONAL\xC7" "LOAD_007")}},
+                     {"name: Ana Maria",
+                      OnScreen(7),
+                      {ClickOn(7, "TXF_GRP_04_USERNAME"), Press({dik::LSHIFT, dik::A}), Press({dik::N}),
+                       Press({dik::A}), Press({dik::RETURN}), Press({dik::SPACE}), Press({dik::ESCAPE}),
+                       Press({dik::LSHIFT, dik::M}), Press({dik::A}), Press({dik::R}), Press({dik::I}),
+                       Press({dik::A}), ClickOn(7, kOk)}},
+                     {"set-up: start", OnScreen(19), {ClickOn(19, "BTN_LOAD\xC7" "LOAD_002")}},
+                     {"paseillo: skip", InCorridaState(corrida::kStatePaseillo, 20), {Press({dik::RETURN})}},
+                     {"corrida: pause", InCorridaState(corrida::kStateTercio1, 30), {Press({dik::ESCAPE})}},
+                     {"pause: keys",
+                      OnScreen(5),
+                      {Press({dik::ESCAPE}), Ui::Idle(3), Press({dik::RETURN}), Ui::Idle(3), Press({dik::SPACE}),
+                       Ui::Idle(3)}},
                      {"pause: leave", OnScreen(5), {ClickOn(5, "BTN_GRP_EXIT")}}},
                     Quit()});
     const Replayed first = Replay(c);
@@ -743,7 +758,7 @@ TEST(GameReplay, TheMenusRoadIntoACorridaAndOutThroughThePauseMenuRepeatsExactly
     const std::vector<int> flow = first.Of("flow");
     EXPECT_TRUE(std::find(flow.begin(), flow.end(), FS_START_GAME) != flow.end());
     EXPECT_EQ(first.Of("code"), (std::vector<int>{BFE_LEAVE}));
-    EXPECT_TRUE(first.saved.count("Ana.UGD")) << "the player's profile is saved";
+    EXPECT_TRUE(first.saved.count("Ana Maria.UGD")) << "the player's profile is saved";
 
     const Replayed second = Replay(c);
     EXPECT_EQ(second.trace, first.trace);

@@ -287,17 +287,21 @@ TEST(CartModel, AnUnloadedCartIgnoresEveryCall)
 {
     testkit::Log log;
     GCarreton cart;
-    cart.SetClock(std::make_unique<testkit::FakeBaseTime>(&log, "cart"));
+    auto clock = std::make_unique<testkit::FakeBaseTime>(&log, "cart");
+    testkit::FakeBaseTime* time = clock.get();
+    cart.SetClock(std::move(clock));
     EXPECT_FALSE(cart.Load(nullptr, "CARRETON", nullptr));
     EXPECT_FALSE(cart.IsLoaded());
+    time->ms = 500;
     cart.Update();
+    EXPECT_EQ(cart.Params().frameTime, 0.0f) << "no frame of an unloaded cart runs";
     cart.SelectTarget(1);
     cart.OnKillFailed();
     cart.OnAdornoDone();
     cart.FaceTarget();
     EXPECT_TRUE(cart.Reset());
     EXPECT_TRUE(cart.Freeze());
-    EXPECT_FALSE(cart.IsLaunched());
+    EXPECT_FALSE(cart.IsLaunched()) << "a target chosen without a cart launches nothing";
     EXPECT_TRUE(cart.IsClean());
     EXPECT_EQ(cart.GetNode(), nullptr);
     cart.Unload();

@@ -186,13 +186,23 @@ TEST(SchoolCard, EachCallMakesAFreshCardOfSeventeen)
     }
 }
 
+// The school is the one source of both its event ids while registered:
+// another subject is refused them, and takes them once the school withdrew.
 TEST(SchoolEvents, RegisterAndWithdraw)
 {
     GEscuelaParams params;
+    GSubject other;
     EXPECT_TRUE(params.RegisterEvents());
     EXPECT_TRUE(params.EventsRegistered());
+    EXPECT_FALSE(other.RegisterEvent(kEventEscuela));
+    EXPECT_FALSE(other.RegisterEvent(kEventEscuela + 1));
     EXPECT_TRUE(params.UnregisterEvents());
     EXPECT_FALSE(params.EventsRegistered());
+    EXPECT_TRUE(other.RegisterEvent(kEventEscuela));
+    EXPECT_TRUE(other.RegisterEvent(kEventEscuela + 1));
+    EXPECT_FALSE(params.RegisterEvents()) << "the ids have another source now";
+    other.UnregisterEvent(kEventEscuela);
+    other.UnregisterEvent(kEventEscuela + 1);
     EXPECT_TRUE(params.RegisterEvents());   // again after withdrawing
     params.UnregisterEvents();
 }

@@ -158,12 +158,21 @@ TEST_F(GameConfigTest, ProfilesAreListedByAnyCaseAndDeletedWithTheirScoreFiles)
         GUserGameData profile;
         ASSERT_TRUE(profile.Open(dataPath->GetBase(), name, false));
     }
+    {
+        GUserGameData career;  // a player of the career only: no NS file
+        ASSERT_TRUE(career.Open(dataPath->GetBase(), "Rosa", true));
+    }
     namespace fs = std::filesystem;
     const fs::path score = dir.Path() / "Score";
     fs::rename(score / "Luis.UGD", score / "Luis.ugd");
     fs::copy_file(score / "Ana.UGD", score / "Ana.Backup.UGD");
     dir.Write("Score/RT_Ana.STF", "x");
+    dir.Write("Score/NS_Luis.STF", "damaged");
     dir.Write("Score/notes.txt", "x");
+    std::vector<std::string> before;
+    for (const auto& entry : fs::directory_iterator(score))
+        before.push_back(entry.path().filename().string() + " " + std::to_string(fs::file_size(entry.path())));
+    std::sort(before.begin(), before.end());
 
     GGameConfig config(dataPath.get());
     std::vector<std::string> names;
@@ -171,7 +180,14 @@ TEST_F(GameConfigTest, ProfilesAreListedByAnyCaseAndDeletedWithTheirScoreFiles)
         names.push_back(profile->GetName());
     std::sort(names.begin(), names.end());
     // Ana.Backup.UGD stands for Ana, a second time.
-    EXPECT_EQ(names, (std::vector<std::string>{"Ana", "Ana", "Luis"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Ana", "Ana", "Luis", "Rosa"}));
+    // Listing writes nothing: no score file for a mode a player never
+    // played, a damaged one neither replaced nor set aside.
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(score))
+        after.push_back(entry.path().filename().string() + " " + std::to_string(fs::file_size(entry.path())));
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
 
     EXPECT_TRUE(config.DeleteUserProfile("Ana"));
     EXPECT_FALSE(fs::exists(score / "Ana.UGD"));

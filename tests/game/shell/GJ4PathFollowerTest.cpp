@@ -115,6 +115,14 @@ TEST_F(PathFollower, StartNeedsAClockAControllerAndPoints)
     EXPECT_EQ(RunFrames(16, 5), 1);
     path.ClearPoints();
     EXPECT_TRUE(path.GetPoints().empty());
+
+    // Clearing a running walk stops it: nothing is left to follow.
+    path.AddPointWithClip(Mark({0, 0, 30}), "Walk", "", 0, 1, 1.0f, 0.0f, 0.5f, true);
+    ASSERT_TRUE(path.Start(&clock, controller.get(), nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(RunFrames(16, 2), 2);
+    path.ClearPoints();
+    EXPECT_FALSE(path.IsRunning());
+    EXPECT_FALSE(path.Update());
 }
 
 TEST_F(PathFollower, AWalkEndsWithinItsArrivalDistanceOnTheGroundPlane)

@@ -13,6 +13,7 @@
 
 #include "engine/core/Intersect.h"
 #include "engine/core/j4Transform.h"
+#include "engine/render/j4EnvironmentFog.h"
 #include "engine/render/j4Light.h"
 #include "engine/render/j4Mesh.h"
 #include "engine/render/j4RenderNodeTypes.h"
@@ -278,6 +279,11 @@ TEST_F(ShadowPasses, ThePlainFrameFogsClearsAndDrawsTwoPasses)
                                 "SetFog(1, 1, 0, 1, 1)", "SetPassMask(4294967285)", "SetPassMask(8)",
                                 "SetPassMask(4294967295)", "SetFog(0, 0, 0, 0, 1)"}));
     EXPECT_EQ(graph_->ground->Visible, 1);
+    // The fog node's ramp reaches the renderer with its colour.
+    const auto* fog = Find<j4EnvironmentFog>("envFogMaterial");
+    ASSERT_NE(fog, nullptr);
+    ASSERT_NE(fog->FogTexture, nullptr);
+    EXPECT_EQ(renderer_.State().fogTexture, fog->FogTexture);
 }
 
 TEST_F(ShadowPasses, ObjectShadowsMarkTheGroundThenZeroItUnderTheCastersAndRedrawItDimmed)

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/GSoundManager.h"
+#include "game/records/GPlayerSetup.h"
+#include "game/records/GUserGameData.h"
 #include "game/shell/GDataPath.h"
 #include "game/shell/GGameConfig.h"
 #include "game/shell/GGameModes.h"
@@ -14,6 +18,7 @@
 #include "tests/game/shell/GameRig.h"
 #include "testkit/DebugCapture.h"
 #include "platform/rand15.h"
+#include "platform/sys.h"
 
 namespace {
 
@@ -200,14 +205,79 @@ TEST_F(GameFlowTest, HelpOpensThePageWhenItExists)
 {
     Play(rig, {{"help", Ui(UIR_SHOW_HELP), FS_HELP, 0, nullptr}, {"back", nullptr, FS_MENU, 0, nullptr}});
     EXPECT_TRUE(rig.system.programs.empty()) << "no help page, no viewer";
+}
 
-    rig.dir.Write("Data/Help/index.html", "<html></html>");
-    Play(rig, {{"help", Ui(UIR_SHOW_HELP), FS_HELP, 0, nullptr}});
+// The viewer gets the page as one argument, whatever blanks the base folder
+// holds, and blocks the flow; the window is restored after it.
+TEST(GameFlow, HelpOpensThePageOfABaseFolderWithBlanks)
+{
+    GameRig rig;
+    const std::filesystem::path base = rig.dir.Path() / "My Games" / "Rirezi";
+    ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily("startup"), base / "Data", tools::GameDataOptions()).ok);
+    std::filesystem::create_directories(base / "Data" / "Help");
+    std::ofstream(base / "Data" / "Help" / "index.html") << "<html></html>";
+    rig.system.folder = base.string() + "/";
+    ASSERT_TRUE(rig.Init());
+    Play(rig, ToMenu());
+    Play(rig, {{"help", Ui(UIR_SHOW_HELP), FS_HELP, 0, nullptr}, {"back", nullptr, FS_MENU, SCR_MAIN_MENU, nullptr}});
     ASSERT_EQ(rig.system.programs.size(), 1u);
     EXPECT_EQ(rig.system.programs[0].program, "xdg-open");
-    EXPECT_NE(rig.system.programs[0].arguments.find("Help/index.html"), std::string::npos);
-    EXPECT_FALSE(rig.system.programs[0].wait);
-    EXPECT_EQ(rig.platformLog.back(), "minimize");
+    EXPECT_EQ(plat::SplitArguments(rig.system.programs[0].arguments),
+              (std::vector<std::string>{(base / "Data" / "Help" / "index.html").string()}));
+    EXPECT_TRUE(rig.system.programs[0].wait);
+    const auto minimized = std::find(rig.platformLog.begin(), rig.platformLog.end(), "minimize");
+    ASSERT_NE(minimized, rig.platformLog.end());
+    ASSERT_NE(minimized + 1, rig.platformLog.end());
+    EXPECT_EQ(*(minimized + 1), "restore") << "restored once the viewer has ended";
+}
+
+// The career's end of a game: a corrida below the step's minimum is aborted
+// and its notification leads to the game-over screen; a passed step starts
+// the next; leaving from the pause menu finishes the career for now and
+// goes back to the menus.
+TEST_F(GameFlowTest, TheCareersEndOfAGame)
+{
+    {
+        GUserGameData profile;
+        ASSERT_TRUE(profile.Open(rig.system.folder, "Ana", true));
+        profile.SetStep(2);  // step 3 is a corrida with a minimum of 2000
+        ASSERT_TRUE(profile.Save());
+    }
+    rig.parts.ui->Send(UIR_SELECT_MODE, GM_ROAD_TRIUMPH);
+    rig.game->GetGameMode(GM_ROAD_TRIUMPH)->GetPlayer(1)->SetToreroName("Ana");
+    rig.parts.fight->cardTotal = 1995;
+    Play(rig, {
+                 {"start", Ui(UIR_START_FIGHT), FS_START_GAME, 0, "fight start"},
+                 {"short of the minimum", Fight(BFE_FINISHED), FS_END_GAME, 0, "fight abort"},
+                 {"game over", nullptr, FS_GAME_OVER, SCR_GAME_OVER, nullptr},
+                 {"again", Ui(UIR_RESTART_FIGHT), FS_RESTART_GAME, 0, nullptr},
+                 {"its set-up", nullptr, FS_SETUP, SCR_USER_NAME, nullptr},
+             });
+    rig.parts.fight->cardTotal = 2000;
+    Play(rig, {
+                 {"start", Ui(UIR_START_FIGHT), FS_START_GAME, 0, "fight start"},
+                 {"passed", Fight(BFE_FINISHED), FS_END_GAME, 0, "fight release"},
+                 {"the next step", nullptr, FS_START_GAME, 0, "fight start"},
+                 {"pause", Fight(BFE_LEAVE), FS_PAUSE_MENU, SCR_INGAME_MANO, "fight pause"},
+                 {"leave", Ui(UIR_LEAVE_FIGHT), FS_END_GAME, 0, "fight release"},
+                 {"menus", nullptr, FS_MENU, SCR_MAIN_MENU, nullptr},
+             });
+    EXPECT_EQ(rig.game->ObservedIds().count(kEventBullFight), 0u);
+}
+
+// A notification sent while the mode starts or resumes is replaced: the
+// entry action sets the pending event after the mode's call.
+TEST_F(GameFlowTest, TheEntryActionsSetThePendingEventAfterTheModesCall)
+{
+    rig.parts.fight->onStart = [&](GJ4Renderer*, std::vector<GJ4Viewport*>&, GWindow*, GDataPath*,
+                                   GApplicationCommon*) {
+        rig.game->SetPendingEvent(FE_PAUSE);
+        return true;
+    };
+    Play(rig, {
+                 {"start", Ui(UIR_START_FIGHT), FS_START_GAME, 0, "fight start"},
+                 {"play", nullptr, FS_START_GAME, 0, nullptr},
+             });
 }
 
 TEST_F(GameFlowTest, ExitQuits)
