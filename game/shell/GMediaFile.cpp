@@ -14,8 +14,9 @@ bool PlayMediaFile(GApplicationCommon* application, GWindow* window, GJ4Renderer
                    bool careerSizes)
 {
     struct stat st {};
-    if (path.empty() || stat(plat::ResolvePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        plat::DebugPrintf("No video \"%s\"; skipped\n", path.c_str());
+    const std::string real = plat::ResolvePath(path);
+    if (path.empty() || stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        plat::DebugPrintf("No video \"%s\"; skipped\n", real.c_str());
         return false;
     }
     GPlatformFactory* factory = application ? application->GetPlatformFactory() : nullptr;
