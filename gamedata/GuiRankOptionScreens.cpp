@@ -36,11 +36,13 @@ GuiScreen RankingScreen()
     add("BTN_GRP_01_UPARROW\xC7SCROLLUP_LST_GRP_01_SREPLAY", GuiKind::Button, 3, Rect(6.6f, -1.6f, 7.2f, -1.0f));
     // Row r: name field 26 + r, ears 16 + r, tails 0 then 7 + r - 1.
     for (int row = 0; row < 10; ++row) {
+        // Fields of 8:1 and 4:1, the proportions of their textures, so that
+        // names and digits keep their shape.
         const float top = -1.0f - 0.45f * static_cast<float>(row);
         const float bottom = top - 0.4f;
-        add(Field(26 + row), GuiKind::TextField, 1, Rect(0.4f, bottom, 3.4f, top));
-        add(Field(16 + row), GuiKind::TextField, 1, Rect(3.6f, bottom, 4.8f, top));
-        add(Field(row == 0 ? 0 : 6 + row), GuiKind::TextField, 1, Rect(5.0f, bottom, 6.2f, top));
+        add(Field(26 + row), GuiKind::TextField, 1, Rect(0.2f, bottom, 3.4f, top));
+        add(Field(16 + row), GuiKind::TextField, 1, Rect(3.6f, bottom + 0.05f, 4.8f, top - 0.05f));
+        add(Field(row == 0 ? 0 : 6 + row), GuiKind::TextField, 1, Rect(5.0f, bottom + 0.05f, 6.2f, top - 0.05f));
     }
     add("BTN_BACK\xC7LOAD_001", GuiKind::Button, 3, Rect(6.6f, -5.9f, 7.8f, -5.4f));
     return screen;

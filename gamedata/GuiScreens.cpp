@@ -1,6 +1,7 @@
 #include "gamedata/GuiScreens.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -98,7 +99,11 @@ FrameImage StateImage(GuiLettering& lettering, GuiKind kind, const GuiRect& rect
                       const std::string& words)
 {
     if (kind == GuiKind::TextField || kind == GuiKind::List) {
-        return FlatImage(256, 32, GuiStateColour(kind, state));
+        // 32 texels high for the game's text; as wide as keeps its letters
+        // and digits in proportion on the control (a power of two).
+        const float ratio = (rect.x1 - rect.x0) / std::max(rect.y1 - rect.y0, 0.01f);
+        const int across = std::clamp(32 << std::max(0, static_cast<int>(std::lround(std::log2(ratio)))), 64, 1024);
+        return FlatImage(across, 32, GuiStateColour(kind, state));
     }
     if (words.empty() || kind == GuiKind::Slider) {
         return FlatImage(kFlatSide, kFlatSide, GuiStateColour(kind, state));
@@ -382,7 +387,7 @@ GuiScreen LearnScreen()
     for (int row = 0; row < 16; ++row) {
         const float top = -1.3f - 0.22f * static_cast<float>(row);
         const std::string name = "TXF_LST_GRP_01_SREPLAY_7_" + std::to_string(row);
-        w.push_back(GuiWidget{name, GuiKind::TextField, 1, {2.0f, top - 0.2f, 6.0f, top}, GuiFault::None});
+        w.push_back(GuiWidget{name, GuiKind::TextField, 1, {2.0f, top - 0.2f, 5.2f, top}, GuiFault::None});
     }
     return screen;
 }
@@ -572,7 +577,7 @@ GuiScreen ManoResultScreen()
     w.push_back(Button("pPlane21", {2.2f, -0.9f, 5.8f, -0.3f}));
     w.push_back(Button("CUADRADO_pPlane21", {0.2f, -5.0f, 0.9f, -4.6f}));
     w.push_back(Label("pPlane27", 3, {1.0f, -4.4f, 2.8f, -4.0f}));
-    w.push_back(Field("TXF_LST_GRP_01_SREPLAY_7_9", {3.0f, -4.4f, 7.0f, -4.0f}));
+    w.push_back(Field("TXF_LST_GRP_01_SREPLAY_7_9", {3.0f, -4.4f, 6.2f, -4.0f}));
     return screen;
 }
 

@@ -11,8 +11,9 @@
 // textures 1, 2... joined by 0xED, and draws the state-0 texture, which the
 // graph holds. Each state is one flat colour (GuiStateColour) carrying the
 // control's words from the one table of words (GuiWords.h), drawn in the
-// game's menu font; a text field's texture is 256 x 32 so that the game can
-// draw its text into it. A screen may carry a title of its own.
+// game's menu font; a text field's texture is 32 texels high and as wide as
+// keeps the text the game draws into it in proportion on the field. A
+// screen may carry a title of its own.
 //
 // Further screens add a table function to the list in GuiScreens.cpp.
 #include <array>
@@ -39,9 +40,9 @@ struct GuiRect {
 enum class GuiKind {
     Button,     // states 0 normal, 1 hovered, 2 pressed
     Label,      // one look per state
-    TextField,  // 256 x 32, one texture: the text is drawn into it in every state
+    TextField,  // 32 high, one texture: the text is drawn into it in every state
     Slider,     // a wrapping texture that scrolls with the value
-    List,       // a line of a list, 256 x 32 like a text field
+    List,       // a line of a list, like a text field
     Plane,      // a plain plane: a shader and texture, states as given
 };
 

@@ -2,7 +2,8 @@
 // textured shapes seen by an orthographic camera: the life, tercio, trophy
 // and power bars (each texture's left half empty, right half full, so the
 // texture's U offset shows the value), the bull's name and weight, the pase
-// icon and name and the player's name (textures the display writes into).
+// icon and name and the player's name (textures the display writes into,
+// sized for the longest texts; see LittleUILayout.h).
 #include <vector>
 
 #include "engine/core/j4Texture.h"
@@ -11,6 +12,7 @@
 #include "gamedata/CorridaLayout.h"
 #include "gamedata/Families.h"
 #include "gamedata/GraphArchive.h"
+#include "gamedata/LittleUILayout.h"
 #include "gamedata/SceneKit.h"
 
 namespace gamedata {
@@ -56,10 +58,11 @@ bool BuildLittleUI(DataSink& sink)
             texture->WrapU = true;
             texture->UseOffsetScale = true;
         };
-        auto text = [&](const char* holder, const char* shape, float x, float y, int w, int h) {
-            auto* node = kit.Transform(holder, nullptr, {x, y, 0});
-            kit.Picture(shape, node, {0, 0}, {static_cast<float>(w) / 128.0f, static_cast<float>(h) / 128.0f}, {0, 0},
-                        {1, 1}, w, h, Clear(w, h));
+        auto text = [&](const littleui::TextShape& t) {
+            auto* node = kit.Transform(t.holder, nullptr, {t.x, t.y, 0});
+            const float across = t.shownHeight * static_cast<float>(t.width) / static_cast<float>(t.height);
+            kit.Picture(t.shape, node, {0, 0}, {across, t.shownHeight}, {0, 0}, {1, 1}, t.width, t.height,
+                        Clear(t.width, t.height));
         };
         bar("LIFETORERO", "LIFETOREROShape", 1.8f, {200, 30, 30});
         bar("TERCIO1", "TERCIOShape1", 1.6f, {220, 200, 60});
@@ -69,11 +72,15 @@ bool BuildLittleUI(DataSink& sink)
         bar("HEAR_L", "HEAR_LShape", 1.3f, {230, 230, 230});
         bar("TAIL", "TAILShape", 1.2f, {230, 230, 230});
         bar("POWER", "POWERShape", -1.6f, {60, 160, 230});
-        text("NAME", "NAMEShape", 1.0f, 1.7f, 256, 64);
-        text("HEIGHT", "HEIGHTShape", 1.0f, 1.3f, 128, 32);
-        text("ICONPASE", "ICONPASEShape", -0.5f, -1.4f, corrida::kIconSize, corrida::kIconSize);
-        text("ICONNAMEPASE", "ICONNAMEPASEShape", -0.3f, -1.4f, 256, 64);
-        text("PLAYERNAME", "PLAYERNAMEShape", -2.5f, -1.8f, 256, 64);
+        text(littleui::kBullName);
+        text(littleui::kBullWeight);
+        {
+            auto* node = kit.Transform("ICONPASE", nullptr, {-0.5f, -1.45f, 0});
+            const int side = corrida::kIconSize;
+            kit.Picture("ICONPASEShape", node, {0, 0}, {0.15f, 0.15f}, {0, 0}, {1, 1}, side, side, Clear(side, side));
+        }
+        text(littleui::kPaseName);
+        text(littleui::kPlayerName);
         scene->RebuildLists();
     }
     return SaveGraphFile(sink, file, *scene);

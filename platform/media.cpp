@@ -94,25 +94,26 @@ public:
         static std::once_flag logging;
         std::call_once(logging, [] { av_log_set_callback(&LogToDebugger); });
         auto d = std::unique_ptr<Decoder>(new Decoder());
+        // Messages name the file as it is found on disk.
         const std::string real = ResolvePath(path);
         int error = avformat_open_input(&d->format_, real.c_str(), nullptr, nullptr);
         if (error < 0) {
             d->format_ = nullptr;
-            DebugPrintf("Movie %s cannot be opened: %s\n", path.c_str(), ErrorText(error).c_str());
+            DebugPrintf("Movie %s cannot be opened: %s\n", real.c_str(), ErrorText(error).c_str());
             return nullptr;
         }
         if ((error = avformat_find_stream_info(d->format_, nullptr)) < 0) {
-            DebugPrintf("Movie %s has no readable streams: %s\n", path.c_str(), ErrorText(error).c_str());
+            DebugPrintf("Movie %s has no readable streams: %s\n", real.c_str(), ErrorText(error).c_str());
             return nullptr;
         }
         d->videoIndex_ = av_find_best_stream(d->format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (d->videoIndex_ < 0 || !d->OpenCodec(d->videoIndex_, &d->video_)) {
-            DebugPrintf("Movie %s has no video that can be decoded\n", path.c_str());
+            DebugPrintf("Movie %s has no video that can be decoded\n", real.c_str());
             return nullptr;
         }
         if (d->video_->width <= 0 || d->video_->height <= 0 || d->video_->width > kMaxPictureSide ||
             d->video_->height > kMaxPictureSide) {
-            DebugPrintf("Movie %s has a picture size of %d x %d\n", path.c_str(), d->video_->width,
+            DebugPrintf("Movie %s has a picture size of %d x %d\n", real.c_str(), d->video_->width,
                         d->video_->height);
             return nullptr;
         }
@@ -126,7 +127,7 @@ public:
         if (wantAudio) {
             d->audioIndex_ = av_find_best_stream(d->format_, AVMEDIA_TYPE_AUDIO, -1, d->videoIndex_, nullptr, 0);
             if (d->audioIndex_ >= 0 && !(d->OpenCodec(d->audioIndex_, &d->audio_) && d->OpenResampler())) {
-                DebugPrintf("Movie %s: its sound cannot be decoded and is left out\n", path.c_str());
+                DebugPrintf("Movie %s: its sound cannot be decoded and is left out\n", real.c_str());
                 avcodec_free_context(&d->audio_);
                 d->audioIndex_ = -1;
             }
@@ -395,7 +396,7 @@ struct MediaPlayer::Impl {
         decoder->SetAudioOut(audioOut.get());
         Picture first;
         if (decoder->Next(first) != Decoder::Step::Picture) {
-            DebugPrintf("Movie %s has no picture that can be decoded\n", path.c_str());
+            DebugPrintf("Movie %s has no picture that can be decoded\n", ResolvePath(path).c_str());
             decoder.reset();
             return false;
         }

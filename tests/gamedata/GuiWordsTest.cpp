@@ -234,6 +234,28 @@ TEST_F(GuiWordsOnScreens, EveryRowOfTheTableNamesAControlOfItsScreenAndEveryTitl
     }
 }
 
+TEST_F(GuiWordsOnScreens, TextFieldsShowTheGamesTextInProportion)
+{
+    for (const gamedata::GuiScreen& screen : gamedata::GuiScreens()) {
+        testkit::Ref<j4Graph> graph = Screen(screen.number);
+        for (const GuiWidget& widget : screen.widgets) {
+            if (widget.kind != GuiKind::TextField) {
+                continue;
+            }
+            SCOPED_TRACE("screen " + std::to_string(screen.number) + " " + widget.name);
+            j4Shader* shader = ShaderOf(*graph, widget.name);
+            ASSERT_NE(shader, nullptr);
+            const Texels t = StateTexture(*shader, 0);
+            ASSERT_GT(t.height, 0);
+            // The game draws its 18-pixel menu text 5 texels down.
+            EXPECT_GE(t.height, 32);
+            const double texture = static_cast<double>(t.width) / t.height;
+            const double shown = (widget.rect.x1 - widget.rect.x0) / (widget.rect.y1 - widget.rect.y0);
+            EXPECT_NEAR(shown / texture, 1.0, 0.15) << "letters and digits are stretched";
+        }
+    }
+}
+
 // The proportions (width over height) of the ink of the words as FreeType
 // draws them directly in the menu font.
 double FreeTypeInkAspect(const std::string& words)

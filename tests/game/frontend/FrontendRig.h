@@ -74,7 +74,9 @@ inline bool WriteScreens(const std::filesystem::path& data, const std::vector<ga
         return gamedata::BuildFamily(*gamedata::FindFamily("guiscreens"), data, tools::GameDataOptions()).ok &&
                gamedata::BuildFamily(*gamedata::FindFamily("lookpacks"), data, tools::GameDataOptions()).ok;
     }
-    gamedata::DataSink sink(data, tools::GameDataOptions());
+    // The sink keeps a reference to its options.
+    const gamedata::Options options = tools::GameDataOptions();
+    gamedata::DataSink sink(data, options);
     gamedata::GuiScreenWriter writer(sink);
     for (const gamedata::GuiScreen& screen : *screens) {
         if (!writer.Write(screen)) {

@@ -128,7 +128,9 @@ TEST(SmallDirectors, AScreenLackingAWidgetsNodeShaderOrTextureDoesNotOpen)
     testkit::TempDir dir;
     ASSERT_TRUE(WriteScreens(dir.Path() / "Data", nullptr));
     Rig rig(&dir.Path());
-    gamedata::DataSink sink(dir.Path() / "Data", tools::GameDataOptions());
+    // The sink keeps a reference to its options.
+    const gamedata::Options options = tools::GameDataOptions();
+    gamedata::DataSink sink(dir.Path() / "Data", options);
     const std::string help = "BTN_GRP_01_HELP\xC7" "LAUNCHHELP";
     for (int number : {1, 2, 4, 5, 6, 19, 25, 30}) {
         const gamedata::GuiScreen whole = gamedata::FindGuiScreen(number);
