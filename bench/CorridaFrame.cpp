@@ -10,7 +10,7 @@
 // torero; the picador waits in the ring. Measured with the [FEATURES] of
 // RIREZI.CFG all on (both shadow passes, lens flare, particles, blood,
 // footprints) and all off; GL calls per frame are counted through the GL
-// table. The game's clock moves 1000/60 ms per tick whatever the wall time,
+// table, and the triangles of the bull, the torero and the picador. The game's clock moves 1000/60 ms per tick whatever the wall time,
 // so both runs play the same corrida.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,7 +35,10 @@
 #include "game/corrida/GCorridaRules.h"
 #include "game/frontend/GGameUI.h"
 #include "game/school/GEscuela.h"
+#include "engine/render/j4Mesh.h"
 #include "game/shell/GGameNumbers.h"
+#include "game/shell/GJ4Renderer.h"
+#include "game/shell/GJ4Scene.h"
 #include "game/shell/VOvadErizur.h"
 #include "gamedata/GameData.h"
 #include "gamedata/GuiScreens.h"
@@ -93,12 +97,35 @@ bool WriteSettings(const std::filesystem::path& base, bool features)
 
 class BenchGame;
 
+// The figures whose triangles a run counts: the bull, the torero, the
+// picador on his horse.
+constexpr const char* kFigures[] = {"Bull", "Matador", "Picador_Main"};
+
 // What a run measured, kept past the application.
 struct Measured {
     bool done = false;
     double callsPerFrame = 0;
     int ticks = 0;
+    int triangles[std::size(kFigures)] = {};
 };
+
+// The triangles of the meshes drawn under a node.
+int Triangles(j4HierarchyBase* node)
+{
+    if (node == nullptr || node->Visible == 0) {
+        return 0;
+    }
+    int count = 0;
+    if (node->IsA(j4TypeMesh)) {
+        for (const std::vector<std::uint32_t>& list : static_cast<j4Mesh*>(node)->IndexLists) {
+            count += static_cast<int>(list.size() / 3);
+        }
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        count += Triangles(node->GetChild(i));
+    }
+    return count;
+}
 
 // One thing the player does: a click on a widget of a screen, or keys held
 // for one tick and released the next.
@@ -142,6 +169,7 @@ public:
         if (!measuring_ && !started_ && ReadyToMeasure()) {
             measuring_ = true;
             started_ = true;
+            CountTriangles();
             counter_ = std::make_unique<testkit::GLCallCounter>();
         }
         if (tick >= kTickLimit && !started_) {
@@ -161,6 +189,19 @@ public:
     std::vector<Step> steps;
 
 private:
+    void CountTriangles()
+    {
+        for (std::size_t f = 0; f < std::size(kFigures); ++f) {
+            for (const std::unique_ptr<GJ4Scene>& scene : GetGameRenderer()->Scenes()) {
+                j4Base* node = scene->FindNode(kFigures[f]);
+                if (node != nullptr && node->IsA(j4TypeHierarchyBase)) {
+                    result_->triangles[f] = Triangles(static_cast<j4HierarchyBase*>(node));
+                    break;
+                }
+            }
+        }
+    }
+
     // The bull out, the script done, a second to settle.
     bool ReadyToMeasure()
     {
@@ -344,6 +385,9 @@ void BM_CorridaFrame(benchmark::State& state, bool features)
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["gl_calls_per_frame"] = result.callsPerFrame;
     state.counters["lp_threads"] = LlvmpipeThreads();
+    state.counters["tris_bull"] = result.triangles[0];
+    state.counters["tris_torero"] = result.triangles[1];
+    state.counters["tris_picador"] = result.triangles[2];
 }
 
 BENCHMARK_CAPTURE(BM_CorridaFrame, features_on, true)

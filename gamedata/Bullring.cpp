@@ -81,6 +81,27 @@ private:
         j4Texture* texture = kit_.Texture((name + "_tex").c_str(), 8, 8, Flat(8, 8, colour, shadeRows));
         return kit_.UnlitShader((name + "_sh").c_str(), texture);
     }
+    // A burladero's texture, read bottom row first up the quad: a dark
+    // foot, red boards, a white band along the top.
+    j4Shader* BurladeroShader(const std::string& name)
+    {
+        std::vector<std::uint8_t> bgra;
+        for (int y = 0; y < 8; ++y) {
+            const Colour c = y == 0 ? Colour{90, 30, 25} : y >= 6 ? Colour{235, 228, 205} : Colour{175, 35, 30};
+            for (int x = 0; x < 8; ++x) {
+                bgra.insert(bgra.end(), {c.b, c.g, c.r, 255});
+            }
+        }
+        return kit_.UnlitShader((name + "_sh").c_str(), kit_.Texture((name + "_tex").c_str(), 8, 8, bgra));
+    }
+    // The shelters' marks on the sand, white under their yellow vertex colour.
+    j4Shader* MarkShader()
+    {
+        if (mark_ == nullptr) {
+            mark_ = Shader("Burladero_Marca", {255, 255, 255}, 0);
+        }
+        return mark_;
+    }
     // A box-like panel: an upright quad of width w and height h.
     j4Mesh* Panel(const std::string& name, j4HierarchyBase* parent, float w, float h, Colour colour)
     {
@@ -129,6 +150,7 @@ private:
 
     GraphKit kit_;
     int index_;
+    j4Shader* mark_ = nullptr;
 };
 
 void RingBuilder::Manager(const char* name, j4Transform* target, const char* attribute, std::uint32_t fallback,
@@ -151,8 +173,6 @@ void RingBuilder::Build()
 {
     // Sizes and colours vary from ring to ring.
     const float radius = kSandHalfSize - 2.0f + static_cast<float>(index_ % 4);
-    const Colour walls[4] = {{200, 170, 120}, {190, 60, 50}, {220, 210, 190}, {150, 110, 80}};
-    const Colour wall = walls[index_ % 4];
     const Colour barrier{150, 40, 30};
 
     // The sand: a flat quad on the ground.
@@ -283,7 +303,10 @@ void RingBuilder::Build()
         char name[48];
         std::snprintf(name, sizeof name, "Burladero_%d", b + 1);
         auto* shelter = Place(name, burladeros, at, {0, a, 0});
-        Panel(std::string(name) + "Shape", shelter, 1.8f, 1.6f, wall);
+        // A red screen with a white band along its top, standing out from
+        // the barrier behind it.
+        kit_.Quad((std::string(name) + "Shape").c_str(), shelter, -0.9f, 0, 0.9f, 1.6f, 0, {0, 0}, {1, 1},
+                  BurladeroShader(std::string(name) + "Shape"));
         std::snprintf(name, sizeof name, "Burladero_Marcas_%d", b + 1);
         auto* group = Place(name, marks, {0, 0, 0});
         const int count = b % 2 == 0 ? 3 : 2;
@@ -302,7 +325,7 @@ void RingBuilder::Build()
             auto* marker = Place(name, node, {0, 0, 1.0f});
             marker->Visible = 0;
             std::snprintf(name, sizeof name, "Burladero_Marca_%d_%d_DirShape", b + 1, m + 1);
-            kit_.Box(name, marker, {0, 0.02f, 0}, {0.25f, 0.02f, 0.25f}, nullptr, {1.0f, 0.85f, 0.1f, 1.0f});
+            kit_.Box(name, marker, {0, 0.02f, 0}, {0.25f, 0.02f, 0.25f}, MarkShader(), {1.0f, 0.85f, 0.1f, 1.0f});
         }
     }
 

@@ -4,7 +4,9 @@
 // underneath, so that they keep their form under an unlit shader and under
 // any turn about the vertical. Every mesh is given a shader: a mesh without
 // one would draw with whatever texture was bound before it.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Vector.h"
 #include "gamedata/SceneKit.h"

@@ -19,6 +19,7 @@
 #include "engine/render/j4Mesh.h"
 #include "engine/render/j4Shader.h"
 #include "gamedata/Families.h"
+#include "gamedata/FigureKit.h"
 #include "gamedata/GraphArchive.h"
 #include "gamedata/SceneKit.h"
 
@@ -85,7 +86,6 @@ public:
 
     void Build()
     {
-        horseShader_ = Flat("Caballo_sh", 150, 140, 120);
         riderShader_ = Flat("Picador_sh", 40, 70, 150);
         woodShader_ = Flat("Vara_sh", 60, 120, 170);
 
@@ -95,35 +95,55 @@ public:
         const float threshold = 40.0f;
         lod->SetThresholds(&threshold, 1);
         auto* horseMesh = kit_.Transform("Caballo_Picador_400", lod, {0, 0, 0});
-        kit_.Box("Caballo_Picador_400Shape", horseMesh, {0, 1.25f, 0}, {0.35f, 0.4f, 0.95f}, horseShader_);
-        kit_.Box("Caballo_Picador_400Neck", horseMesh, {0, 1.75f, 1.0f}, {0.15f, 0.35f, 0.2f}, horseShader_);
-        kit_.Box("Caballo_Picador_400Head", horseMesh, {0, 1.95f, 1.35f}, {0.12f, 0.15f, 0.3f}, horseShader_);
-        // The padding (the peto) hangs on the right flank, where the bull hits.
-        kit_.Box("Caballo_Picador_400Peto", horseMesh, {-0.38f, 1.05f, 0.2f}, {0.04f, 0.45f, 0.8f}, riderShader_);
+        // A bay horse under its quilted padding (the peto), which hangs low
+        // round the body and is thickest on the right flank, where the bull
+        // hits; the neck and head stand out ahead, a blindfold over the eyes.
+        figure_.Blob("Caballo_Picador_400Shape", horseMesh, {0, 1.25f, 0}, {0.35f, 0.4f, 0.95f}, kBay, nullptr, 10, 6);
+        figure_.Limb("Caballo_Picador_400Neck", horseMesh, {0, 1.45f, 0.75f}, {0, 1.95f, 1.1f}, 0.2f, 0.14f, kBay);
+        figure_.Limb("Caballo_Picador_400Head", horseMesh, {0, 2.0f, 1.05f}, {0, 1.8f, 1.62f}, 0.14f, 0.09f, kBay);
+        figure_.Limb("Caballo_Picador_400Blindfold", horseMesh, {0, 1.98f, 1.2f}, {0, 1.93f, 1.35f}, 0.155f, 0.14f,
+                     kCloth);
+        figure_.Blob("Caballo_Picador_400Peto", horseMesh, {-0.04f, 1.08f, 0.15f}, {0.42f, 0.42f, 0.95f}, kPadding,
+                     nullptr, 10, 5);
+        figure_.Limb("Caballo_Picador_400Tail", horseMesh, {0, 1.5f, -0.9f}, {0, 0.8f, -1.1f}, 0.07f, 0.03f, kDark);
         auto* farMesh = kit_.Transform("Caballo_Picador_100", lod, {0, 0, 0});
-        kit_.Box("Caballo_Picador_100Shape", farMesh, {0, 1.3f, 0.2f}, {0.35f, 0.5f, 1.2f}, horseShader_);
+        figure_.Blob("Caballo_Picador_100Shape", farMesh, {0, 1.3f, 0.2f}, {0.35f, 0.5f, 1.2f}, kPadding, nullptr, 8, 4);
 
         static const char* const kLegs[4] = {"Horse_Leg_BL", "Horse_Leg_BR", "Horse_Leg_FL", "Horse_Leg_FR"};
         for (int i = 0; i < 4; ++i) {
             const float x = (i % 2 == 0) ? 0.22f : -0.22f;
             const float z = i < 2 ? -0.75f : 0.75f;
             legs_[i] = kit_.Transform(kLegs[i], horseSurface, {x, 0.9f, z});
-            kit_.Box((std::string(kLegs[i]) + "Shape").c_str(), legs_[i], {0, -0.45f, 0}, {0.07f, 0.45f, 0.07f},
-                     horseShader_);
+            figure_.Limb((std::string(kLegs[i]) + "Shape").c_str(), legs_[i], {0, 0, 0}, {0, -0.82f, 0}, 0.085f,
+                         0.055f, kBay);
+            figure_.Limb((std::string(kLegs[i]) + "Hoof").c_str(), legs_[i], {0, -0.82f, 0}, {0, -0.9f, 0.03f}, 0.06f,
+                         0.07f, kDark);
         }
         body_ = horseSurface;
 
+        // What the game tests for contact: never drawn.
         auto* wide = kit_.Add<j4FullTransform>("Picador_Collision_Wide", main);
-        kit_.Box("Picador_Collision_WideShape", wide, {0, 1.2f, 0.1f}, {0.7f, 1.2f, 1.5f}, nullptr);
+        kit_.Box("Picador_Collision_WideShape", wide, {0, 1.2f, 0.1f}, {0.7f, 1.2f, 1.5f}, figure_.Paint())->Visible = 0;
         auto* narrow = kit_.Add<j4FullTransform>("Picador_Collision_Narrow", main);
-        kit_.Box("Picador_Collision_NarrowShape", narrow, {0, 1.2f, 0.1f}, {0.4f, 0.9f, 1.1f}, nullptr);
+        kit_.Box("Picador_Collision_NarrowShape", narrow, {0, 1.2f, 0.1f}, {0.4f, 0.9f, 1.1f}, figure_.Paint())
+            ->Visible = 0;
 
         rider_ = kit_.Transform("Picador", main, {0, 1.65f, -0.1f});
         auto* riderSurface = kit_.Transform("Picador_Surface", rider_, {0, 0, 0});
         auto* riderMesh = kit_.Transform("Picador300", riderSurface, {0, 0, 0});
-        kit_.Box("Picador300Shape", riderMesh, {0, 0.45f, 0}, {0.2f, 0.45f, 0.15f}, riderShader_);
+        // The rider: a jacket of lights over his armoured legs, the face
+        // and the wide round hat.
+        figure_.Blob("Picador300Shape", riderMesh, {0, 0.5f, 0}, {0.2f, 0.3f, 0.15f}, kJacket, nullptr, 8, 5);
+        for (const float side : {1.0f, -1.0f}) {
+            figure_.Limb(side > 0 ? "Picador300Leg_L" : "Picador300Leg_R", riderMesh, {side * 0.14f, 0.22f, 0.05f},
+                         {side * 0.34f, -0.5f, 0.05f}, 0.08f, 0.06f, kArmour);
+            figure_.Limb(side > 0 ? "Picador300Arm_L" : "Picador300Arm_R", riderMesh, {side * 0.22f, 0.72f, 0},
+                         {side * 0.25f, 0.4f, 0.15f}, 0.05f, 0.04f, kJacket);
+        }
+        figure_.Blob("Picador300Head", riderMesh, {0, 0.9f, 0.01f}, {0.09f, 0.11f, 0.1f}, kSkin, nullptr, 8, 5);
         auto* hat = kit_.Transform("Sombrero", rider_, {0, 0.98f, 0});
-        kit_.Box("SombreroShape", hat, {0, 0.06f, 0}, {0.25f, 0.06f, 0.25f}, woodShader_);
+        figure_.Limb("SombreroShape", hat, {0, 0.02f, 0}, {0, 0.04f, 0}, 0.3f, 0.3f, kHat, nullptr, 10);
+        figure_.Limb("SombreroCrown", hat, {0, 0.04f, 0}, {0, 0.16f, 0}, 0.12f, 0.1f, kHat, nullptr, 8);
         stirrups_[0] = kit_.Add<j4FullTransform>("Cazo_izq", rider_);
         stirrups_[0]->Translate = {0.32f, -0.55f, 0.05f};
         kit_.Box("Cazo_izqShape", stirrups_[0], {0, 0, 0}, {0.06f, 0.05f, 0.12f}, woodShader_);
@@ -238,7 +258,16 @@ public:
 
 private:
     GraphKit kit_;
-    j4Shader* horseShader_ = nullptr;
+    static constexpr Vector4D kBay{0.5f, 0.3f, 0.16f, 1.0f};
+    static constexpr Vector4D kDark{0.12f, 0.09f, 0.07f, 1.0f};
+    static constexpr Vector4D kPadding{0.85f, 0.78f, 0.58f, 1.0f};
+    static constexpr Vector4D kCloth{0.15f, 0.2f, 0.45f, 1.0f};
+    static constexpr Vector4D kJacket{0.25f, 0.3f, 0.65f, 1.0f};
+    static constexpr Vector4D kArmour{0.78f, 0.72f, 0.55f, 1.0f};
+    static constexpr Vector4D kSkin{0.9f, 0.7f, 0.55f, 1.0f};
+    static constexpr Vector4D kHat{0.78f, 0.68f, 0.45f, 1.0f};
+
+    FigureKit figure_{kit_, "Picador_Paint"};
     j4Shader* riderShader_ = nullptr;
     j4Shader* woodShader_ = nullptr;
     j4Transform* legs_[4] = {};

@@ -21,6 +21,7 @@
 #include "engine/render/j4Mesh.h"
 #include "engine/render/j4SceneGraph.h"
 #include "gamedata/Families.h"
+#include "gamedata/FigureKit.h"
 #include "gamedata/GraphArchive.h"
 #include "gamedata/SceneKit.h"
 #include "gamedata/Torero.h"
@@ -167,19 +168,21 @@ public:
 
     void Build()
     {
-        std::vector<std::uint8_t> skin(256 * 256 * 4);
+        // The jacket's cloth: gold, embroidered with darker bands; the look
+        // the player picks is drawn over it.
+        std::vector<std::uint8_t> jacket(256 * 256 * 4);
         for (std::size_t i = 0; i < 256 * 256; ++i) {
-            const std::uint8_t shade = static_cast<std::uint8_t>(150 + (i / 256) % 40);
-            skin[i * 4 + 0] = static_cast<std::uint8_t>(shade / 3);
-            skin[i * 4 + 1] = static_cast<std::uint8_t>(shade / 2);
-            skin[i * 4 + 2] = shade;
-            skin[i * 4 + 3] = 255;
+            const bool braid = (i / 256) % 32 < 6 || (i % 256) % 32 < 4;
+            jacket[i * 4 + 0] = braid ? 40 : 70;    // blue
+            jacket[i * 4 + 1] = braid ? 150 : 200;  // green
+            jacket[i * 4 + 2] = braid ? 200 : 245;  // red
+            jacket[i * 4 + 3] = 255;
         }
-        bodyShader_ = kit_.UnlitShader("Torero_sh", kit_.Texture("Torero_tex", 256, 256, skin));
-
+        bodyShader_ = kit_.UnlitShader("Torero_sh", kit_.Texture("Torero_tex", 256, 256, jacket));
         auto* root = Node("Matador", nullptr, {0, 0, 0});
         auto* surface = Node("Matador_Surface", root, {0, 0, 0});
-        if (auto* body = Node("Torero389", surface, {0, 0, 0})) Mesh("ToreroShape389_Orig", body, 0.25f, 1.6f);
+        auto* body = Node("Torero389", surface, {0, 0, 0});
+        if (body != nullptr) Body(body);
         for (const char* blend : {"Matador1_778", "Matador1_1450", "Matador1_1158"}) {
             if (!Keep(blend)) continue;
             auto* mesh = kit_.AddLoose<j4BlendMesh>(blend);
@@ -192,12 +195,22 @@ public:
             CollisionBox(name, root, 0.15f);
         }
         auto* neck = Full("Rotate_Neck", root, {0, 1.55f, 0});
+        if (neck != nullptr) Head(neck);
         auto* hat = Full("Montera1", neck, {0, 0.2f, 0});
-        Node("montera", hat != nullptr ? static_cast<j4HierarchyBase*>(hat) : root, {0, 0, 0});
+        if (auto* montera = Node("montera", hat != nullptr ? static_cast<j4HierarchyBase*>(hat) : root, {0, 0, 0})) {
+            // The montera: black, its two lobes over the ears.
+            figure_.Blob("MonteraShape", montera, {0, 0, 0}, {0.12f, 0.05f, 0.1f}, kBlack, nullptr, 8, 4);
+            for (const float side : {1.0f, -1.0f}) {
+                figure_.Blob(side > 0 ? "MonteraLobe_R" : "MonteraLobe_L", montera, {side * 0.1f, 0.02f, -0.01f},
+                             {0.06f, 0.05f, 0.06f}, kBlack, nullptr, 6, 3);
+            }
+        }
         auto* right = Full("Brazo_Der", root, {0.25f, 1.35f, 0});
         auto* left = Full("Brazo_Izq", root, {-0.25f, 1.35f, 0});
         j4HierarchyBase* rightParent = right != nullptr ? static_cast<j4HierarchyBase*>(right) : root;
         j4HierarchyBase* leftParent = left != nullptr ? static_cast<j4HierarchyBase*>(left) : root;
+        if (right != nullptr) Arm(right, "Right");
+        if (left != nullptr) Arm(left, "Left");
         // Each banderilla node is the stick's point, a hand's length past the
         // fist, so a hanging arm holds it pointing at the sand.
         Banderilla(Node("Banderilla_Right", rightParent, {0, -kBanderillaReach, 0}), "Banderilla_Right");
@@ -233,6 +246,43 @@ private:
         if (!Keep(name)) return;
         kit_.Quad(name, parent, -halfWidth, 0.0f, halfWidth, height, 0.0f, {0, 0}, {1, 1}, bodyShader_);
     }
+    // The figure in his suit of lights, facing +z: the jacket (the body's
+    // own shape, which carries the look's texture), a white shirt front,
+    // the gold breeches, pink stockings and black slippers.
+    void Body(j4HierarchyBase* body)
+    {
+        if (Keep("ToreroShape389_Orig")) {
+            figure_.Blob("ToreroShape389_Orig", body, {0, 1.22f, 0}, {0.2f, 0.26f, 0.13f}, kWhite, bodyShader_, 10, 6);
+        }
+        figure_.Blob("Torero_Shirt", body, {0, 1.28f, 0.085f}, {0.07f, 0.14f, 0.06f}, kWhite, nullptr, 6, 4);
+        figure_.Blob("Torero_Hips", body, {0, 0.93f, 0}, {0.17f, 0.13f, 0.12f}, kGold, nullptr, 8, 4);
+        for (const float side : {1.0f, -1.0f}) {
+            const std::string leg = side > 0 ? "Torero_Leg_R" : "Torero_Leg_L";
+            const float x = side * 0.095f;
+            figure_.Limb((leg + "_Thigh").c_str(), body, {x, 0.92f, 0}, {x, 0.5f, 0.01f}, 0.08f, 0.065f, kGold);
+            figure_.Limb((leg + "_Stocking").c_str(), body, {x, 0.52f, 0.01f}, {x, 0.06f, 0}, 0.06f, 0.042f, kPink);
+            figure_.Limb((leg + "_Slipper").c_str(), body, {x, 0.05f, -0.04f}, {x, 0.035f, 0.13f}, 0.045f, 0.035f,
+                         kBlack);
+        }
+    }
+    // The neck, the face (nose forward), the black hair behind.
+    void Head(j4HierarchyBase* neck)
+    {
+        figure_.Limb("Torero_Neck", neck, {0, -0.08f, 0}, {0, 0.05f, 0}, 0.05f, 0.05f, kSkin);
+        figure_.Blob("Torero_Face", neck, {0, 0.12f, 0.01f}, {0.085f, 0.11f, 0.095f}, kSkin, nullptr, 8, 5);
+        figure_.Limb("Torero_Nose", neck, {0, 0.13f, 0.09f}, {0, 0.1f, 0.135f}, 0.022f, 0.0f, kSkin, nullptr, 4);
+        figure_.Blob("Torero_Hair", neck, {0, 0.16f, -0.025f}, {0.092f, 0.085f, 0.095f}, kBlack, nullptr, 8, 4);
+    }
+    // An arm hanging from the shoulder: gold sleeve with its epaulette, the
+    // hand below.
+    void Arm(j4HierarchyBase* arm, const std::string& side)
+    {
+        const std::string base = "Torero_Arm_" + side;
+        figure_.Blob((base + "_Epaulette").c_str(), arm, {0, 0.03f, 0}, {0.075f, 0.05f, 0.075f}, kGold, nullptr, 6, 3);
+        figure_.Limb((base + "_Upper").c_str(), arm, {0, 0.02f, 0}, {0, -0.3f, 0}, 0.055f, 0.05f, kJacket);
+        figure_.Limb((base + "_Fore").c_str(), arm, {0, -0.3f, 0}, {0, -0.55f, 0.02f}, 0.05f, 0.04f, kJacket);
+        figure_.Blob((base + "_Hand").c_str(), arm, {0, -0.6f, 0.02f}, {0.04f, 0.05f, 0.035f}, kSkin, nullptr, 6, 3);
+    }
     // A banderilla: a wooden stick of 0.6 running from its point (the node)
     // up the node's y axis to the grip, wrapped in two bands of coloured
     // paper below the grip. Its first 0.4 is what the bull's shoulders take.
@@ -244,16 +294,18 @@ private:
         constexpr Vector4D kWood{0.55f, 0.4f, 0.22f, 1.0f};
         constexpr Vector4D kRed{0.8f, 0.1f, 0.12f, 1.0f};
         constexpr Vector4D kYellow{0.95f, 0.8f, 0.15f, 1.0f};
-        kit_.Box((name + "Stick").c_str(), point, {0, 0.3f, 0}, {0.02f, 0.3f, 0.02f}, nullptr, kWood);
+        kit_.Box((name + "Stick").c_str(), point, {0, 0.3f, 0}, {0.02f, 0.3f, 0.02f}, figure_.Paint(), kWood);
         auto* paper = kit_.Add<j4Transform>((name + "Paper").c_str(), point);
-        kit_.Box((name + "PaperRed").c_str(), paper, {0, 0.5f, 0}, {0.045f, 0.07f, 0.045f}, nullptr, kRed);
-        kit_.Box((name + "PaperYellow").c_str(), paper, {0, 0.34f, 0}, {0.045f, 0.07f, 0.045f}, nullptr, kYellow);
+        kit_.Box((name + "PaperRed").c_str(), paper, {0, 0.5f, 0}, {0.045f, 0.07f, 0.045f}, figure_.Paint(), kRed);
+        kit_.Box((name + "PaperYellow").c_str(), paper, {0, 0.34f, 0}, {0.045f, 0.07f, 0.045f}, figure_.Paint(), kYellow);
     }
     void CollisionBox(const char* name, j4HierarchyBase* parent, float half)
     {
         if (auto* node = Node(name, parent, {0, 0.9f, 0})) {
-            kit_.Quad((std::string(name) + "Shape").c_str(), node, -half, -0.9f, half, 0.9f, 0.0f, {0, 0}, {1, 1},
-                      nullptr);
+            // What the game tests for contact: never drawn.
+            j4Mesh* shape = kit_.Quad((std::string(name) + "Shape").c_str(), node, -half, -0.9f, half, 0.9f, 0.0f,
+                                      {0, 0}, {1, 1}, figure_.Paint());
+            shape->Visible = 0;
         }
     }
     // Every clip swings the right arm forward and back about x and keeps the
@@ -315,7 +367,15 @@ private:
         }
     }
 
+    static constexpr Vector4D kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr Vector4D kGold{0.96f, 0.78f, 0.25f, 1.0f};
+    static constexpr Vector4D kJacket{0.9f, 0.7f, 0.2f, 1.0f};
+    static constexpr Vector4D kPink{0.98f, 0.6f, 0.72f, 1.0f};
+    static constexpr Vector4D kBlack{0.08f, 0.07f, 0.07f, 1.0f};
+    static constexpr Vector4D kSkin{0.9f, 0.7f, 0.55f, 1.0f};
+
     GraphKit kit_;
+    FigureKit figure_{kit_, "Torero_Paint"};
     const ToreroOptions& options_;
     j4Shader* bodyShader_ = nullptr;
 };

@@ -108,15 +108,21 @@ public:
         auto* cloth = kit_.Transform("Trapo_Cloth", main, {0.0f, 1.1f, 0.35f});
         Transform("Trapo_Locator_Left", cloth, {-0.5f, 0.0f, 0.0f});
         Transform("Trapo_Locator_Right", cloth, {0.5f, 0.0f, 0.0f});
+        // The capote is magenta on its face and yellow on its back; the
+        // muleta red on both. Side 1 faces forward, side 2 back.
+        const char* prefix = muleta_ ? "Muleta" : "Capote";
         if (Keep("Trapo_Side1")) {
-            kit_.Quad("Trapo_Side1", cloth, -0.55f, -0.8f, 0.55f, 0.0f, 0.01f, uv0, uv1, nullptr);
+            kit_.Quad("Trapo_Side1", cloth, -0.55f, -0.8f, 0.55f, 0.0f, 0.01f, uv0, uv1,
+                      Flat(std::string(prefix) + "_Face", muleta_ ? kRed : kMagenta));
         }
         if (Keep("Trapo_Side2")) {
-            kit_.Quad("Trapo_Side2", cloth, -0.55f, -0.8f, 0.55f, 0.0f, -0.01f, uv0, uv1, nullptr);
+            kit_.Quad("Trapo_Side2", cloth, 0.55f, -0.8f, -0.55f, 0.0f, -0.01f, uv1, uv0,
+                      Flat(std::string(prefix) + "_Back", muleta_ ? kRed : kYellow));
         }
         auto* parent = kit_.Add<j4Transform>("Trapo_Locator_Parent");
         if (auto* locator = Transform("Trapo_Locator", parent, {0, 0, 0})) {
-            kit_.Quad("Trapo_Locator_Mark", locator, -0.1f, -0.1f, 0.1f, 0.1f, 0.0f, uv0, uv1, nullptr);
+            kit_.Quad("Trapo_Locator_Mark", locator, -0.1f, -0.1f, 0.1f, 0.1f, 0.0f, uv0, uv1,
+                      Flat(std::string(prefix) + "_Mark", kMark));
         }
         if (Keep("Trapo_Anim")) {
             Manager(cloth);
@@ -125,6 +131,25 @@ public:
 
 private:
     bool Keep(const char* name) const { return options_.Keeps(name); }
+
+    // Texels (blue, green, red, alpha) of one colour.
+    struct Bgr {
+        std::uint8_t b, g, r;
+    };
+    static constexpr Bgr kMagenta{150, 30, 200};
+    static constexpr Bgr kYellow{40, 200, 245};
+    static constexpr Bgr kRed{30, 25, 200};
+    static constexpr Bgr kMark{70, 110, 150};
+
+    // An unlit shader of one flat colour, "<name>_sh" over "<name>_tex".
+    j4Shader* Flat(const std::string& name, Bgr colour)
+    {
+        std::vector<std::uint8_t> texels;
+        for (int i = 0; i < 4; ++i) {
+            texels.insert(texels.end(), {colour.b, colour.g, colour.r, 255});
+        }
+        return kit_.UnlitShader((name + "_sh").c_str(), kit_.Texture((name + "_tex").c_str(), 2, 2, texels));
+    }
 
     j4Transform* Transform(const char* name, j4HierarchyBase* parent, Vector3D at)
     {
