@@ -135,16 +135,27 @@ void j4LinearSolver::PseudoInverse(const float* matrix, float* x, int k)
     for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
         bool rotated = false;
         // Squared column lengths, kept up to date through each rotation.
+        double longest = 0.0;
         for (int c = 0; c < k; ++c) {
             norms[c] = DotDouble(u + c * k, u + c * k, k);
+            longest = std::max(longest, norms[c]);
         }
+        // A column a millionth of the longest (what rounding leaves of a
+        // dependent row) is dropped from the pseudo-inverse anyway and turns
+        // the others by no more than that: it is not rotated, for its
+        // direction is noise that would never come out orthogonal. Columns
+        // count as orthogonal to float precision (their entries are floats).
+        const double negligible = 1e-12 * longest;
         for (int p = 0; p < k - 1; ++p) {
             for (int q = p + 1; q < k; ++q) {
                 float* up = u + p * k;
                 float* uq = u + q * k;
                 const double alpha = norms[p], beta = norms[q];
+                if (std::min(alpha, beta) <= negligible) {
+                    continue;
+                }
                 const double gamma = DotDouble(up, uq, k);
-                if (gamma == 0.0 || std::fabs(gamma) <= 1e-7 * std::sqrt(alpha * beta)) {
+                if (gamma == 0.0 || std::fabs(gamma) <= 1e-6 * std::sqrt(alpha * beta)) {
                     continue;
                 }
                 rotated = true;

@@ -113,6 +113,14 @@ void j4RBSimulator::Step(float t, float dt)
     const std::size_t floats = static_cast<std::size_t>(kStateSize) * n;
     float remaining = dt;
     float now = t;
+    // Set once a penetration was still there at the shortest trial and had
+    // to be pushed apart, or once the step has halved kMaxHalvingsPerStep
+    // times: something holds the bodies into each other (a nail below a
+    // floor), and halving the rest of the interval again and again would
+    // only find it anew. Later penetrations of this step are pushed apart
+    // at once.
+    bool pushedThisStep = false;
+    int halvingsThisStep = 0;
     while (remaining > kMinInterval) {
         for (int k = 0; k < n; ++k) {
             simulated_[k]->GetState(state_.data() + kStateSize * k);
@@ -134,7 +142,7 @@ void j4RBSimulator::Step(float t, float dt)
             r = collisionCache_.Check();
             bool halved = false;
             while (r == j4CollisionCache::Penetration) {
-                if (h < kShortestTrial) {
+                if (h < kShortestTrial || pushedThisStep) {
                     if (pushes == kMaxPushesPerSubStep) {
                         break;
                     }
@@ -148,6 +156,7 @@ void j4RBSimulator::Step(float t, float dt)
                 } else {
                     h *= 0.5f;
                     ++halvings_;
+                    ++halvingsThisStep;
                     if (trace_) {
                         plat::DebugOutput("Halving the time step\n");
                         plat::DebugPrintf("timestep : %f \n", static_cast<double>(h));
@@ -158,6 +167,15 @@ void j4RBSimulator::Step(float t, float dt)
             }
             if (!halved) {
                 break;
+            }
+        }
+        if ((pushes > 0 || halvingsThisStep >= kMaxHalvingsPerStep) && !pushedThisStep) {
+            pushedThisStep = true;
+            if ((trace_ || !reportedPersistentPenetration_) && remaining - h > kMinInterval) {
+                reportedPersistentPenetration_ = true;
+                plat::DebugPrintf("j4RBSimulator: a penetration persists at a trial of %g s; the rest of the step is "
+                                  "pushed apart without halving\n",
+                                  static_cast<double>(h));
             }
         }
         collisionCache_.BuildContacts(contacts_);

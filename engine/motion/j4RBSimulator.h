@@ -33,6 +33,9 @@ public:
     // being halved again.
     static constexpr float kShortestTrial = 1e-4f;
     static constexpr int kMaxPushesPerSubStep = 100;
+    // Halvings one step may take before its penetrations are pushed apart
+    // at once (1/60 s reaches the shortest trial in 8).
+    static constexpr int kMaxHalvingsPerStep = 16;
     static constexpr float kInitialStepGuess = 0.33f;
     // Added to the diagonal of contact rows, relative to the largest entry.
     static constexpr float kContactSoftness = 1e-4f;
@@ -115,5 +118,6 @@ private:
     std::int64_t halvings_ = 0;
     std::int64_t pushes_ = 0;
     std::int64_t driveCapHits_ = 0;
+    bool reportedPersistentPenetration_ = false;
     bool trace_ = false;
 };

@@ -8,10 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/j4NodeTypes.h"
+#include "engine/motion/j4MotionNodeTypes.h"
 #include "engine/motion/j4RBBody.h"
+#include "engine/motion/j4RBtransform.h"
+#include "engine/render/j4RenderNodeTypes.h"
 #include "engine/motion/j4RBConstraints.h"
 #include "engine/motion/j4RBSpring.h"
 #include "testkit/DebugCapture.h"
+#include "testkit/MotionRig.h"
+#include "testkit/RigidBodyScenes.h"
 
 namespace {
 
@@ -386,6 +392,40 @@ TEST(j4RBSimulator, BeyondTenOfEverythingAllAct)
         EXPECT_LT(Vector3D::Length(bodies[i]->LocalToWorld(nails[i]->LocalPoint) - nails[i]->Anchor), 1e-3f) << i;
     }
     EXPECT_EQ(world.RowCount(), 3 * kCount);
+}
+
+}  // namespace
+
+namespace {
+
+// A box nailed by its centre 5 cm too low, into a kinematic floor: the
+// penetration cannot be undone for good (the nail pulls the box back after
+// every push). Each step halves its trial interval only until the shortest
+// trial finds the penetration still there; the rest of the step is pushed
+// apart without halving it again and again.
+TEST(j4RBSimulator, APenetrationHeldInPlaceIsNotHalvedForEver)
+{
+    testkit::DebugCapture debug;
+    RegisterAllNodeTypes();
+    RegisterRenderNodeTypes();
+    RegisterMotionNodeTypes();
+    testkit::Counted<j4RBtransform> floor = testkit::NewRigidBox("floor", {10, 0.5f, 10}, 1000, {0, -0.5f, 0}, false);
+    testkit::Counted<j4RBtransform> box = testkit::NewRigidBox("box", {0.5f, 0.5f, 0.5f}, 1, {0, 0.45f, 0}, true);
+    box->Body->ConstantForce = {0, -kG, 0};
+    j4RBSimulator world;
+    world.AddBody(*floor->Body);
+    world.AddBody(*box->Body);
+    j4RBNailConstraint nail(*box->Body, {0, 0.45f, 0});
+    world.AddConstraint(nail);
+    world.SetUp();
+    world.CollisionCache().AddGeometry(floor->Geometry.get());
+    world.CollisionCache().AddGeometry(box->Geometry.get());
+    constexpr int kSlices = 30;
+    Advance(world, kSlices / 60.0f);
+    EXPECT_GT(world.Pushes(), 0);
+    EXPECT_LE(world.Halvings(), j4RBSimulator::kMaxHalvingsPerStep * kSlices);
+    EXPECT_TRUE(Finite(*box->Body));
+    EXPECT_TRUE(debug.Contains("pushed apart without halving"));
 }
 
 }  // namespace
