@@ -263,11 +263,18 @@ void RingBuilder::Build()
         Place(name, to, {static_cast<float>(-4 - 2 * i), 0, static_cast<float>(2 * i)});
     }
 
+    // The television cameras stand high in the stands over the ring's four
+    // corners. The fight camera moves to the nearest one whenever the torero
+    // is close to the barrier, and from there it must still see him and the
+    // bull charging him from the middle: so they stand far enough out and
+    // high enough that a torero right under one, against the barrier, and a
+    // bull in the middle of the ring are both in its view.
     for (int n = 1; n <= 4; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "Camera_Tv%d", n);
-        const float a = static_cast<float>(n) * kHalfPi;
-        Place(name, nullptr, {(radius + 3) * std::cos(a), 6.0f, (radius + 3) * std::sin(a)});
+        const float a = (static_cast<float>(n) - 0.5f) * kHalfPi;
+        const float out = (radius + 8.0f) * 1.4142136f;
+        Place(name, nullptr, {out * std::cos(a), 14.0f, out * std::sin(a)});
     }
     Place("Camera_Orchestra_Pos", nullptr, {-6.0f, 5.5f, -radius + 2.0f});
     Place("Camera_President_Pos", nullptr, {6.0f, 5.5f, -radius + 2.0f});
@@ -300,7 +307,7 @@ void RingBuilder::Build()
         const float a = 0.6f + static_cast<float>(b) * 1.25f;
         const float r = radius - 1.0f;
         const Vector3D at{r * std::sin(a), 0, r * std::cos(a)};
-        char name[48];
+        char name[64];
         std::snprintf(name, sizeof name, "Burladero_%d", b + 1);
         auto* shelter = Place(name, burladeros, at, {0, a, 0});
         // A red screen with a white band along its top, standing out from

@@ -39,7 +39,7 @@ std::string RegisterName(GLenum r)
         return "s0s";
     default:
         if (IsTextureRegister(r))
-            return "t" + std::to_string(r - GL_TEXTURE0_ARB);
+            return std::string(1, 't').append(std::to_string(r - GL_TEXTURE0_ARB));
         return "zero";
     }
 }
@@ -103,10 +103,12 @@ float BiasOf(GLenum bias)
     return bias == GL_BIAS_BY_NEGATIVE_ONE_HALF_NV ? -0.5f : 0.0f;
 }
 
-std::string Number(float v)
+// A program constant "{r, r, r, a}".
+std::string Constant(float rgb, float alpha)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", static_cast<double>(v));
+    char text[64];
+    std::snprintf(text, sizeof text, "{%.6g, %.6g, %.6g, %.6g}", static_cast<double>(rgb), static_cast<double>(rgb),
+                  static_cast<double>(rgb), static_cast<double>(alpha));
     return text;
 }
 
@@ -152,8 +154,8 @@ void EmitGeneralCombiner(std::string& out, const GeneralCombiner& c, int index)
     const float br = BiasOf(c.rgb.bias) * sr;
     const float ba = BiasOf(c.alpha.bias) * sa;
     const bool identity = sr == 1.0f && sa == 1.0f && br == 0.0f && ba == 0.0f;
-    const std::string scale = "{" + Number(sr) + ", " + Number(sr) + ", " + Number(sr) + ", " + Number(sa) + "}";
-    const std::string bias = "{" + Number(br) + ", " + Number(br) + ", " + Number(br) + ", " + Number(ba) + "}";
+    const std::string scale = Constant(sr, sa);
+    const std::string bias = Constant(br, ba);
     for (const char* r : {"ab", "cd", "sum"}) {
         const std::string name = r;
         if (!identity)
@@ -314,7 +316,7 @@ std::string TranslateCombiners(const CombinerState& state, const CombinerEnviron
     for (int u = 0; u < CombinerState::kTextureUnits; ++u) {
         if ((units & (1u << u)) == 0)
             continue;
-        const std::string t = "t" + std::to_string(u);
+        const std::string t = std::string(1, 't').append(std::to_string(u));
         const std::string n = std::to_string(u);
         out += "TEMP " + t + ";\n";
         switch (environment.units[u]) {

@@ -103,7 +103,7 @@ std::string Walk(const std::string& path, bool refresh)
     std::string result;
     size_t pos = 0;
     if (!path.empty() && path[0] == '/') {
-        result = "/";
+        result.push_back('/');
         pos = 1;
     }
     bool matching = true;
@@ -169,7 +169,7 @@ std::vector<std::string> ListFiles(std::string_view folder, std::string_view suf
     std::vector<std::string> names;
     std::string real = ResolvePath(folder);
     if (real.empty()) {
-        real = ".";
+        real.push_back('.');
     }
     DIR* dir = opendir(real.c_str());
     if (!dir) {

@@ -64,10 +64,11 @@ TEST(BezierTessellator, VertexAndStripCountsFollowTheLevels)
         const int vertices = t.Tessellate(p.data(), c.e0, c.e1, c.e2, c.e3, 0, 0, 1, 1);
         EXPECT_EQ(t.GridVertexCount(), c.grid);
         const std::vector<uint32_t> lengths = StripLengths(t);
-        if (!c.strips.empty())
+        if (!c.strips.empty()) {
             EXPECT_EQ(lengths, c.strips);
-        else
+        } else {
             EXPECT_EQ(lengths.size(), 29u + 4u);
+        }
         uint32_t total = 0, first = 0;
         for (size_t i = 0; i < lengths.size(); ++i) {
             EXPECT_EQ(t.Strips()[2 * i], first) << "strips follow one another";

@@ -12,6 +12,7 @@
 #include "engine/core/j4Texture.h"
 #include "engine/render/j4Mesh.h"
 #include "engine/render/j4Shader.h"
+#include "framework/GImage.h"
 #include "framework/GInputLogic.h"
 #include "framework/GInputRule.h"
 #include "framework/GObserver.h"
@@ -21,6 +22,7 @@
 #include "game/corrida/GBullFight.h"
 #include "game/corrida/GBullRing.h"
 #include "game/corrida/GCorridaRules.h"
+#include "game/corrida/GLittleUI.h"
 #include "game/corrida/GPicadorBullFightEvent.h"
 #include "game/corrida/GTercio1.h"
 #include "game/corrida/GTercioLate.h"
@@ -445,7 +447,14 @@ TEST(BullFight, NoActorHoldsTheTercioForEver)
     const Case cases[] = {{"banderillas run", 2}, {"kill", 3}, {"picador riding out", 1}, {"pase playing", 1}};
     constexpr int kHeldFrames = 9 * 60 + 30;  // 9.5 s
     for (const Case& c : cases) {
-        CorridaRig rig(Quick(4));
+        CorridaRig::Options options = Quick(4);
+        if (std::string(c.what) == "picador riding out") {
+            // 2 % of it (1.2 s) is more than a frame: the ride out holds the
+            // clock at 98 % frame after frame.
+            const std::string key = "TIME_TERCIO1=0.01";
+            options.ini.replace(options.ini.find(key), key.size(), "TIME_TERCIO1=1");
+        }
+        CorridaRig rig(options);
         ASSERT_TRUE(rig.Start());
         const std::int32_t state = kStateTercio1 + c.tercio - 1;
         ASSERT_TRUE(Reach(rig, state, Script{2, 2, false})) << c.what;
@@ -481,6 +490,36 @@ TEST(BullFight, NoActorHoldsTheTercioForEver)
 }
 
 // --- Events ---
+
+// A scored pase puts its icon and its name, written into the name's texture,
+// on the in-fight display; an unscored one shows nothing.
+TEST(BullFight, TheDisplayShowsTheNameOfAPaseJustScored)
+{
+    CorridaRig rig(Quick(4));
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(Reach(rig, kStateTercio1, Script{0, 0, false}));
+    GLittleUI* hud = rig.fight->GetHud();
+    ASSERT_NE(hud, nullptr);
+    rig.fonts.SetWindow(&rig.window);  // texts are drawn for the window, as in the game
+    rig.Torero()->Send(TORERO_PASE_UNSCORED, 36);
+    EXPECT_FALSE(hud->IsIconShown());
+
+    rig.Torero()->Send(TORERO_PASE_SCORED, 36, 1.5f);  // the Belmontina, icon 2
+    EXPECT_TRUE(hud->IsIconShown());
+    EXPECT_TRUE(hud->IsPartVisible(GLittleUI::kPartIcon));
+    EXPECT_TRUE(hud->IsPartVisible(GLittleUI::kPartIconName));
+    const GImage* name = hud->IconNameImage();
+    ASSERT_NE(name, nullptr);
+    ASSERT_GT(name->GetWidth(), 0);
+    ASSERT_NE(name->GetPixels(), nullptr);
+    // White glyphs on the dark paper: some texel is bright.
+    bool ink = false;
+    const std::uint8_t* p = name->GetPixels();
+    for (std::int32_t i = 0; i < name->GetWidth() * name->GetHeight() && !ink; ++i) {
+        ink = p[i * 4] > 0xC0 && p[i * 4 + 1] > 0xC0 && p[i * 4 + 2] > 0xC0;
+    }
+    EXPECT_TRUE(ink) << "the pase's name is not drawn";
+}
 
 // The torero's, the bull's and the picador's events in each tercio: the
 // card's records, the tercios' counters, the camera and the gates.

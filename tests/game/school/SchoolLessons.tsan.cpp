@@ -141,7 +141,9 @@ TEST_F(SchoolLessons, AttemptsAndLessonsByTheirEvents)
         } else {
             EXPECT_EQ(rig->State(), practice);
         }
-        if (c.counterAfter == kLessonCount) EXPECT_FALSE(P().careerMode) << "the last lesson ended the career";
+        if (c.counterAfter == kLessonCount) {
+            EXPECT_FALSE(P().careerMode) << "the last lesson ended the career";
+        }
         rig->ear.codes.clear();
     }
 }

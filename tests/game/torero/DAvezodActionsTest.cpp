@@ -109,7 +109,9 @@ TEST_F(ActionScene, BurladeroOfferedAheadBlinksItsNearerEnd)
         A::UpdateShelterTest(data);
         EXPECT_EQ(Marker(0)->Visible, expected[frame]) << "frame " << frame;
         // While the near end shows, the far end is dark.
-        if (Marker(0)->Visible) EXPECT_EQ(Marker(2)->Visible, 0);
+        if (Marker(0)->Visible) {
+            EXPECT_EQ(Marker(2)->Visible, 0);
+        }
     }
     // Walking out of range puts the blinking marker out.
     data.root->SetTranslate(Vector3D{0.0f, 0.0f, -3.0f});

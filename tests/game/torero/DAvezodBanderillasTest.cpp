@@ -80,7 +80,9 @@ TEST(DAvezodBanderillas, OnlyAnAttackingBullSlowsTheRunAndIsReported)
         if (attacking) ids.insert(ids.end(), begin.begin(), begin.end());
         ASSERT_EQ(s.log.Ids(), ids);
         for (const auto& e : s.log.events) {
-            if (e.id == TORERO_PASE_UNSCORED) EXPECT_EQ(e.pase, 54);
+            if (e.id == TORERO_PASE_UNSCORED) {
+                EXPECT_EQ(e.pase, 54);
+            }
         }
         if (attacking) {
             EXPECT_EQ(s.log.events[0].result, 1);

@@ -124,7 +124,9 @@ TEST(DAvezodShelter, ControllerGoingLeavesNoOccupant)
         s.Send("T_JUMP");
         ASSERT_TRUE(s.StepUntilLeft(&s.States().autoState, 0.05f, 200));
         ASSERT_EQ(s.State(), &s.States().burladero);
-        if (behind) ASSERT_TRUE(s.StepUntilLeft(&s.States().burladero));
+        if (behind) {
+            ASSERT_TRUE(s.StepUntilLeft(&s.States().burladero));
+        }
         ASSERT_TRUE(s.Listed());
         ASSERT_TRUE(s.SetTercio(3));
         EXPECT_TRUE(s.burladero->occupants.empty());

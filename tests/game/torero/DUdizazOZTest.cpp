@@ -586,7 +586,9 @@ TEST_F(MoveFixture, EachPhaseCitesItsClip)
             states.currentIdle = &states.noMove3;
             controller = std::make_unique<DUdizazOZ3>(states, &data);
         }
-        if (c.phase != 3) EXPECT_EQ(logic.AddRule("T_CITE_START", "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+        if (c.phase != 3) {
+            EXPECT_EQ(logic.AddRule("T_CITE_START", "NOACTION,FALSE:B(D,1)"), kRuleEntered);
+        }
         data.bullInFront = c.bullInFront;
         data.muletaClass = c.muletaClass;
         Send(*controller, c.action);
