@@ -685,7 +685,7 @@ bool GBullFight::SetupCamera()
     follower_->SecondActor = bull_->GetNode();
     follower_->Target = NodeOf(torero_->GetMainObject());
     follower_->Aim = NodeOf(torero_->GetNeckObject());
-    follower_->SetOffset(Vector3D(0.0f, 1.8f, -5.0f));
+    follower_->SetOffset(Vector3D{0.0f, 1.8f, -5.0f});
     follower_->MoveSpeed = 8.0f;
     follower_->TurnSpeed = 1.0f;
     follower_->AddObstacle(ring_->GetBarrierCollision());
