@@ -179,9 +179,10 @@ bool GJ4PathFollower::Start(GBaseTime* clock, GJ4AnimController* controller, GJ4
     return BeginPoint();
 }
 
-void GJ4PathFollower::SetSecondController(GJ4AnimController* controller)
+void GJ4PathFollower::SetSecondController(GJ4AnimController* controller, GAnimNameCreator* nameMaker)
 {
     secondController_ = controller;
+    nameMaker_ = nameMaker;
     if (running_ && secondController_ && nameMaker_ && current_ < points_.size()) {
         secondController_->PlayClip(nameMaker_->MakeName(points_[current_].clipName).c_str(), nullptr, true, true);
     }

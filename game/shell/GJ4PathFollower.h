@@ -64,10 +64,10 @@ public:
     // False (not running) without clock or controller, or without points.
     bool Start(GBaseTime* clock, GJ4AnimController* controller, GJ4AnimController* secondController,
                GAnimNameCreator* nameMaker, GJ4CollisionSet* setA, GJ4CollisionSet* setB);
-    // A second model reloaded mid-walk hands over its new controller (null
-    // when it has none): the old one is gone. A running walk plays its
-    // current clip on the new one.
-    void SetSecondController(GJ4AnimController* controller);
+    // A second model reloaded or freed mid-walk hands over its new
+    // controller and clip-name maker (null when it has none): the old ones
+    // are gone. A running walk plays its current clip on the new one.
+    void SetSecondController(GJ4AnimController* controller, GAnimNameCreator* nameMaker);
     // The next point (the first when not running); false past the end.
     bool BeginPoint();
     // Once per frame; the running flag.

@@ -29,6 +29,8 @@
 
 namespace {
 
+constexpr float kFollowDistance = 15.0f;
+
 constexpr const char* kPreload[] = {
     "Cite_Capote_Right", "Cite_Capote_Left", "Veronica_Right", "Veronica_Left", "Belmontina_Right",
     "Belmontina_Left", "Delantal_Right", "Delantal_Left", "Larga_Cordobesa_Right", "Larga_Cordobesa_Left",
@@ -261,6 +263,8 @@ void DAvezod::Update()
         tool_->SetPlaceBetweenHands(data_.paseInProgress != 0);
         tool_->Update();
     }
+    // The camera keeps the torero's follow distance whatever the modes set.
+    if (data_.follower != nullptr) data_.follower->MoveSpeed = kFollowDistance;
 }
 
 void DAvezod::SetSoundManager(GSoundManager* manager)
@@ -275,6 +279,8 @@ void DAvezod::DropController()
     // anything it might touch is freed.
     if (controller_) controller_->ExitState();
     controller_.reset();
+    // A shelter walk may still hold the tool as its second model.
+    if (states_) states_->autoState.SetSecondController(nullptr, nullptr);
     if (tool_) tool_->SetVisible(false);
     tool_.reset();
     data_.tool = nullptr;
@@ -480,7 +486,7 @@ bool DAvezod::LoadTrastoInto(GJ4Scene* scene, const char* tool, j4HierarchyBase*
     const bool loaded = tool_->Load(scene, tool, group);
     // A reload replaces the tool's clip controller (or leaves none): a walk
     // under way must not keep playing on the old one.
-    if (states_) states_->autoState.SetSecondController(tool_->GetAnimController());
+    if (states_) states_->autoState.SetSecondController(tool_->GetAnimController(), tool_.get());
     if (!loaded) {
         return false;
     }

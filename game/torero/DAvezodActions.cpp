@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <limits>
 #include <vector>
 
 #include "engine/core/j4Transform.h"
@@ -269,14 +268,14 @@ void DAvezodActions::UpdateShelterTest(DAvezodData& data)
 
 float DAvezodActions::BarreraDistanceAhead(const DAvezodData& data)
 {
+    // No hit counts as 0: with an obstacle set, the open ring holds the bull
+    // back as a near barrera does.
     constexpr float kProbe = 40.0f;
-    if (data.ringObstacle == nullptr || data.root == nullptr) return std::numeric_limits<float>::infinity();
+    if (data.ringObstacle == nullptr || data.root == nullptr) return 0.0f;
     const Vector3D from = GetNodePosition(data.root);
     const Vector3D to = from + GetNodeAxisZ(data.root) * kProbe;
     GHitInfo hit;
-    if (!data.ringObstacle->IntersectSegment(from, to, hit) || !hit.Valid) {
-        return std::numeric_limits<float>::infinity();
-    }
+    if (!data.ringObstacle->IntersectSegment(from, to, hit) || !hit.Valid) return 0.0f;
     return Vector3D::Length(hit.HitPoint - from);
 }
 

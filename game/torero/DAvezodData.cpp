@@ -15,8 +15,11 @@ void DAvezodTuning::ApplyParams(const DAvezodParamTable& table, std::size_t firs
     using T = DAvezodParamTable;
     if (last >= T::kRows) last = T::kRows - 1;
     if (first > last) return;
-    const auto rows = table.DecodeClips();
+    // Every row is read, so that a first row inside the range takes what the
+    // rows before it leave.
+    const auto rows = ReadParamRows(table);
     for (std::size_t r = first; r <= last; ++r) {
+        const DAvezodParamRow& row = rows[r];
         switch (T::KindOf(r)) {
         case T::Kind::Scalar: {
             const float v = Finite(table.Scalar(r));
@@ -36,24 +39,23 @@ void DAvezodTuning::ApplyParams(const DAvezodParamTable& table, std::size_t firs
             break;
         }
         case T::Kind::Name:
-            if (rows[r].hasName) *records.NameOfRow(r) = rows[r].name;
+            if (!row.name.empty()) *records.NameOfRow(r) = row.name;
             break;
         case T::Kind::Knees: {
-            const float f1 = Finite(rows[r].f1);
-            const float f2 = Finite(rows[r].f2);
+            const float f1 = Finite(row.f1);
+            const float f2 = Finite(row.f2);
             for (DAvezodClip& rec : records.kneeWalk) {
-                rec.Set(rows[r].hasName ? rows[r].name : rec.name, f1 / 2.0f, f1, 0);
+                rec.Set(row.name.empty() ? rec.name : row.name, f1 / 2.0f, f1, 0);
             }
             for (DAvezodClip& rec : records.kneeTurn) {
-                rec.Set(rows[r].hasName ? rows[r].name : rec.name, f2, f2, 0);
+                rec.Set(row.name.empty() ? rec.name : row.name, f2, f2, 0);
             }
             break;
         }
         case T::Kind::Record: {
             DAvezodClip* rec = records.RecordOfRow(r);
             if (rec == nullptr) break;
-            const std::string name = rows[r].hasName ? rows[r].name : rec->name;
-            rec->Set(name, Finite(rows[r].f1), Finite(rows[r].f2), 0);
+            rec->Set(row.name.empty() ? rec->name : row.name, Finite(row.f1), Finite(row.f2), 0);
             break;
         }
         }

@@ -5,12 +5,16 @@
 #include "game/shell/GJ4AnimController.h"
 #include "game/torero/DAvezodActions.h"
 #include "game/torero/DAvezodData.h"
+#include "game/torero/DAvezodStateKit.h"
 #include "game/torero/DAvezodStates.h"
 #include "game/torero/DUdizazOZ.h"
 #include "game/torero/GTrapo.h"
 #include "game/torero/GTrasto.h"
 
 namespace {
+// The share of the neutral clip a clip-driven walk plays before idling.
+constexpr float kNeutralSettle = 0.2f;
+
 // Plays the clip looping on torero and tool unless it plays already.
 void PlayLooping(DAvezodData& data, const std::string& clip)
 {
@@ -116,13 +120,31 @@ bool DAvezodStateMove::Update(DAvezodStateRecord& record)
     if (record.data == nullptr) return true;
     DAvezodData& data = *record.data;
     const std::string clip = FrameClip(data);
+    bool wrapped = false;
     if (!clip.empty() && data.anim != nullptr) {
-        data.anim->AdvanceClip(clip.c_str(), data.frameStep, 1.0f);
+        wrapped = data.anim->AdvanceClip(clip.c_str(), data.frameStep, 1.0f);
         if (data.tool != nullptr) data.tool->SetClipTime(clip.c_str(), data.anim->GetClipTime(clip.c_str()));
         PlayLooping(data, clip);
     }
     if (data.clipDrivenWalk) {
-        if (data.anim != nullptr && !clip.empty()) data.anim->ApplyRootMotion(clip.c_str(), false);
+        // The clip walks him; standing still, the neutral clip hands back to
+        // idle once a little of it has played.
+        if (data.anim != nullptr && !clip.empty()) {
+            // A wrapped walk starts its motion again from where the last loop
+            // ended, not from where the first began.
+            if (wrapped && clip != data.neutralClip) DAvezodKit::ResetRootMotion(data, clip);
+            DAvezodKit::RootMotion(data, clip);
+            if (clip == data.neutralClip) {
+                // The knees keep their state: only a state with the flag idles by itself.
+                if (flag_ && DAvezodKit::IsPast(data, clip, kNeutralSettle) && data.states != nullptr &&
+                    record.controller != nullptr) {
+                    mask_ = 0;
+                    data.turnValues[0] = data.turnValues[1] = data.turnValues[2] = 0.0f;
+                    record.controller->ChangeState(data.states->currentIdle);
+                    return true;
+                }
+            }
+        }
     } else {
         if (!(mask_ & (kWalkForward | kWalkBackward | kRunForward | kRunBackward))) {
             Brake(data.forwardSpeed, BrakeStep(data, data.forwardSpeed, DAvezodRecords::kForward));

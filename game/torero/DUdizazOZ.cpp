@@ -136,13 +136,9 @@ void DUdizazOZ::HandleCommonInput(const GEvent& event)
             }
             state_->OnMove(record_);
         } else if (action == "T_JUMP") {
-            // With the capote changed the jump only brings it back: no
-            // kneeling or shelter on the same key press.
-            if (IsCapoteChanged()) {
-                state_->OnChange(record_);
-            } else {
-                state_->OnJump(record_);
-            }
+            // With the capote changed the jump first brings it back.
+            if (IsCapoteChanged()) state_->OnChange(record_);
+            state_->OnJump(record_);
         } else if (action == "T_ALIGN_START") {
             if (data->follower != nullptr) data->follower->SetAlongLine(!data->follower->IsAlongLine());
         }

@@ -282,12 +282,16 @@ void GPicadorStateAim::OnMove(GPicadorRecord& record) {
     data_->bullZone = GetBullZone(*data_);
     const std::string& action = record.action;
     const bool walk = action == "T_WALK_FORWARD" || action == "T_WALK_BACKWARD";
-    float step = walk ? minPitchStep_ : minYawStep_;
+    // The last cursor value above the minimum step sets the step.
+    const float minStep = walk ? minPitchStep_ : minYawStep_;
+    float step = minStep;
     if (record.input != nullptr) {
         for (const auto& entry : record.input->GetData().Cursors()) {
             const float scale = entry.second->scale;
             const float value = walk ? entry.second->y : entry.second->x;
-            if (scale != 0.0f && std::isfinite(value / scale)) step = std::max(step, std::fabs(value) / scale);
+            if (scale == 0.0f) continue;
+            const float v = std::fabs(value) / scale;
+            if (std::isfinite(v) && v > minStep) step = v;
         }
     }
     if (action == "T_WALK_FORWARD") pitchInput_ = std::min(pitchInput_ + step, pitchInputLimit_);
@@ -335,8 +339,15 @@ bool GPicadorStateAim::OnExit() {
 
 // Script -------------------------------------------------------------------
 
+bool GPicadorStateScript::OnEnter() {
+    Play(true);
+    return true;
+}
+
 bool GPicadorStateScript::Update() {
-    ChangeState(*data_, &AI(data_).noMove);
+    GJ4CutScene::Update();
+    // The scene's frame hook may still run once the picador has left.
+    if (IsFinished() && AI(data_).GetCurrentState() == this) ChangeState(*data_, &AI(data_).noMove);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Vector.h"
 #include "framework/GBaseTime.h"
 #include "game/shell/GAnimNameCreator.h"
+#include "game/shell/GJ4CutScene.h"
 #include "game/shell/GJ4PathFollower.h"
 #include "game/torero/GPicadorState.h"
 
@@ -64,6 +65,7 @@ public:
 
     void SetSteps(float minPitch, float minYaw, float pitchLimit, float yawLimit);
     float GetPitchInput() const { return pitchInput_; }
+    float GetYawInput() const { return yawInput_; }
 
 private:
     void StartAiming();
@@ -86,11 +88,16 @@ private:
     std::uint8_t enterRing_ = 0;
 };
 
-class GPicadorStateScript : public GPicadorState {
+// A scripted scene played by the picador. The one Update serves both bases:
+// the scene's own per-frame hook runs the state's step. No event of the
+// picador enters it and nothing loads a scene into it; without a scene it
+// hands back to NoMove at once.
+class GPicadorStateScript : public GPicadorState, public GJ4CutScene {
 public:
     using GPicadorState::GPicadorState;
-    // Nothing loads a scene into it: it hands back to NoMove at once.
+    bool OnEnter() override;
     bool Update() override;
+    bool Unload() override { return true; }
     const char* GetName() const override { return "Script"; }
 };
 

@@ -188,20 +188,34 @@ TEST_F(ActionScene, BarreraOfferedOnlyWhenCloseAndSquare)
     EXPECT_EQ(data.shelterResult, A::kNoShelter);
 }
 
-TEST_F(ActionScene, RetargetsUnlessTheBarreraIsRightAhead)
+TEST_F(ActionScene, RetargetsOnlyWithTheBarreraAtLeastOneAhead)
 {
+    // Facing the wall at 0.5 or 5, or turned to open sand (no hit counts as
+    // 0, so the bull is not told); without a ring obstacle it always is.
+    struct Case {
+        bool obstacle;
+        float wallZ;
+        float yaw;
+        float distance;
+        bool retargets;
+    };
+    const Case cases[] = {
+        {true, 0.5f, 0.0f, 0.5f, false},
+        {true, 5.0f, 0.0f, 5.0f, true},
+        {true, 5.0f, kPi, 0.0f, false},
+        {false, 0.5f, 0.0f, 0.0f, true},
+    };
     UseWall();
-    PlaceWall(0.5f);
-    A::RetargetBull(data, 1);
-    EXPECT_TRUE(bull.targets.empty());
-    EXPECT_NEAR(A::BarreraDistanceAhead(data), 0.5f, 1e-5f);
-    PlaceWall(5.0f);
-    A::RetargetBull(data, 4);
-    // Facing away the probe meets nothing: an open direction is far.
-    data.root->SetRotate(Vector3D{0.0f, kPi, 0.0f});
-    EXPECT_TRUE(std::isinf(A::BarreraDistanceAhead(data)));
-    A::RetargetBull(data, 1);
-    EXPECT_EQ(bull.targets, (std::vector<int>{4, 1}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.obstacle << " " << c.wallZ << " " << c.yaw);
+        data.ringObstacle = c.obstacle ? wallObject.get() : nullptr;
+        data.root->SetRotate(Vector3D{0.0f, c.yaw, 0.0f});
+        PlaceWall(c.wallZ);
+        bull.targets.clear();
+        EXPECT_NEAR(A::BarreraDistanceAhead(data), c.distance, 1e-5f);
+        A::RetargetBull(data, 4);
+        EXPECT_EQ(bull.targets, c.retargets ? std::vector<int>{4} : std::vector<int>{});
+    }
 }
 
 TEST_F(ActionScene, CollisionRestoreKeepsTheHeight)

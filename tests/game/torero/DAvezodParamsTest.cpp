@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <string>
 
 #include "game/corrida/DAvezodParamTable.h"
@@ -10,82 +12,122 @@ namespace {
 
 using T = DAvezodParamTable;
 
-TEST(DAvezodParams, DefaultsGiveEveryTableRecordItsRow)
+// The value of the row with the given key, split into its three fields.
+struct RowValue {
+    std::string name;
+    float f1 = 0.0f, f2 = 0.0f;
+};
+RowValue ValueOf(const T& table, const char* key)
+{
+    for (std::size_t r = 0; r < T::kRows; ++r) {
+        if (std::string(table.Key(r)) != key) continue;
+        const std::string v = table.Value(r);
+        const std::size_t a = v.find(','), b = v.find(',', a + 1);
+        return {v.substr(0, a), std::strtof(v.c_str() + a + 1, nullptr), std::strtof(v.c_str() + b + 1, nullptr)};
+    }
+    ADD_FAILURE() << key;
+    return {};
+}
+
+TEST(DAvezodParams, DefaultsReachTheRecordOfEachKey)
 {
     DAvezodTuning tuning;
     const T table;
     tuning.ApplyParams(table, 0, 140);
-    const auto rows = table.DecodeClips();
-    for (std::size_t r = T::kFirstClipRow; r < T::kRows; ++r) {
-        SCOPED_TRACE(table.Key(r));
-        if (DAvezodClip* rec = tuning.records.RecordOfRow(r)) {
-            EXPECT_EQ(rec->name, rows[r].name);
-            EXPECT_FLOAT_EQ(rec->f1, rows[r].f1);
-            EXPECT_FLOAT_EQ(rec->f2, rows[r].f2);
-        } else if (std::string* name = tuning.records.NameOfRow(r)) {
-            EXPECT_EQ(*name, rows[r].name);
-        } else {
-            EXPECT_EQ(r, std::size_t(T::kKnees));
-        }
+    DAvezodRecords& r = tuning.records;
+    using D = DAvezodRecords;
+    // One or more records of each family, found by the row's key.
+    const std::pair<const char*, DAvezodClip*> records[] = {
+        {"OLIVO", &r.olivo},
+        {"COGIDA_FRONT", &r.cogida[2]},
+        {"COGIDA_LEFT", &r.cogida[1]},
+        {"WALK_CAPOTE_FORWARD", &r.walkCapote[D::kForward]},
+        {"WALK_CAPOTE_LEFT", &r.walkCapote[D::kLeft]},
+        {"WALK_CAPOTE_CHANGED_BACKWARD", &r.walkCapoteChanged[D::kBackward]},
+        {"RUN_CAPOTE_RIGHT", &r.runCapote[D::kRight]},
+        {"ROTATE_CAPOTE_LEFT", &r.turn[1]},
+        {"CITE_CAPOTE_CHANGED", &r.citeCapote[2]},
+        {"WALK_WITHOUT_BANDERILLAS_FORWARD", &r.walkBanderillasAlone[D::kForward]},
+        {"RUN_BANDERILLAS_LEFT", &r.runBanderillas[D::kLeft]},
+        {"BANDERILLAS_RIGHT_HIGHT", &r.banderillasPlace[2]},
+        {"CITE_BANDERILLAS_LEFT_FOOT", &r.citeBanderillas[4]},
+        {"WALK_MULETA_LEFT_RIGHT", &r.walkMuletaLeft[D::kRight]},
+        {"RUN_MULETA_RIGHT_BACKWARD", &r.runMuletaRight[D::kBackward]},
+        {"DISARMED_LEFT", &r.capotePase[1][13]},
+        {"COGIDA_ATRAS_BACK", &r.cogidaAtras[3]},
+    };
+    for (const auto& [key, rec] : records) {
+        SCOPED_TRACE(key);
+        const RowValue v = ValueOf(table, key);
+        EXPECT_EQ(rec->name, v.name);
+        EXPECT_FLOAT_EQ(rec->f1, v.f1);
+        EXPECT_FLOAT_EQ(rec->f2, v.f2);
     }
-    // Spot checks of the row-to-record mapping.
-    EXPECT_EQ(tuning.records.walkCapote[DAvezodRecords::kForward].name, "Walk_Capote_Forward");
-    EXPECT_EQ(tuning.records.walkCapote[DAvezodRecords::kLeft].name, "Walk_Capote_Left");
-    EXPECT_EQ(tuning.records.cogida[0].name, "Cogida_Right");
-    EXPECT_EQ(tuning.records.capotePase[1][13].name, "Desarme_Left");
-    EXPECT_EQ(tuning.records.capotePase[0][11].name, "Mariposa_Right");
-    EXPECT_EQ(tuning.records.muletaPase[1][2].name, "Natural");
-    EXPECT_EQ(tuning.records.muletaPase[0][13].name, "Kikiriki");
-    EXPECT_EQ(tuning.records.walkMuletaLeft[DAvezodRecords::kRight].name, "Walk_Muleta_Left_Right");
-    EXPECT_EQ(tuning.records.runMuletaRight[DAvezodRecords::kBackward].name, "Run_Muleta_Right_Backward");
-    EXPECT_EQ(tuning.records.capoteNeutral[3], "Capote_Back");
-    EXPECT_EQ(tuning.records.banderillasNeutral, "Banderillas_Neutro");
+    EXPECT_EQ(r.capoteNeutral[3], "Capote_Back");
+    EXPECT_EQ(r.banderillasNeutral, "Banderillas_Neutro");
     EXPECT_EQ(tuning.lifeDec, 16);
     EXPECT_FLOAT_EQ(tuning.trapoDist, -0.12f);
-    // Knees: the empty name keeps the records' names, numbers by position.
-    for (const DAvezodClip& rec : tuning.records.kneeWalk) {
+    // KNEES (",0.01f,0.04f") has no name of its own: the records keep theirs
+    // and take its two numbers.
+    for (const DAvezodClip& rec : r.kneeWalk) {
         EXPECT_FLOAT_EQ(rec.f1, 0.005f);
         EXPECT_FLOAT_EQ(rec.f2, 0.01f);
-        EXPECT_FALSE(rec.name.empty());
+        EXPECT_EQ(rec.name.rfind("Knees_Walk_", 0), 0u) << rec.name;
     }
-    for (const DAvezodClip& rec : tuning.records.kneeTurn) {
+    for (const DAvezodClip& rec : r.kneeTurn) {
         EXPECT_FLOAT_EQ(rec.f1, 0.04f);
         EXPECT_FLOAT_EQ(rec.f2, 0.04f);
-        EXPECT_FALSE(rec.name.empty());
+        EXPECT_EQ(rec.name.rfind("Knees_Rotate_", 0), 0u) << rec.name;
     }
     // Records the table never sets keep their built-in values.
-    EXPECT_EQ(tuning.records.muletaNeutral[2], "Neutro_Pecho_Right");
-    EXPECT_FLOAT_EQ(tuning.records.burladeroCapote[5].f2, 0.8f);
+    EXPECT_EQ(r.muletaNeutral[2], "Neutro_Pecho_Right");
+    EXPECT_FLOAT_EQ(r.burladeroCapote[5].f2, 0.8f);
 }
 
-TEST(DAvezodParams, OverridesAndCarriedNumbers)
+TEST(DAvezodParams, FieldsSplitAtCommasSkippingEmptyOnesAndCarryingMissingOnes)
 {
     struct Case {
-        std::size_t row;
-        const char* value;
+        const char* value;  // of VERONICA_RIGHT, after "Walk_Capote_Left,0.05f,0.05f"
         const char* name;
         float f1, f2;
     };
-    // Row 33 is preceded by row 32 (0.05, 0.05).
     const Case cases[] = {
-        {33, "Mine,0.3,0.6", "Mine", 0.3f, 0.6f},
-        {33, "Mine,0.3", "Mine", 0.3f, 0.05f},
-        {33, ",0.3,0.6", "Veronica_Right", 0.3f, 0.6f},
-        {33, "Mine,,0.6", "Mine", 0.05f, 0.6f},
-        {33, "Mine,nan,inf", "Mine", 0.0f, 0.0f},
-        {33, "Mine,1e999,-1e999", "Mine", 0.0f, 0.0f},
+        {"Mine,0.3,0.6", "Mine", 0.3f, 0.6f},
+        {"Mine,0.3f,0.6f", "Mine", 0.3f, 0.6f},
+        {"Mine,0.3", "Mine", 0.3f, 0.05f},
+        {"Mine", "Mine", 0.05f, 0.05f},
+        {",0.3,0.6", "0.3", 0.6f, 0.05f},
+        {"Mine,,0.6", "Mine", 0.6f, 0.05f},
+        {",,,", "Walk_Capote_Left", 0.05f, 0.05f},
+        {"", "Walk_Capote_Left", 0.05f, 0.05f},
+        {"Mine,nan,inf", "Mine", 0.0f, 0.0f},
+        {"Mine,1e999,abc", "Mine", 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         T table;
-        table.SetValue(c.row, c.value);
+        table.SetValue(33, c.value);
         DAvezodTuning tuning;
         tuning.ApplyParams(table, 0, 140);
-        const DAvezodClip& rec = *tuning.records.RecordOfRow(c.row);
+        const DAvezodClip& rec = tuning.records.capotePase[0][0];
         EXPECT_EQ(rec.name, c.name);
         EXPECT_FLOAT_EQ(rec.f1, c.f1);
         EXPECT_FLOAT_EQ(rec.f2, c.f2);
     }
+    // What a row leaves carries to the next; a kneeling row with a name of
+    // its own gives it to the six records.
+    T table;
+    table.SetValue(33, "Mine,0.3,0.6");
+    table.SetValue(34, "Other");
+    table.SetValue(T::kKnees, "Kneel,0.02,0.06");
+    DAvezodTuning tuning;
+    tuning.ApplyParams(table, 0, 140);
+    EXPECT_EQ(tuning.records.capotePase[1][0].name, "Other");
+    EXPECT_FLOAT_EQ(tuning.records.capotePase[1][0].f1, 0.3f);
+    EXPECT_FLOAT_EQ(tuning.records.capotePase[1][0].f2, 0.6f);
+    EXPECT_EQ(tuning.records.kneeWalk[2].name, "Kneel");
+    EXPECT_FLOAT_EQ(tuning.records.kneeWalk[2].f1, 0.01f);
+    EXPECT_FLOAT_EQ(tuning.records.kneeTurn[1].f2, 0.06f);
 }
 
 TEST(DAvezodParams, ScalarsLifeDecAndRowRange)

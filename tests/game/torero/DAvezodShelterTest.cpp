@@ -228,4 +228,24 @@ TEST(DAvezodShelter, AClothReloadedDuringTheWalkBackIsTheOneTheWalkDrives)
     EXPECT_EQ(s.State(), &s.States().behindBurladero);
 }
 
+TEST(DAvezodShelter, ATercioEndingMidWalkLeavesNoFreedToolBehind)
+{
+    // The walk held the capote as its second model; the next tercios free it
+    // and load their own tools while the walk is still marked as running.
+    ShelterStage s;
+    s.Step(0.0f);
+    ASSERT_EQ(s.Data().shelterResult, 1);
+    s.Send("T_JUMP");
+    ASSERT_EQ(s.State(), &s.States().autoState);
+    s.Step(0.05f);
+    ASSERT_TRUE(s.States().autoState.IsRunning());
+    for (int phase : {3, 4, 2}) {
+        SCOPED_TRACE(phase);
+        ASSERT_TRUE(s.SetTercio(phase));
+        EXPECT_EQ(s.State(), s.States().currentIdle);
+        s.Step(0.05f);
+        EXPECT_EQ(s.State(), s.States().currentIdle);
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "framework/GSubject.h"
 #include "framework/win32/GW32BaseTime.h"
 #include "game/corrida/DAvezodParamTable.h"
+#include "game/shell/GJ4Follower.h"
 #include "game/shell/GJ4ObjBase.h"
 #include "game/shell/GJ4Scene.h"
 #include "game/shell/GJ4ShadowSceneGraph.h"
@@ -188,7 +189,7 @@ TEST(DAvezod, CatchesWithoutControllerAndLife)
     EXPECT_EQ(torero.GetLife(), 0);
 }
 
-TEST(DAvezod, NeckReturnsAtStabilizeSpeed)
+TEST(DAvezod, FrameStepNeckReturnAndFollowDistance)
 {
     testkit::FakeClock fake(1000);
     GW32BaseTime clock;
@@ -199,6 +200,9 @@ TEST(DAvezod, NeckReturnsAtStabilizeSpeed)
     table.SetValue(DAvezodParamTable::kEstabilizeSpeed, "0.5");
     torero.ApplyParams(table, 0, 140);
     torero.SetClock(&clock);
+    GJ4Follower camera;
+    camera.MoveSpeed = 8.0f;
+    torero.SetCameraFollower(&camera);
     ASSERT_TRUE(torero.SetTercio(2));
     j4Transform* neck = torero.Data().neckObject->GetNode();
     neck->SetRotate({0.0f, 0.3f, 0.0f});
@@ -207,6 +211,7 @@ TEST(DAvezod, NeckReturnsAtStabilizeSpeed)
     torero.Update();
     EXPECT_NEAR(neck->Rotate.y, 0.2f, 1e-5f);
     EXPECT_EQ(torero.Data().neckReturning, 1);
+    EXPECT_EQ(camera.MoveSpeed, 15.0f);  // the follow distance, every frame
     fake.Set(2200);
     torero.Update();
     EXPECT_EQ(neck->Rotate.y, 0.0f);

@@ -155,7 +155,7 @@ TEST_F(ControllerFixture, FollowerTogglesAndCogida)
     EXPECT_EQ(idle.calls, (std::vector<std::string>{"cogida"}));
 }
 
-TEST_F(ControllerFixture, JumpWithTheCapoteChangedOnlyBringsItBack)
+TEST_F(ControllerFixture, JumpWithTheCapoteChangedBringsItBackThenJumps)
 {
     DUdizazOZ1 controller(states, &data);
     GCapote capote;
@@ -165,7 +165,7 @@ TEST_F(ControllerFixture, JumpWithTheCapoteChangedOnlyBringsItBack)
     Send(controller, "T_JUMP");
     data.inSchool = 1;  // the school has no changed capote to bring back
     Send(controller, "T_JUMP");
-    EXPECT_EQ(idle.calls, (std::vector<std::string>{"jump T_JUMP", "change", "jump T_JUMP"}));
+    EXPECT_EQ(idle.calls, (std::vector<std::string>{"jump T_JUMP", "change", "jump T_JUMP", "jump T_JUMP"}));
     data.tool = nullptr;
 }
 

@@ -2,12 +2,14 @@
 // and the bull's codes move him between states, and what he reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4Transform.h"
 #include "framework/GInputLogic.h"
 #include "framework/GInputRule.h"
@@ -17,11 +19,18 @@
 #include "game/torero/GPicadorAI.h"
 #include "game/torero/GPicadorData.h"
 #include "framework/GSoundManager.h"
+#include "game/shell/GJ4AnimController.h"
+#include "game/shell/GJ4Scene.h"
+#include "game/shell/GJ4Viewport.h"
 #include "game/torero/GPicadorActions.h"
+#include "gamedata/ScriptWriter.h"
 #include "platform/rand15.h"
+#include "testkit/CutSceneFixture.h"
+#include "testkit/DebugCapture.h"
 #include "testkit/FakeBull.h"
 #include "testkit/FakePlatform.h"
 #include "testkit/GraphFixture.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
@@ -246,6 +255,87 @@ TEST(GPicadorStates, AimTiltsWithinThePitchLimit) {
     rig.Act("T_WALK_FORWARD");
     rig.ai.Update();
     EXPECT_NEAR(rig.pitch->Rotate.x + rig.lance->Rotate.x, 0.3f, 1e-5f);
+}
+
+TEST(GPicadorStates, AimStepIsTheLastCursorValueAboveTheMinimum) {
+    // Cursors are read in name order; each value is |value| / scale of y for
+    // the walks and x for the rotations; the minimum step is 0.1.
+    struct Cursor {
+        float value, scale;
+    };
+    struct Case {
+        const char* action;
+        std::vector<Cursor> cursors;
+        float pitch, yaw;  // the inputs after one action
+    };
+    const Case cases[] = {
+        {"T_WALK_FORWARD", {}, 0.1f, 0.0f},
+        {"T_WALK_FORWARD", {{0.3f, 1.0f}, {0.2f, 1.0f}}, 0.2f, 0.0f},
+        {"T_WALK_BACKWARD", {{0.2f, 1.0f}, {0.05f, 1.0f}}, -0.2f, 0.0f},
+        {"T_WALK_FORWARD", {{0.05f, 1.0f}}, 0.1f, 0.0f},
+        {"T_WALK_FORWARD", {{6.0f, 20.0f}, {-8.0f, 20.0f}}, 0.4f, 0.0f},
+        {"T_WALK_FORWARD", {{0.9f, 1.0f}}, 0.5f, 0.0f},  // at most the limit
+        {"T_WALK_FORWARD", {{0.3f, 0.0f}}, 0.1f, 0.0f},  // no scale: skipped
+        {"T_ROTATE_RIGHT", {{0.3f, 1.0f}, {0.25f, 1.0f}}, 0.0f, -0.25f},
+        {"T_ROTATE_LEFT", {{0.3f, 1.0f}}, 0.0f, 0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << " " << c.cursors.size());
+        Rig rig;
+        rig.ai.ChangeState(&rig.ai.aim);  // its first step spends its inputs
+        ASSERT_EQ(rig.ai.aim.GetPitchInput(), 0.0f);
+        GInputRule rule;
+        rule.name = c.action;
+        GInputLogicEvent event(nullptr, &rule);
+        std::vector<std::unique_ptr<GInputCursor>> cursors;
+        const bool walk = std::string(c.action).find("WALK") != std::string::npos;
+        for (const Cursor& k : c.cursors) {
+            cursors.push_back(std::make_unique<GInputCursor>("C" + std::to_string(cursors.size())));
+            (walk ? cursors.back()->y : cursors.back()->x) = k.value;
+            cursors.back()->scale = k.scale;
+            event.GetData().AddCursor(cursors.back().get());
+        }
+        rig.ai.Notify(event);
+        EXPECT_NEAR(rig.ai.aim.GetPitchInput(), c.pitch, 1e-6f);
+        EXPECT_NEAR(rig.ai.aim.GetYawInput(), c.yaw, 1e-6f);
+    }
+}
+
+TEST(GPicadorStates, ScriptPlaysItsSceneToTheEndThenWaits) {
+    // The fixture's scene walks "Actor" along x for 4 s on "SceneManager".
+    testkit::DebugCapture quiet;
+    testkit::TempDir dir;
+    ASSERT_TRUE(testkit::WriteCutSceneFixture(dir.Path().string()));
+    GJ4Scene scene;
+    ASSERT_TRUE(scene.SetFolder(dir.File(testkit::kCutSceneFile).c_str()));
+    ASSERT_NE(scene.LoadGraph(testkit::kCutSceneFile), nullptr);
+    GJ4Viewport viewport;
+    viewport.scene = &scene;
+    const std::string script =
+        dir.Write("WALK.SCP", gamedata::ScriptWriter("SceneManager", "Scene").At(1.0f, "ACTION", {"HALF"}).Text());
+
+    Rig rig;
+    // Without a scene it waits again at once.
+    rig.ai.ChangeState(&rig.ai.script);
+    EXPECT_STREQ(rig.State(), "NoMove");
+
+    ASSERT_TRUE(rig.ai.script.Load(&viewport, nullptr, nullptr, script.c_str()));
+    rig.ai.ChangeState(&rig.ai.script);
+    ASSERT_STREQ(rig.State(), "Script");
+    EXPECT_TRUE(rig.ai.script.IsPlaying());
+    auto* manager = static_cast<j4AnimationManager*>(scene.FindNode("SceneManager"));
+    ASSERT_NE(manager, nullptr);
+    // The scene's clock runs the manager; the state follows the scene.
+    float t = 0.0f, played = 0.0f;
+    while (rig.ai.GetCurrentState() == &rig.ai.script && t < 20.0f) {
+        t += 0.25f;
+        manager->SetTime(t);
+        played = std::max(played, rig.ai.script.Controller()->GetClipTime("Scene"));
+        rig.ai.Update();
+    }
+    EXPECT_STREQ(rig.State(), "NoMove");
+    EXPECT_GT(played, 3.5f);  // the walk went on to its end first
+    EXPECT_TRUE(rig.ai.script.Events().front().done);
 }
 
 
