@@ -54,11 +54,6 @@ float WrapAngle(float a)
     return a;
 }
 
-void SetVisible(j4HierarchyBase* node, bool visible)
-{
-    if (node) node->Visible = visible ? 1 : 0;
-}
-
 void GiveBack(GPlatformFactory* factory, GBaseTime*& clock)
 {
     if (!clock) return;
