@@ -197,6 +197,9 @@ Ref<j4SceneGraph> MakeBullStepsGraph()
         emitter->Rate = 40.0f;
         emitter->Speed = 0.6f;
         auto* particles = kit.Add<j4ParticleShape>((name + "_Particles").c_str(), group);
+        // Room for the puffs of a few seconds of steps: a shape saved with
+        // no capacity could never show dust.
+        particles->AllocateArrays(256, particles->RenderType, particles->PerParticle);
         emitter->pParticleShape.Assign(particles);
     }
     scene->RebuildLists();

@@ -198,9 +198,8 @@ TEST(CorridaSeams, HoofDustSettlesAboutASecondAfterTheHoofLifts)
     j4ParticleShape* shape = emitter->GetParticleShape();
     ASSERT_NE(shape, nullptr);
     ASSERT_NE(feet[0].footprint, nullptr);
-    // The generated smoke shapes hold no particles (capacity 0): room for a
-    // few puffs.
-    ASSERT_TRUE(shape->AllocateArrays(256, shape->RenderType, shape->PerParticle));
+    // The generated smoke shapes have room for the dust.
+    ASSERT_GT(shape->Capacity(), 0);
 
     std::uint8_t touchdown[4] = {0, 0, 0, 0};
     float time = std::max(emitter->CurrentTime, shape->CurrentTime);
