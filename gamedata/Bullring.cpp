@@ -278,7 +278,10 @@ void RingBuilder::Build()
     }
     Place("Camera_Orchestra_Pos", nullptr, {-6.0f, 5.5f, -radius + 2.0f});
     Place("Camera_President_Pos", nullptr, {6.0f, 5.5f, -radius + 2.0f});
-    Place("Camera_Torero_Pos", nullptr, {0, 1.8f, 10.0f});
+    // The first tercio opens from here with the torero at the first
+    // burladero; on his side of the ring, so that the corner the fight
+    // camera first goes to is the one over him.
+    Place("Camera_Torero_Pos", nullptr, {6.0f, 1.8f, 10.0f});
 
     // The barrier, its collision copies and the burladeros in front of it.
     auto* barriers = Place("Barreras", nullptr, {0, 0, 0});

@@ -3,7 +3,8 @@
 // the bull and the torero each project inside the 640 x 480 view and cover a
 // few hundred pixels, worked out from the loaded scene's meshes, their world
 // matrices and the viewport's camera. (The bull's own view looks where the
-// bull looks, so it need not hold the torero.)
+// bull looks, and the picador's camera aims at the picador, so neither need
+// hold the torero.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,8 +133,9 @@ TEST(FiguresInView, TheBullAndTheToreroFillPartOfEveryFightCameraAfterTheBullIsO
     struct Camera {
         const char* what;
         int mode;  // the fight's camera mode
+        bool holdsTheTorero;
     };
-    for (const Camera& camera : {Camera{"torero's camera", 1}, Camera{"picador's camera", 2}}) {
+    for (const Camera& camera : {Camera{"torero's camera", 1, true}, Camera{"picador's camera", 2, false}}) {
         ASSERT_TRUE(rig.fight->SetCameraMode(camera.mode, 3));
         for (int i = 0; i < 3 * 60; ++i) {  // the follower settles
             ASSERT_TRUE(rig.Frame());
@@ -145,6 +147,9 @@ TEST(FiguresInView, TheBullAndTheToreroFillPartOfEveryFightCameraAfterTheBullIsO
         }
         ASSERT_NE(view, nullptr);
         for (j4HierarchyBase* who : {bull, torero}) {
+            if (who == torero && !camera.holdsTheTorero) {
+                continue;
+            }
             Coverage coverage(*view);
             coverage.Add(who);
             EXPECT_GE(coverage.Pixels(), 300) << camera.what << ": " << (who == bull ? "the bull" : "the torero");
