@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include "engine/core/j4Transform.h"
@@ -268,14 +269,17 @@ void DAvezodActions::UpdateShelterTest(DAvezodData& data)
 
 float DAvezodActions::BarreraDistanceAhead(const DAvezodData& data)
 {
-    // No hit counts as 0: with an obstacle set, the open ring holds the bull
-    // back as a near barrera does.
+    // Open sand ahead (the probe meets no barrera) is as far as it gets: were
+    // it 0, neither a cite nor a pase could call the bull anywhere in the
+    // open ring, and the later tercios would have no charge at all.
     constexpr float kProbe = 40.0f;
     if (data.ringObstacle == nullptr || data.root == nullptr) return 0.0f;
     const Vector3D from = GetNodePosition(data.root);
     const Vector3D to = from + GetNodeAxisZ(data.root) * kProbe;
     GHitInfo hit;
-    if (!data.ringObstacle->IntersectSegment(from, to, hit) || !hit.Valid) return 0.0f;
+    if (!data.ringObstacle->IntersectSegment(from, to, hit) || !hit.Valid) {
+        return std::numeric_limits<float>::infinity();
+    }
     return Vector3D::Length(hit.HitPoint - from);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,8 +191,9 @@ TEST_F(ActionScene, BarreraOfferedOnlyWhenCloseAndSquare)
 
 TEST_F(ActionScene, RetargetsOnlyWithTheBarreraAtLeastOneAhead)
 {
-    // Facing the wall at 0.5 or 5, or turned to open sand (no hit counts as
-    // 0, so the bull is not told); without a ring obstacle it always is.
+    // Facing the wall at 0.5 or 5, or turned to open sand (nothing ahead:
+    // the bull is told, or no cite could call it in the open ring); without a
+    // ring obstacle it always is.
     struct Case {
         bool obstacle;
         float wallZ;
@@ -202,7 +204,7 @@ TEST_F(ActionScene, RetargetsOnlyWithTheBarreraAtLeastOneAhead)
     const Case cases[] = {
         {true, 0.5f, 0.0f, 0.5f, false},
         {true, 5.0f, 0.0f, 5.0f, true},
-        {true, 5.0f, kPi, 0.0f, false},
+        {true, 5.0f, kPi, std::numeric_limits<float>::infinity(), true},
         {false, 0.5f, 0.0f, 0.0f, true},
     };
     UseWall();
@@ -212,7 +214,12 @@ TEST_F(ActionScene, RetargetsOnlyWithTheBarreraAtLeastOneAhead)
         data.root->SetRotate(Vector3D{0.0f, c.yaw, 0.0f});
         PlaceWall(c.wallZ);
         bull.targets.clear();
-        EXPECT_NEAR(A::BarreraDistanceAhead(data), c.distance, 1e-5f);
+        const float distance = A::BarreraDistanceAhead(data);
+        if (std::isinf(c.distance)) {
+            EXPECT_TRUE(std::isinf(distance)) << distance;
+        } else {
+            EXPECT_NEAR(distance, c.distance, 1e-5f);
+        }
         A::RetargetBull(data, 4);
         EXPECT_EQ(bull.targets, c.retargets ? std::vector<int>{4} : std::vector<int>{});
     }
