@@ -25,7 +25,7 @@ Vector3D WorldOf(const Node* node)
     return {m[12], m[13], m[14]};
 }
 
-// Each rendered frame: is the camera within the torero's body (less than a
+// Each rendered frame: is the camera within the pupil's body (less than a
 // metre from him across the sand), and does it have his chest in view.
 struct CameraWatch {
     int run = 0;
@@ -33,22 +33,21 @@ struct CameraWatch {
     int unseen = 0;
     std::string first;
 
-    void Look(SchoolRig& rig, const char* phase)
+    void Look(SchoolRig& rig, const j4Transform* pupil, float chest, const char* phase)
     {
-        GEscuelaParams& p = rig.P();
-        j4Camera* camera = p.scene->GetCamera();
+        j4Camera* camera = rig.P().scene->GetCamera();
         ASSERT_NE(camera, nullptr);
         const Vector3D eye = WorldOf(camera);
-        const Vector3D torero = WorldOf(p.torero->Data().root);
-        const bool inside = std::hypot(eye.x - torero.x, eye.z - torero.z) < 1.0f;
-        const bool seen = testkit::InCameraView(*camera, torero + Vector3D{0.0f, 1.0f, 0.0f});
+        const Vector3D at = WorldOf(pupil);
+        const bool inside = std::hypot(eye.x - at.x, eye.z - at.z) < 1.0f;
+        const bool seen = testkit::InCameraView(*camera, at + Vector3D{0.0f, chest, 0.0f});
         run = inside ? run + 1 : 0;
         longestInside = std::max(longestInside, run);
         unseen += seen ? 0 : 1;
         if ((inside || !seen) && first.empty()) {
             first = std::string(phase) + ": camera at (" + std::to_string(eye.x) + ", " + std::to_string(eye.y) +
-                    ", " + std::to_string(eye.z) + "), torero at (" + std::to_string(torero.x) + ", " +
-                    std::to_string(torero.z) + ")";
+                    ", " + std::to_string(eye.z) + "), pupil at (" + std::to_string(at.x) + ", " +
+                    std::to_string(at.z) + ")";
         }
     }
 };
@@ -61,6 +60,7 @@ TEST(SchoolCamera, TheCareersFirstLessonWatchesTheToreroFromOutside)
     SchoolRig rig;
     ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
     GEscuelaAI& ai = rig.AI();
+    const j4Transform* torero = rig.P().torero->Data().root;
     rig.Frames(5);
     ASSERT_TRUE(rig.school.SetCareerMode(true));
     ASSERT_TRUE(rig.Until([&] { return rig.State() == &ai.toreroScript; }));
@@ -68,12 +68,12 @@ TEST(SchoolCamera, TheCareersFirstLessonWatchesTheToreroFromOutside)
     CameraWatch watch;
     // The teacher's demonstration to its end, then six seconds of practice.
     ASSERT_TRUE(rig.Until([&] {
-        watch.Look(rig, "demonstration");
+        watch.Look(rig, torero, 1.0f, "demonstration");
         return rig.State() == &ai.capote;
     }, 6000));
     for (int i = 0; i < 360; ++i) {
         rig.Frame();
-        watch.Look(rig, "practice");
+        watch.Look(rig, torero, 1.0f, "practice");
     }
     EXPECT_LT(watch.longestInside, 15) << "frames in a row inside the torero; first " << watch.first;
     EXPECT_EQ(watch.unseen, 0) << watch.first;
