@@ -412,9 +412,13 @@ bool GEscuela::LoadStepFollowerPost()
     if (!p.follower || !p.camera || !p.cart || !p.picador) return false;
     p.follower->SetFollowerNode(p.camera->GetNode(), 0);
     if (p.cameraCollision) p.follower->SetCollisionNode(p.cameraCollision->GetNode());
-    p.follower->Target = p.cart->GetNode();
+    // As the corrida's camera on the bull: the cart is the far end of the
+    // line and the pupil stands between it and the camera. The other way
+    // round the line ran from the hidden picador to the torero standing on
+    // the same mark, and the camera sank into the torero's head.
+    p.follower->SecondActor = p.cart->GetNode();
     GJ4ObjBase* main = p.picador->GetMainObject();
-    p.follower->SecondActor = main ? main->GetNode() : nullptr;
+    p.follower->Target = main ? main->GetNode() : nullptr;
     p.follower->Aim = p.picador->GetStaticCameraRef();
     if (p.barriers) p.follower->AddObstacle(p.barriers.get());
     p.follower->SetReferenceNode(nullptr, 0);
