@@ -29,7 +29,8 @@ std::uint32_t Packed(GuiRgb c)
 
 // Bilinear resampling of a 0x00RRGGBB surface to width x height RGBA
 // texels: the texture is never smaller than the surface, so the inside of
-// every stroke keeps the ink's exact colour.
+// every stroke keeps the ink's exact colour. The surface is drawn top row
+// first and a texture is stored bottom row first, so the rows turn over.
 FrameImage Resample(const plat::Surface& s, int width, int height)
 {
     FrameImage image;
@@ -39,7 +40,8 @@ FrameImage Resample(const plat::Surface& s, int width, int height)
     const float fx = static_cast<float>(s.width) / static_cast<float>(width);
     const float fy = static_cast<float>(s.height) / static_cast<float>(height);
     for (int y = 0; y < height; ++y) {
-        const float sy = std::clamp((static_cast<float>(y) + 0.5f) * fy - 0.5f, 0.0f, static_cast<float>(s.height - 1));
+        const float sy = std::clamp((static_cast<float>(height - 1 - y) + 0.5f) * fy - 0.5f, 0.0f,
+                                    static_cast<float>(s.height - 1));
         const int y0 = static_cast<int>(sy);
         const int y1 = std::min(y0 + 1, s.height - 1);
         const float wy = sy - static_cast<float>(y0);
