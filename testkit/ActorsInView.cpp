@@ -28,6 +28,15 @@ bool InCameraView(const j4Camera& camera, const Vector3D& world)
     return std::fabs(p.x) <= slopeX * depth && std::fabs(p.y) <= slopeY * depth;
 }
 
+j4Camera* ViewportCamera(const GJ4Viewport& viewport)
+{
+    j4Camera* camera = viewport.GetCamera();
+    if (camera == nullptr && viewport.scene != nullptr) {
+        camera = viewport.scene->GetCamera();
+    }
+    return camera;
+}
+
 namespace {
 
 Vector3D Above(const j4Transform* node, float height)
@@ -41,10 +50,7 @@ Vector3D Above(const j4Transform* node, float height)
 ActorsInView ViewOfActors(GBullFight& fight, const GJ4Viewport& viewport)
 {
     ActorsInView seen;
-    j4Camera* camera = viewport.GetCamera();
-    if (camera == nullptr && viewport.scene != nullptr) {
-        camera = viewport.scene->GetCamera();
-    }
+    j4Camera* camera = ViewportCamera(viewport);
     if (camera == nullptr) {
         return seen;
     }

@@ -15,6 +15,10 @@ namespace testkit {
 // along its own -Z.
 bool InCameraView(const j4Camera& camera, const Vector3D& world);
 
+// The camera the viewport draws with: its own, else its scene's active one;
+// null when it has neither.
+j4Camera* ViewportCamera(const GJ4Viewport& viewport);
+
 struct ActorsInView {
     bool camera = false;  // a camera was found
     bool torero = false;

@@ -18,6 +18,7 @@
 #include "game/corrida/GCorridaRules.h"
 #include "game/shell/GJ4Scene.h"
 #include "game/shell/GJ4Viewport.h"
+#include "testkit/ActorsInView.h"
 #include "testkit/CorridaRig.h"
 
 namespace {
@@ -140,11 +141,7 @@ TEST(FiguresInView, TheBullAndTheToreroFillPartOfEveryFightCameraAfterTheBullIsO
         for (int i = 0; i < 3 * 60; ++i) {  // the follower settles
             ASSERT_TRUE(rig.Frame());
         }
-        j4Camera* view = viewport->GetCamera();
-        if (view == nullptr) {
-            j4Base* active = viewport->scene->FindNode("perspShape");
-            view = active != nullptr && active->IsA(j4TypeCamera) ? static_cast<j4Camera*>(active) : nullptr;
-        }
+        j4Camera* view = testkit::ViewportCamera(*viewport);
         ASSERT_NE(view, nullptr);
         for (j4HierarchyBase* who : {bull, torero}) {
             if (who == torero && !camera.holdsTheTorero) {
