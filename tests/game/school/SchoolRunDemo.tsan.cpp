@@ -2,7 +2,8 @@
 // the input logic with the default keys, a 1/60 s clock, the null sound
 // sink, the recording renderer, and an ear in the application's place. A
 // lesson left, a lesson chosen and played by keys, a pause, the whole
-// career to its end, and a second visit.
+// career to its end, a second visit, and the Doblón de pecho's lesson
+// passed by its keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,9 +29,11 @@ namespace {
 
 using schooltest::SchoolRig;
 
-// Default keys: cite SPACE, rotate right PAGE_DOWN, pase D.
+// Default keys: cite SPACE, rotate right PAGE_DOWN, rotate left DELETE,
+// pase D.
 constexpr const char* kCite = "SPACE";
 constexpr const char* kRight = "PAGE_DOWN";
+constexpr const char* kLeft = "DELETE";
 constexpr const char* kPase = "D";
 
 // Every action the logic sends, by name.
@@ -199,6 +202,64 @@ TEST(SchoolRunDemo, LessonsByKeysThenTheWholeCareer)
     ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
     rig.Frames(5);
     EXPECT_EQ(rig.State(), &rig.AI().ui);
+}
+
+// The Doblón de pecho's lesson in the career, played by its keys: the pupil
+// turns left until the cart stands behind him on the side away from the
+// muleta, then "T_ROTATE_RIGHT" and the pase make the combo. The cart,
+// launched by the pase, charges across his chest at the muleta; the pase is
+// scored, the cart ends the attempt and the school passes the lesson.
+TEST(SchoolRunDemo, TheDoblonDePechoLessonIsPassedByItsKeys)
+{
+    SchoolRig rig;
+    ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
+    GEscuelaParams& p = rig.P();
+    GEscuelaAI& ai = rig.AI();
+    const std::int32_t banner = PaseNameToBanner("Dobl\xF3n de pecho");
+    std::int32_t row = 0;
+    while (row < kLessonCount && static_cast<std::int32_t>(kLessonTable[static_cast<std::size_t>(row)].banner) != banner) {
+        ++row;
+    }
+    ASSERT_LT(row, kLessonCount) << "a career lesson teaches the Doblón de pecho";
+
+    // The lessons before it, passed through the machine; then its
+    // demonstration and the practice.
+    ASSERT_TRUE(rig.school.SetCareerMode(true));
+    for (std::int32_t lesson = 0; lesson < row; ++lesson) {
+        ASSERT_TRUE(rig.Until([&] { return rig.State() == &ai.toreroScript || rig.State() == &ai.script; }, 6000));
+        ASSERT_TRUE(ai.AdvanceLesson(100));
+    }
+    ASSERT_EQ(p.lessonCounter, row);
+    ASSERT_TRUE(rig.Until([&] { return rig.State() == &ai.muleta; }, 6000)) << "the demonstration, then the practice";
+
+    PaseLog scored, unscored;
+    ASSERT_TRUE(scored.Observe(TORERO_PASE_SCORED));
+    ASSERT_TRUE(unscored.Observe(TORERO_PASE_UNSCORED));
+    DAvezodData& torero = p.torero->Data();
+    rig.Frames(10);
+    // Turned left past the back class's edge (45 degrees) and on a little,
+    // so that the class holds once the turn eases off.
+    int turn = 0;
+    while (turn < 300 && torero.muletaClass != 2) {
+        rig.Frame({kLeft});
+        ++turn;
+    }
+    ASSERT_LT(turn, 300) << "the cart behind the torero";
+    for (int i = 0; i < 10; ++i) rig.Frame({kLeft});
+    rig.Frames(2);
+    ASSERT_EQ(torero.muletaClass, 2);
+    EXPECT_FALSE(p.cart->IsLaunched());
+
+    // The combo, the pase key held through the pase.
+    rig.Frame({kRight});
+    rig.Frame();
+    for (int i = 0; i < 300 && scored.items.empty(); ++i) rig.Frame({kPase});
+    EXPECT_EQ(scored.items, (std::vector<std::int32_t>{63})) << "the Doblón de pecho scored";
+    EXPECT_TRUE(unscored.items.empty());
+    EXPECT_TRUE(p.cart->IsClean()) << "the horns passed the torero";
+    ASSERT_TRUE(rig.Until([&] { return p.lessonCounter != row; }, 1200)) << "the cart reports the end";
+    EXPECT_EQ(p.lessonCounter, row + 1) << "the lesson is passed";
+    EXPECT_GT(p.AchievedScore(row), 0);
 }
 
 }  // namespace
