@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "framework/GIniFile.h"
 #include "game/corrida/GDecimalText.h"
@@ -227,39 +228,52 @@ std::int32_t DAvezodParamTable::LifeDec() const
     return loss > 100.0 ? 100 : static_cast<std::int32_t>(loss);
 }
 
+namespace {
+
+// The value's fields between commas; empty ones dropped, as strtok drops
+// them, unless keepEmpty.
+std::vector<std::string_view> Fields(std::string_view value, bool keepEmpty)
+{
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t comma = value.find(',', start);
+        if (comma == std::string_view::npos) comma = value.size();
+        if (keepEmpty || comma > start) fields.push_back(value.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return fields;
+}
+
+}  // namespace
+
 std::array<DAvezodParamClip, DAvezodParamTable::kRows> DAvezodParamTable::DecodeClips() const
 {
     std::array<DAvezodParamClip, kRows> out{};
-    float f1 = 0.0f;
-    float f2 = 0.0f;
-    for (std::size_t r = 0; r < kRows; ++r) {
+    // What the rows so far left: a field a row lacks keeps it.
+    DAvezodParamClip carried;
+    for (std::size_t r = 2; r < kRows; ++r) {
+        const std::string_view value(Value(r));
+        const auto fields = Fields(value, false);
+        if (fields.size() > 0) carried.name.assign(fields[0]);
+        if (fields.size() > 1) carried.f1 = DecimalFloat(fields[1]);
+        if (fields.size() > 2) carried.f2 = DecimalFloat(fields[2]);
         DAvezodParamClip& clip = out[r];
-        if (r >= 2) {
-            const std::string_view value(Value(r));
-            std::string_view fields[3];
-            std::size_t start = 0;
-            for (int k = 0; k < 3 && start <= value.size(); ++k) {
-                const std::size_t comma = value.find(',', start);
-                const std::size_t end = comma == std::string_view::npos ? value.size() : comma;
-                fields[k] = value.substr(start, end - start);
-                if (comma == std::string_view::npos) {
-                    break;
-                }
-                start = comma + 1;
-            }
-            if (!fields[1].empty()) {
-                f1 = DecimalFloat(fields[1]);
-            }
-            if (!fields[2].empty()) {
-                f2 = DecimalFloat(fields[2]);
-            }
-            if (r >= kFirstClipRow && !fields[0].empty()) {
-                clip.hasName = true;
-                clip.name.assign(fields[0]);
+        clip.f1 = carried.f1;
+        clip.f2 = carried.f2;
+        if (r < kFirstClipRow) continue;  // numbers carried on, nothing set
+        clip.name = carried.name;
+        clip.hasName = !clip.name.empty();
+        if (r == kKnees) {
+            const auto all = Fields(value, true);
+            if (all[0].empty()) {
+                // No name of its own: not the first number read as one.
+                clip.name.clear();
+                clip.hasName = false;
+                clip.f1 = all.size() > 1 && !all[1].empty() ? DecimalFloat(all[1]) : out[r - 1].f1;
+                clip.f2 = all.size() > 2 && !all[2].empty() ? DecimalFloat(all[2]) : out[r - 1].f2;
             }
         }
-        clip.f1 = f1;
-        clip.f2 = f2;
     }
     return out;
 }

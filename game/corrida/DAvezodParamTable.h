@@ -71,11 +71,14 @@ public:
     // LIFE_DEC truncated toward zero and kept within 0 to 100.
     std::int32_t LifeDec() const;
 
-    // Every row decoded in order. From row 2 on a value is split at each
-    // comma into name, f1 and f2 by position; an empty or missing number
-    // keeps the one carried from the rows before (0.0 before any), an empty
-    // name leaves the records' names alone. Entries of rows 0 to 9 are
-    // carried numbers only and set nothing.
+    // Every row decoded in order. From row 2 on a value is split at commas
+    // with empty fields skipped: the first field is the name, the second
+    // f1, the third f2, and a field a row lacks keeps what the rows before
+    // left (no name and 0.0 before any); a trailing "f" is ignored. The
+    // kneeling row with an empty name field (its default ",0.01f,0.04f")
+    // gives its own two numbers by position and no name, which leaves the
+    // records' names alone. Entries of rows 0 to 9 are carried numbers only
+    // and set nothing.
     std::array<DAvezodParamClip, kRows> DecodeClips() const;
 
 private:

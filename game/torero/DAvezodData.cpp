@@ -17,9 +17,9 @@ void DAvezodTuning::ApplyParams(const DAvezodParamTable& table, std::size_t firs
     if (first > last) return;
     // Every row is read, so that a first row inside the range takes what the
     // rows before it leave.
-    const auto rows = ReadParamRows(table);
+    const auto rows = table.DecodeClips();
     for (std::size_t r = first; r <= last; ++r) {
-        const DAvezodParamRow& row = rows[r];
+        const DAvezodParamClip& row = rows[r];
         switch (T::KindOf(r)) {
         case T::Kind::Scalar: {
             const float v = Finite(table.Scalar(r));
@@ -39,23 +39,23 @@ void DAvezodTuning::ApplyParams(const DAvezodParamTable& table, std::size_t firs
             break;
         }
         case T::Kind::Name:
-            if (!row.name.empty()) *records.NameOfRow(r) = row.name;
+            if (row.hasName) *records.NameOfRow(r) = row.name;
             break;
         case T::Kind::Knees: {
             const float f1 = Finite(row.f1);
             const float f2 = Finite(row.f2);
             for (DAvezodClip& rec : records.kneeWalk) {
-                rec.Set(row.name.empty() ? rec.name : row.name, f1 / 2.0f, f1, 0);
+                rec.Set(row.hasName ? row.name : rec.name, f1 / 2.0f, f1, 0);
             }
             for (DAvezodClip& rec : records.kneeTurn) {
-                rec.Set(row.name.empty() ? rec.name : row.name, f2, f2, 0);
+                rec.Set(row.hasName ? row.name : rec.name, f2, f2, 0);
             }
             break;
         }
         case T::Kind::Record: {
             DAvezodClip* rec = records.RecordOfRow(r);
             if (rec == nullptr) break;
-            rec->Set(row.name.empty() ? rec->name : row.name, Finite(row.f1), Finite(row.f2), 0);
+            rec->Set(row.hasName ? row.name : rec->name, Finite(row.f1), Finite(row.f2), 0);
             break;
         }
         }

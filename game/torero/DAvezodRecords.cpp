@@ -1,10 +1,6 @@
 #include "game/torero/DAvezodRecords.h"
 
-#include <string_view>
-#include <vector>
-
 #include "game/corrida/DAvezodParamTable.h"
-#include "game/corrida/GDecimalText.h"
 
 namespace {
 
@@ -20,48 +16,7 @@ void SetAll(DAvezodClip* records, std::size_t count, const char* const* names, f
     }
 }
 
-// The value's fields between commas; empty ones dropped unless keepEmpty.
-std::vector<std::string_view> Fields(std::string_view value, bool keepEmpty)
-{
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    while (start <= value.size()) {
-        std::size_t comma = value.find(',', start);
-        if (comma == std::string_view::npos) comma = value.size();
-        if (keepEmpty || comma > start) fields.push_back(value.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return fields;
-}
-
 }  // namespace
-
-std::array<DAvezodParamRow, 141> ReadParamRows(const DAvezodParamTable& table)
-{
-    static_assert(DAvezodParamTable::kRows == 141);
-    std::array<DAvezodParamRow, 141> rows{};
-    DAvezodParamRow current;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::string_view value(table.Value(r));
-        if (r >= 2) {
-            const auto fields = Fields(value, false);
-            if (fields.size() > 0) current.name.assign(fields[0]);
-            if (fields.size() > 1) current.f1 = DecimalFloat(fields[1]);
-            if (fields.size() > 2) current.f2 = DecimalFloat(fields[2]);
-        }
-        rows[r] = current;
-        if (r == DAvezodParamTable::kKnees) {
-            const auto fields = Fields(value, true);
-            if (fields[0].empty()) {
-                // No name of its own: not the first number read as one.
-                rows[r].name.clear();
-                rows[r].f1 = fields.size() > 1 && !fields[1].empty() ? DecimalFloat(fields[1]) : rows[r - 1].f1;
-                rows[r].f2 = fields.size() > 2 && !fields[2].empty() ? DecimalFloat(fields[2]) : rows[r - 1].f2;
-            }
-        }
-    }
-    return rows;
-}
 
 DAvezodClip* DAvezodRecords::RecordOfRow(std::size_t row)
 {
@@ -128,7 +83,7 @@ void DAvezodRecords::BuildDefaults()
     *this = DAvezodRecords{};
     // The records the table sets start from the table's own defaults.
     const DAvezodParamTable defaults;
-    const auto rows = ReadParamRows(defaults);
+    const auto rows = defaults.DecodeClips();
     for (std::size_t r = DAvezodParamTable::kFirstClipRow; r < DAvezodParamTable::kRows; ++r) {
         if (DAvezodClip* rec = RecordOfRow(r)) {
             rec->Set(rows[r].name, rows[r].f1, rows[r].f2, 0);

@@ -8,23 +8,6 @@
 
 #include "game/torero/DAvezodClip.h"
 
-class DAvezodParamTable;
-
-// One row of the parameter table as the torero applies it.
-struct DAvezodParamRow {
-    std::string name;  // empty: the records keep their names
-    float f1 = 0.0f;
-    float f2 = 0.0f;
-};
-
-// Reads every row of the table in order. From row 2 on a value is split at
-// commas with empty fields skipped: the first field is the name, the second
-// f1, the third f2, and a field a row lacks keeps what the rows before left
-// (an empty name and 0.0 before any). The kneeling row with an empty name
-// field (its default ",0.01f,0.04f") gives its own two numbers by position
-// and leaves the six kneeling records their names.
-std::array<DAvezodParamRow, 141> ReadParamRows(const DAvezodParamTable& table);
-
 struct DAvezodRecords {
     using Four = std::array<DAvezodClip, 4>;
     enum Dir : std::size_t { kRight = 0, kLeft = 1, kForward = 2, kBackward = 3 };

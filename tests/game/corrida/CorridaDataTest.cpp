@@ -254,10 +254,15 @@ TEST_F(ParamIni, ValuesFromTheFile)
          {{33, true, "V", 0.25f, 0.5f}, {34, true, "W", 0.25f, 0.5f}}, 16, 1.0f},
         {"one number sets f1 only", "VERONICA_RIGHT=V,0.25,0.5\r\nVERONICA_LEFT=W,3\r\n",
          {{34, true, "W", 3.0f, 0.5f}}, 16, 1.0f},
-        {"an empty name leaves the names alone", "VERONICA_LEFT=,,0.125\r\n",
-         {{34, false, "", 0.5f, 0.125f}}, 16, 1.0f},
-        {"a leading comma", "VERONICA_LEFT=,2,4\r\n", {{34, false, "", 2.0f, 4.0f}}, 16, 1.0f},
-        {"empty", "VERONICA_LEFT=\r\n", {{34, false, "", 0.5f, 0.75f}}, 16, 1.0f},
+        // Empty fields are skipped: the first number left becomes the name
+        // and what is missing is kept from the row before (row 33's
+        // defaults "Veronica_Right,0.5f,0.75f").
+        {"empty fields are skipped", "VERONICA_LEFT=,,0.125\r\n", {{34, true, "0.125", 0.5f, 0.75f}}, 16, 1.0f},
+        {"a leading comma", "VERONICA_LEFT=,2,4\r\n", {{34, true, "2", 4.0f, 0.75f}}, 16, 1.0f},
+        {"empty keeps the row before", "VERONICA_LEFT=\r\n", {{34, true, "Veronica_Right", 0.5f, 0.75f}}, 16,
+         1.0f},
+        {"a missing name keeps the one before", "VERONICA_RIGHT=V,1,2\r\nVERONICA_LEFT=,,\r\n",
+         {{34, true, "V", 1.0f, 2.0f}}, 16, 1.0f},
         {"KNEES keeps its two numbers", "", {{62, false, "", 0.01f, 0.04f}, {63, true, "Banderillas_Neutro", 0.0f, 0.0f}}, 16,
          1.0f},
         {"the first clip row may lack numbers", "OLIVO=O\r\n", {{10, true, "O", 0.0f, 0.0f}}, 16, 1.0f},
