@@ -205,10 +205,11 @@ TEST(SchoolRunDemo, LessonsByKeysThenTheWholeCareer)
 }
 
 // The Doblón de pecho's lesson in the career, played by its keys: the pupil
-// turns left until the cart stands behind him on the side away from the
-// muleta, then "T_ROTATE_RIGHT" and the pase make the combo. The cart,
-// launched by the pase, charges across his chest at the muleta; the pase is
-// scored, the cart ends the attempt and the school passes the lesson.
+// turns left until the cart is in the muleta's back class (more than 45
+// degrees off, on the side away from the right-hand muleta), then
+// "T_ROTATE_RIGHT" and the pase make the combo. The cart, launched by the
+// pase, charges across his chest at the muleta; the pase is scored, the cart
+// ends the attempt and the school passes the lesson.
 TEST(SchoolRunDemo, TheDoblonDePechoLessonIsPassedByItsKeys)
 {
     SchoolRig rig;
@@ -244,7 +245,7 @@ TEST(SchoolRunDemo, TheDoblonDePechoLessonIsPassedByItsKeys)
         rig.Frame({kLeft});
         ++turn;
     }
-    ASSERT_LT(turn, 300) << "the cart behind the torero";
+    ASSERT_LT(turn, 300) << "the cart in the back class";
     for (int i = 0; i < 10; ++i) rig.Frame({kLeft});
     rig.Frames(2);
     ASSERT_EQ(torero.muletaClass, 2);
