@@ -1,5 +1,6 @@
 #include "engine/core/Intersect.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -37,7 +38,12 @@ bool SegmentIntersectsBox(const Vector3D& p0, const Vector3D& p1, const j4Boundi
         const Vector3D hit = Vector3D::Add(p0, Vector3D::Scale(Vector3D::Subtract(p1, p0), t));
         bool inside = true;
         for (int k = 0; k < 3; ++k) {
-            if (k != axis && (Component(hit, k) < lo[k] || Component(hit, k) > hi[k])) {
+            // The point is worked out in floats: a segment entering through
+            // an edge or a corner can land a few units in the last place
+            // outside the face it crosses, and would pass the box by.
+            const float slack =
+                4.0f * FLT_EPSILON * (std::fabs(Component(p0, k)) + std::fabs(Component(p1, k) - Component(p0, k)));
+            if (k != axis && (Component(hit, k) < lo[k] - slack || Component(hit, k) > hi[k] + slack)) {
                 inside = false;
             }
         }

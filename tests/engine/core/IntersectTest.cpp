@@ -34,6 +34,11 @@ TEST(SegmentIntersectsBox, Cases)
         EXPECT_EQ(SegmentIntersectsBox(c.p0, c.p1, kUnit), c.hit) << c.what;
         EXPECT_EQ(SegmentIntersectsBox(c.p1, c.p0, kUnit), c.hit) << c.what << " (reversed)";
     }
+    // Entering through a corner, where the crossing point works out a
+    // rounding outside each face it meets; the segment runs on through the
+    // inside (found by fuzzing the mesh tests).
+    const j4BoundingBox box{{0.01f, 0.01f, 0.01f}, {25.885f, 25.885f, 26.01f}};
+    EXPECT_TRUE(SegmentIntersectsBox({-1, -1, -1}, {0.76f, 0.76f, 0.76f}, box));
 }
 
 TEST(SegmentIntersectsBox, AgreesWithDenseSampling)
