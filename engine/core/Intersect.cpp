@@ -19,8 +19,8 @@ bool SegmentIntersectsBox(const Vector3D& p0, const Vector3D& p1, const j4Boundi
     if (c0 & c1) {
         return false;  // both ends beyond one face
     }
-    if ((c0 | c1) == 0) {
-        return true;  // both ends inside
+    if (c0 == 0 || c1 == 0) {
+        return true;  // an end inside: the crossing is certain, whatever rounding makes of it
     }
     const uint32_t outside = c0 | c1;
     const float lo[3] = {box.min.x, box.min.y, box.min.z};
