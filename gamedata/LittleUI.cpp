@@ -52,11 +52,16 @@ bool BuildLittleUI(DataSink& sink)
         GraphKit kit(*scene);
         kit.OverlayCamera("LittleUI_Camera", "LittleUI_CameraShape");
 
+        // The bar spans half the texture (scale 0.5), read from right to
+        // left, so an offset of p / 100 slides p of its length from the
+        // empty half into the full one, filling it from the left; 0 and 100
+        // no longer land on the same half of a repeating texture.
         auto bar = [&](const char* holder, const char* shape, float y, Rgb colour) {
             auto* node = kit.Transform(holder, nullptr, {-2.5f, y, 0});
-            j4Texture* texture = kit.Picture(shape, node, {0, 0}, {1.5f, 0.1f}, {0.5f, 0}, {1, 1}, 32, 4, Bar(colour));
+            j4Texture* texture = kit.Picture(shape, node, {0, 0}, {1.5f, 0.1f}, {1, 0}, {0, 1}, 32, 4, Bar(colour));
             texture->WrapU = true;
             texture->UseOffsetScale = true;
+            texture->UVScale = {0.5f, 1.0f};
         };
         auto text = [&](const littleui::TextShape& t) {
             auto* node = kit.Transform(t.holder, nullptr, {t.x, t.y, 0});

@@ -119,4 +119,66 @@ TEST(LittleUIFit, EveryDisplayTextAtItsLongestFitsItsShapeWhichShowsItUndistorte
     }
 }
 
+// Each bar shows its value by its texture's U offset (value / 100), through
+// the texture matrix T(0.5) R T(-0.5) S T(offset): at 0 it is empty, at 100
+// full, and in between the full part is that share of its length, from the
+// left.
+TEST(LittleUIFit, EachBarShowsItsValueAsThatShareOfItsLengthFromTheLeft)
+{
+    testkit::TempDir dir;
+    const gamedata::Result built =
+        gamedata::BuildFamily(*gamedata::FindFamily("littleui"), dir.Path() / "Data", tools::GameDataOptions());
+    ASSERT_TRUE(built.ok) << built.Message();
+    testkit::Ref<j4Graph> graph = testkit::MakeNode<j4Graph>();
+    const std::string file = (dir.Path() / "Data" / "Interface" / "MO_LittleUI.GRF").string();
+    std::unique_ptr<j4GraphReader> reader(OpenGraphReader(file.c_str(), nullptr));
+    ASSERT_TRUE(reader && graph->ReadGraph(reader.get(), 0));
+    auto find = [&](const std::string& name) { return graph->FindNode(NameToID(name.c_str())); };
+
+    for (const char* shape : {"LIFETOREROShape", "TERCIOShape1", "TERCIOShape2", "TERCIOShape3", "HEAR_RShape",
+                              "HEAR_LShape", "TAILShape", "POWERShape"}) {
+        SCOPED_TRACE(shape);
+        auto* mesh = dynamic_cast<j4Mesh*>(find(shape));
+        auto* texture = dynamic_cast<j4Texture*>(find(std::string(shape) + "_tex"));
+        ASSERT_TRUE(mesh && texture && mesh->Positions && mesh->TexCoords[0] && mesh->NumberVertices > 0);
+        ASSERT_TRUE(texture->UseOffsetScale && texture->WrapU);
+        ASSERT_EQ(texture->UVRotate, 0.0f);
+        const std::uint8_t* pixels = texture->GetPixelMap(0);
+        ASSERT_NE(pixels, nullptr);
+        // The U at the bar's left and right edges.
+        int left = 0, right = 0;
+        for (int i = 1; i < mesh->NumberVertices; ++i) {
+            left = mesh->Positions[i].x < mesh->Positions[left].x ? i : left;
+            right = mesh->Positions[i].x > mesh->Positions[right].x ? i : right;
+        }
+        const float u0 = mesh->TexCoords[0][left].x, u1 = mesh->TexCoords[0][right].x;
+        // The texel seen at a share f of the bar's length for a value.
+        const auto texel = [&](float value, float f) {
+            const float u = (u0 + (u1 - u0) * f + value * 0.01f) * texture->UVScale.x;
+            const float wrapped = u - std::floor(u);
+            const int x = std::min(texture->Width - 1, static_cast<int>(wrapped * texture->Width));
+            const std::uint8_t* p = pixels + 4 * x;
+            return (p[0] << 16) | (p[1] << 8) | p[2];
+        };
+        constexpr int kSamples = 64;
+        const auto sample = [&](int i) { return (i + 0.5f) / kSamples; };
+        const int empty = texel(0, 0.5f), full = texel(100, 0.5f);
+        ASSERT_NE(empty, full);
+        for (float value : {0.0f, 25.0f, 50.0f, 75.0f, 100.0f}) {
+            SCOPED_TRACE(value);
+            int shownFull = 0;
+            for (int i = 0; i < kSamples; ++i) {
+                const int seen = texel(value, sample(i));
+                ASSERT_TRUE(seen == empty || seen == full);
+                shownFull += seen == full ? 1 : 0;
+            }
+            EXPECT_NEAR(shownFull, value * kSamples / 100.0f, kSamples / 16.0f);
+            // Full samples come first, then empty ones.
+            for (int i = 0; i < kSamples; ++i) {
+                EXPECT_EQ(texel(value, sample(i)) == full, i < shownFull) << "sample " << i;
+            }
+        }
+    }
+}
+
 }  // namespace
