@@ -21,10 +21,11 @@ inline constexpr const char* kSchoolBannerFile = "Misc\\MO_BANNER_ESCUELA.grf";
 inline constexpr const char* kTentaderoFile = "BullRings\\MO_Ter_Tentadero.grf";
 
 // The practice ring's layout, in metres: the pupil at the centre facing +z,
-// the cart across the sand facing him.
+// the cart across the sand facing him, beyond the 9 within which the
+// picador's cite finds the bull already close and does not call it.
 struct TentaderoLayout {
     static constexpr float kRadius = 12.0f;
-    static constexpr float kCartZ = 8.0f;
+    static constexpr float kCartZ = 10.5f;
     static constexpr float kNearZ = 3.0f;
     // The enclosure keeps the actors a little inside the barrier.
     static constexpr float kEnclosure = 11.0f;
@@ -32,10 +33,13 @@ struct TentaderoLayout {
 
 // The cart's layout, in metres, the cart facing +z with its wheels on y = 0.
 struct CartLayout {
-    // "Valid_Back"'s box (the first child's), around its node.
+    // "Valid_Back"'s box (the first child's), around its node. It stands a
+    // hand above the boards, where a bull's back would be: the picador's
+    // lance, tilted as low as it goes (its point about 1.1 m up), reaches
+    // its top.
     static constexpr float kBackY = 0.85f;
     static constexpr float kBackHalfX = 0.25f;
-    static constexpr float kBackHalfY = 0.06f;
+    static constexpr float kBackHalfY = 0.35f;
     static constexpr float kBackHalfZ = 0.3f;
     // The horns' box: under "Bull_Head" (0, 0.95, 0.6), 0.9 wide.
     static constexpr float kHornsHalfX = 0.45f;

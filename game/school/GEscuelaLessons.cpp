@@ -12,6 +12,7 @@
 #include "framework/GBaseTime.h"
 #include "framework/GInputLogic.h"
 #include "framework/GPlatformFactory.h"
+#include "game/corrida/GBullPicadorEvent.h"
 #include "game/corrida/GBurladero.h"
 #include "game/school/GCarreton.h"
 #include "game/school/GEscuelaAI.h"
@@ -462,7 +463,11 @@ void GEscuelaParams::SendAction(GJ4Model* actor, const char* action)
 void GEscuelaParams::PushPicador()
 {
     if (picador && picador->GetController()) {
-        GEvent push(this, kPicadorPush);
+        // The picador reads a bull's step-back code with its push: a bare
+        // event would never reach his state, and he would aim on, his horse
+        // still taken for reached, past the end of the run. No push: the
+        // cart does not move him.
+        GBullPicadorEvent push(this, kPicadorPush);
         picador->GetController()->Notify(push);
     }
 }

@@ -174,7 +174,8 @@ public:
     void SetBodyTexture(GJ4Texture* texture);
     // Hands the actor a synthetic input action of that name.
     void SendAction(GJ4Model* actor, const char* action);
-    // Tells the picador the cart's run is over (0x800004, a plain event).
+    // Tells the picador the cart's run is over: the bull's step-back code
+    // (0x800004) with no push.
     void PushPicador();
     // Sends the school event 0x4000000 with code.
     void SendSchoolEvent(std::int32_t code);

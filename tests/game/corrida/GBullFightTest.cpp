@@ -551,13 +551,17 @@ TEST(BullFight, TheActorsEventsScoreAndCountInEachTercio)
     EXPECT_TRUE(rig.fight->IsBullOut());
     rig.Picador()->Send(PICADOR_SALIDA_DONE);
     EXPECT_EQ(rig.Bull()->calls.back(), "RequestFixedMove");
+    rig.fight->GetCameraFollower()->SetAlongLine(true);
     rig.Bull()->Send(BULL_FIGHT_FIXED_MOVE);
     EXPECT_EQ(rig.Torero()->calls.back(), "ReturnToIdle 0");
     EXPECT_EQ(rig.fight->GetControlledActor(), 2);
+    // The picador's camera stands behind his horse, off the bull's line.
+    EXPECT_FALSE(rig.fight->GetCameraFollower()->IsAlongLine());
     // The picador reports his ride out every frame; the camera turns to the
-    // torero on the first report only.
+    // torero on the first report only, back on the line from the bull.
     rig.Picador()->Send(PICADOR_ENTRADA);
     EXPECT_EQ(rig.fight->GetControlledActor(), 1);
+    EXPECT_TRUE(rig.fight->GetCameraFollower()->IsAlongLine());
     ASSERT_TRUE(rig.fight->SetCameraMode(2, 3));
     rig.Picador()->Send(PICADOR_ENTRADA);
     EXPECT_EQ(rig.fight->GetControlledActor(), 2);

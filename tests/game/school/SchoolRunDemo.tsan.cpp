@@ -2,8 +2,8 @@
 // the input logic with the default keys, a 1/60 s clock, the null sound
 // sink, the recording renderer, and an ear in the application's place. A
 // lesson left, a lesson chosen and played by keys, a pause, the whole
-// career to its end, a second visit, and the Doblón de pecho's lesson
-// passed by its keys.
+// career to its end, a second visit, and the Doblón de pecho's and the
+// Picar's lessons passed by their keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +23,8 @@
 #include "game/school/GCarretonAI.h"
 #include "game/school/GCarretonParams.h"
 #include "game/torero/DAvezod.h"
+#include "game/torero/GPicador.h"
+#include "game/torero/GPicadorAI.h"
 #include "tests/game/school/SchoolRig.h"
 
 namespace {
@@ -35,6 +37,9 @@ constexpr const char* kCite = "SPACE";
 constexpr const char* kRight = "PAGE_DOWN";
 constexpr const char* kLeft = "DELETE";
 constexpr const char* kPase = "D";
+// The walk keys: HOME forward (the picador's lance down), END back (up).
+constexpr const char* kForward = "HOME";
+constexpr const char* kBack = "END";
 
 // Every action the logic sends, by name.
 class ActionLog : public GObserver {
@@ -261,6 +266,82 @@ TEST(SchoolRunDemo, TheDoblonDePechoLessonIsPassedByItsKeys)
     ASSERT_TRUE(rig.Until([&] { return p.lessonCounter != row; }, 1200)) << "the cart reports the end";
     EXPECT_EQ(p.lessonCounter, row + 1) << "the lesson is passed";
     EXPECT_GT(p.AchievedScore(row), 0);
+}
+
+// The Picar's lesson in the career, played by its keys: the picador turns
+// left until the cart stands ahead on his right, cites it (SPACE held past
+// the cite's call-off point), and aiming launches the cart; he brings the
+// lance's point onto the cart's back a tap at a time (the turn keys swing
+// it, HOME and END tilt it). The point meets the back as the cart comes,
+// the cart scores the attempt, the run ends, the step-back reaches the
+// picador, and the school passes the lesson.
+TEST(SchoolRunDemo, ThePicarLessonIsPassedByItsKeys)
+{
+    SchoolRig rig;
+    ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
+    GEscuelaParams& p = rig.P();
+    GEscuelaAI& ai = rig.AI();
+    const std::int32_t banner = PaseNameToBanner("Picar");
+    std::int32_t row = 0;
+    while (row < kLessonCount && static_cast<std::int32_t>(kLessonTable[static_cast<std::size_t>(row)].banner) != banner) {
+        ++row;
+    }
+    ASSERT_LT(row, kLessonCount) << "a career lesson teaches the pica";
+    ASSERT_TRUE(rig.school.SetCareerMode(true));
+    for (std::int32_t lesson = 0; lesson < row; ++lesson) {
+        ASSERT_TRUE(rig.Until([&] { return rig.State() == &ai.toreroScript || rig.State() == &ai.script; }, 6000));
+        ASSERT_TRUE(ai.AdvanceLesson(100));
+    }
+    ASSERT_TRUE(rig.Until([&] { return rig.State() == &ai.picador; }, 9000)) << "the demonstration, then the practice";
+
+    GPicador& picador = *p.picador;
+    GPicadorAI& controller = *picador.GetController();
+    j4Transform* horse = picador.Data().mainNode;
+    auto at = [](const j4HierarchyBase* node) {
+        const float* m = node->WorldTransformMatrix.m;
+        return Vector3D{m[12], m[13], m[14]};
+    };
+    auto state = [&] { return std::string(controller.GetCurrentState()->GetName()); };
+    rig.Frames(10);
+
+    // Turned left until the cart is ahead on his right.
+    int turn = 0;
+    auto cartAngle = [&] {
+        const float* m = horse->WorldTransformMatrix.m;
+        const Vector3D c = at(p.cart->GetNode());
+        const float tx = c.x - m[12], tz = c.z - m[14];
+        return std::atan2(m[8] * tz - m[10] * tx, m[8] * tx + m[10] * tz);  // positive: to his right
+    };
+    while (turn < 600 && cartAngle() < 0.4f) {
+        rig.Frame({kLeft});
+        ++turn;
+    }
+    ASSERT_LT(turn, 600) << "the cart ahead on his right";
+    rig.Frames(5);
+    for (int i = 0; i < 70 && !p.cart->IsLaunched(); ++i) rig.Frame({kCite});
+    ASSERT_EQ(state(), "Aim");
+    ASSERT_TRUE(p.cart->IsLaunched()) << "aiming calls the cart";
+
+    // The lance's point onto the cart's back while the cart comes.
+    const j4HierarchyBase* back = p.cart->Params().backNode;
+    ASSERT_NE(back, nullptr);
+    for (int i = 0; i < 900 && p.attemptScore == 0 && state() == "Aim"; ++i) {
+        const Vector3D tip = picador.GetPuya()->GetWorldPosition();
+        const Vector3D rider = picador.GetRiderObject()->GetWorldPosition();
+        const Vector3D aim = at(back);
+        const float ax = tip.x - rider.x, az = tip.z - rider.z;
+        const float bx = aim.x - rider.x, bz = aim.z - rider.z;
+        const float swing = std::atan2(ax * bz - az * bx, ax * bx + az * bz);
+        if (i % 2 == 1) rig.Frame();
+        else if (std::fabs(swing) > 0.05f) rig.Frame({swing > 0 ? kRight : kLeft});
+        else if (std::fabs(tip.y - aim.y) > 0.08f) rig.Frame({tip.y > aim.y ? kForward : kBack});
+        else rig.Frame();
+    }
+    EXPECT_EQ(p.attemptScore, 50) << "the lance reached the cart's back";
+    ASSERT_TRUE(rig.Until([&] { return p.lessonCounter != row; }, 1500)) << "the cart reports the end";
+    EXPECT_EQ(p.lessonCounter, row + 1) << "the lesson is passed";
+    EXPECT_EQ(p.AchievedScore(row), 50);
+    EXPECT_EQ(state(), "NoMove") << "the end of the run reached him";
 }
 
 }  // namespace
