@@ -88,6 +88,7 @@ public:
     {
         riderShader_ = Flat("Picador_sh", 40, 70, 150);
         woodShader_ = Flat("Vara_sh", 60, 120, 170);
+        markerShader_ = Flat("Vara_Target_sh", 255, 220, 0);
 
         auto* main = kit_.Transform("Picador_Main", nullptr, {0, 0, 0});
         auto* horseSurface = kit_.Transform("Horse_Surface", main, {0, 0, 0});
@@ -169,14 +170,19 @@ public:
         puya->Rotate = {1.5707964f, 0, 0};
         kit_.Box("PuyaShape", puya, {0, 0.1f, 0}, {0.02f, 0.1f, 0.02f}, riderShader_);
         kit_.Transform("Picador_Aim", main, {0.5f, 1.0f, 3.0f});
-        // Where a TV camera is put, looking at him from his left front.
-        auto* cameraRef = kit_.Transform("Static_Camera_Ref", main, {4.0f, 2.5f, 6.0f});
-        cameraRef->Rotate = {0, -2.5f, 0};
+        // What the fight camera looks at while he is in the ring, from
+        // behind the horse: a point ahead on his right, between him and the
+        // bull he cites there, so that he, his lance's marker and the bull
+        // are in view. A TV camera put on it looks back at him.
+        auto* cameraRef = kit_.Transform("Static_Camera_Ref", main, {-2.0f, 1.5f, 5.0f});
+        cameraRef->Rotate = {0, -0.38f, 0};
         auto* camera = kit_.Add<j4Camera>("Picador_Camera", cameraRef);
         camera->SetHorizontalFOV(50.0f);
-        // The lance's target marker is placed in world space.
+        // The lance's target marker is placed in world space, flat on what
+        // the lance points at: a bright yellow plate half a metre across,
+        // seen from the fight camera ten metres off.
         auto* target = kit_.Transform("Vara_Target", nullptr, {0, 0, 0});
-        kit_.Box("Vara_TargetShape", target, {0, 0, 0}, {0.08f, 0.08f, 0.01f}, riderShader_);
+        kit_.Box("Vara_TargetShape", target, {0, 0, 0}, {0.25f, 0.25f, 0.02f}, markerShader_);
 
         Managers();
         Motion();
@@ -270,6 +276,7 @@ private:
     FigureKit figure_{kit_, "Picador_Paint"};
     j4Shader* riderShader_ = nullptr;
     j4Shader* woodShader_ = nullptr;
+    j4Shader* markerShader_ = nullptr;
     j4Transform* legs_[4] = {};
     j4Transform* body_ = nullptr;
     j4Transform* rider_ = nullptr;

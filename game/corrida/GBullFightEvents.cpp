@@ -491,6 +491,12 @@ bool GBullFight::SetCameraMode(int mode, int followMode)
         } else {
             follow(false, bullNode, Vector3D{0.0f, 1.0f, -5.0f}, 8.0f, 1.0f, 4.0f, nodeOf(picador_->GetMainObject()),
                    picador_->GetStaticCameraRef());
+            // Behind the horse, not on the line from the bull through him:
+            // there the horse stands between the camera and the bull it
+            // waits for. The line comes back with the next camera mode.
+            savedAlongLine_ = camera->IsAlongLine();
+            alongLineRestore_ = true;
+            camera->SetAlongLine(false);
         }
         lastCameraMode_ = mode;
         camera->SetSideFlags();

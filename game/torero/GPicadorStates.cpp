@@ -155,7 +155,9 @@ void GPicadorStateAim::SetSteps(float minPitch, float minYaw, float pitchLimit, 
 
 bool GPicadorStateAim::OnEnter() {
     started_ = 0;
-    data_->reactionTimeoutActive = 0;
+    // The 25 s run from here: a bull that never comes (it walked off, or
+    // did not take the call) must not keep him aiming for ever.
+    data_->reactionTimeoutActive = 1;
     data_->reactionTimeout = 25.0f;
     chargeRunning_ = 0;
     data_->aimPitchTotal = data_->aimYawTotal = 0.0f;

@@ -396,6 +396,30 @@ TEST(GPicadorStates, AnAimLeftInItsFirstFrameDoesNotSendTheBull) {
     EXPECT_EQ(bull.targets, std::vector<int>{2});
 }
 
+// No bull code for 25 s after he began to aim: he gives up and waits; a
+// code gives him 5 s more from then.
+TEST(GPicadorStates, AimGivesUpTwentyFiveSecondsAfterItBeganOrFiveAfterACode) {
+    struct Case {
+        float codeAt;  // seconds into the aim; negative: none
+        float givesUp;
+    };
+    for (const Case& c : {Case{-1.0f, 25.0f}, Case{22.0f, 27.0f}}) {
+        SCOPED_TRACE(c.codeAt);
+        Rig rig;
+        rig.PlaceBull(-10.0f, 0.0f, 10.0f);
+        rig.ai.ChangeState(&rig.ai.aim);
+        const float step = rig.data.frameStep;
+        float t = 0.0f;
+        for (; t < c.givesUp - 0.2f; t += step) {
+            if (c.codeAt >= 0.0f && t <= c.codeAt && c.codeAt < t + step) rig.Code(BULL_PICADOR_HOLD);
+            rig.ai.Update();
+        }
+        EXPECT_STREQ(rig.State(), "Aim");
+        for (; t < c.givesUp + 0.2f; t += step) rig.ai.Update();
+        EXPECT_STREQ(rig.State(), "NoMove");
+    }
+}
+
 TEST(GPicadorActions, ReactToBullPerCode) {
     struct Case {
         std::uint32_t code;
