@@ -231,9 +231,13 @@ void RingBuilder::Build()
     auto* band = Place("Orchestra", nullptr, {-6.0f, 5.0f, -radius - 3.5f});
     kit_.Quad("OrchestraShape", band, -1.5f, 0, 1.5f, 2, 0, {0, 0}, {1, 1}, Shader("Orchestra", {120, 30, 30}, 0));
 
-    // The stands' shadow volume over the ring.
-    auto* volume = Place("Volume_Shadow", nullptr, {0, 6.0f, -radius - 2.0f});
-    Panel("Volume_ShadowShape", volume, 2 * radius, 6.0f, {40, 40, 40});
+    // The stands' shadow volume: the space their shade fills, from the
+    // stands over the barrier onto the sand beside it. The shadow pass
+    // counts it into the stencil (its front faces up, its back faces down),
+    // so it is closed, and it is never drawn as it stands: hidden.
+    auto* volume = Place("Volume_Shadow", nullptr, {0, 0, -radius - 1.0f});
+    volume->Visible = 0;
+    kit_.Box("Volume_ShadowShape", volume, {0, 3.0f, 0}, {radius, 3.5f, 3.0f}, Shader("Volume_ShadowShape", {40, 40, 40}));
 
     // The category marks of the bigger rings.
     if (index_ % 3 != 0) {

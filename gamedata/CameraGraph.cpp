@@ -2,8 +2,8 @@
 // camera rig here: "CAMERA" (moved by the camera follower) with the
 // collision probe "Camera_collision1" and the view "persp" / "perspShape",
 // the close-up camera "CAMERA_VIEWPORT" / "Persp_ViewPortShape", the
-// floodlight "FOCO" whose first child "FOCOShape" is a spot light casting
-// the shadows, and the scene's fog "envFogMaterial". Distances in metres.
+// sun "FOCO" whose first child "FOCOShape" is a spot light casting the
+// shadows, and the scene's fog "envFogMaterial". Distances in metres.
 #include "engine/core/j4Camera.h"
 #include "engine/core/j4Transform.h"
 #include "engine/render/j4EnvironmentFog.h"
@@ -58,9 +58,13 @@ bool BuildCameraGraph(DataSink& sink)
         auto* closeUpView = kit.Add<j4Camera>("Persp_ViewPortShape", closeUp);
         SetUpCamera(*closeUpView, 30.0f, 0.1f, 400.0f);
 
-        // The floodlight hangs high over the ring, pointing down.
+        // The sun, pointing down: the shadows' light and the lens flare's
+        // source. The flare's glow is sized by its distance, so it stands
+        // far off and high over the stands' side (the shade falls from them
+        // into the ring): near, its glow covered the view whenever a camera
+        // looked its way.
         auto* foco = kit.Add<j4Transform>("FOCO");
-        foco->Translate = {10.0f, 40.0f, 10.0f};
+        foco->Translate = {70.0f, 280.0f, -70.0f};
         foco->Rotate = {-90.0f * kDegrees, 0.0f, 0.0f};
         auto* spot = kit.Add<j4Light>("FOCOShape", foco);
         spot->LightType = LightSpot;

@@ -384,10 +384,13 @@ GuiScreen LearnScreen()
     }
     w.push_back(Button("BTN_GRP_01_UP1\xC7" "SWPTEX_LBL_GRP_01_DIRECTION_UP", {7.6f, -1.6f, 7.9f, -1.3f}));
     w.push_back(Button("BTN_GRP_01_DOWN1\xC7" "SWPTEX_LBL_GRP_01_DIRECTION_DOWN", {7.6f, -4.9f, 7.9f, -4.6f}));
+    // The rows touch, 24 pixels high at 640 x 480: a gap between two
+    // showed the scene behind as a dark line, and shorter rows squeezed the
+    // names. Eight times as wide as high, the text keeps its proportions.
     for (int row = 0; row < 16; ++row) {
-        const float top = -1.3f - 0.22f * static_cast<float>(row);
+        const float top = -1.1f - 0.3f * static_cast<float>(row);
         const std::string name = "TXF_LST_GRP_01_SREPLAY_7_" + std::to_string(row);
-        w.push_back(GuiWidget{name, GuiKind::TextField, 1, {2.0f, top - 0.2f, 5.2f, top}, GuiFault::None});
+        w.push_back(GuiWidget{name, GuiKind::TextField, 1, {2.8f, top - 0.3f, 5.2f, top}, GuiFault::None});
     }
     return screen;
 }

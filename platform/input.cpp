@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "platform/debug.h"
 
@@ -134,15 +136,27 @@ constexpr auto kScancodes = MakeScancodeTable();
 // would lose a tap whose press and release both fall between two polls (a
 // slow frame can be 50 ms), so each device watches the presses as they
 // arrive and the next read sees such a key or button down once.
+//
+// A state has no order, and the layers above read the keys that went down
+// in one poll in the order of their names: "LUIS" typed within one poll
+// would come out "ILSU". So the keyboard replays its key events in the
+// order they came, at most one new press a read: a read shows the first
+// pending press with the keys as they stood when it was made (a shift let
+// go just after the letter still holds it), and what follows waits for the
+// reads after it.
 class SdlKeyboard final : public KeyboardDevice {
 public:
-    SdlKeyboard() { SDL_AddEventWatch(WatchPresses, this); }
-    ~SdlKeyboard() override { SDL_DelEventWatch(WatchPresses, this); }
+    SdlKeyboard() { SDL_AddEventWatch(WatchKeys, this); }
+    ~SdlKeyboard() override { SDL_DelEventWatch(WatchKeys, this); }
 
     bool Acquire() override
     {
-        if (!acquired_)
-            ClearLatches();  // taps made while we were not reading are not ours
+        if (!acquired_) {
+            // Taps made while we were not reading are not ours.
+            std::lock_guard lock(mutex_);
+            log_.clear();
+            reported_.fill(false);
+        }
         return acquired_ = true;
     }
     void Unacquire() override { acquired_ = false; }
@@ -152,33 +166,77 @@ public:
             return InputResult::NotAcquired;
         int count = 0;
         const Uint8* keys = SDL_GetKeyboardState(&count);
+        std::array<bool, SDL_NUM_SCANCODES> shown{};    // its press is replayed by this read
+        std::array<int8_t, SDL_NUM_SCANCODES> held{};  // +1 down, -1 up until its events are replayed
+        {
+            std::lock_guard lock(mutex_);
+            bool pressShown = false;
+            std::size_t next = 0;
+            for (; next < log_.size(); ++next) {
+                // One new press a read, with the keys as they stood when it
+                // was made: what follows it waits for the next read.
+                if (pressShown)
+                    break;
+                const KeyEvent& e = log_[next];
+                if (e.down) {
+                    // A key shown down by the last read is shown up once
+                    // before it goes down again.
+                    if (reported_[e.scancode])
+                        break;
+                    pressShown = shown[e.scancode] = true;
+                }
+            }
+            log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(next));
+            // A key with events still to come stands as it did before the first of them.
+            for (const KeyEvent& e : log_) {
+                if (held[e.scancode] == 0)
+                    held[e.scancode] = e.down ? -1 : 1;
+            }
+        }
         for (int code = 0; code < kKeyboardStateSize; ++code) {
             const int scancode = kScancodes[code];
-            const bool latched = scancode != 0 && pressed_[scancode].exchange(false, std::memory_order_relaxed);
-            out[code] = (scancode != 0 && ((scancode < count && keys[scancode]) || latched)) ? 0x80 : 0;
+            bool down = false;
+            if (scancode != 0)
+                down = held[scancode] != 0 ? held[scancode] > 0 : shown[scancode] || (scancode < count && keys[scancode]);
+            out[code] = down ? 0x80 : 0;
+        }
+        reported_.fill(false);
+        for (int code = 0; code < kKeyboardStateSize; ++code) {
+            if (kScancodes[code] != 0 && out[code] != 0)
+                reported_[kScancodes[code]] = true;
         }
         return InputResult::Ok;
     }
 
 private:
-    static int WatchPresses(void* self, SDL_Event* event)
+    struct KeyEvent {
+        uint16_t scancode;
+        bool down;
+    };
+    // Far more than a player types between two reads; past it the newest
+    // events are dropped and their keys read as they stand.
+    static constexpr std::size_t kMaxEvents = 256;
+
+    static int WatchKeys(void* self, SDL_Event* event)
     {
-        if (event->type == SDL_KEYDOWN && !event->key.repeat) {
-            const int scancode = event->key.keysym.scancode;
-            if (scancode > 0 && scancode < SDL_NUM_SCANCODES)
-                static_cast<SdlKeyboard*>(self)->pressed_[scancode].store(true, std::memory_order_relaxed);
-        }
+        if ((event->type != SDL_KEYDOWN && event->type != SDL_KEYUP) || event->key.repeat)
+            return 1;
+        const int scancode = event->key.keysym.scancode;
+        if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES)
+            return 1;
+        auto* keyboard = static_cast<SdlKeyboard*>(self);
+        std::lock_guard lock(keyboard->mutex_);
+        if (keyboard->log_.size() < kMaxEvents)
+            keyboard->log_.push_back({static_cast<uint16_t>(scancode), event->type == SDL_KEYDOWN});
         return 1;
-    }
-    void ClearLatches()
-    {
-        for (auto& pressed : pressed_)
-            pressed.store(false, std::memory_order_relaxed);
     }
 
     bool acquired_ = false;
-    // Pressed since the last read; the watch may run wherever SDL gathers events.
-    std::array<std::atomic<bool>, SDL_NUM_SCANCODES> pressed_{};
+    // Key events not yet replayed, oldest first; the watch may run wherever
+    // SDL gathers events.
+    std::mutex mutex_;
+    std::vector<KeyEvent> log_;
+    std::array<bool, SDL_NUM_SCANCODES> reported_{};  // down in the last read, by scancode
 };
 
 // The wheel reaches us only as events: each mouse watches them and sums

@@ -328,4 +328,68 @@ TEST_F(Contents, BurladeroMarkersStartHiddenWithAShapeToBlink)
     EXPECT_GE(rings, 2);
 }
 
+
+// The shadow pass counts the stands' volume into the stencil, its back
+// faces up and its front faces down: only a closed, consistently wound
+// volume leaves zero outside it. It is never drawn as it stands.
+TEST_F(Contents, TheStandsShadowVolumeIsClosedAndStartsHidden)
+{
+    int rings = 0;
+    for (const auto& entry : fs::directory_iterator(Data() / "BullRings")) {
+        if (entry.path().extension() != ".GRF" && entry.path().extension() != ".grf") {
+            continue;
+        }
+        const std::string file = "BullRings\\" + entry.path().filename().string();
+        testkit::Ref<j4Graph> ring = Read<j4Graph>(file);
+        ASSERT_TRUE(ring) << file;
+        auto* volume = dynamic_cast<j4HierarchyBase*>(Find(*ring, "Volume_Shadow"));
+        if (volume == nullptr) {
+            continue;  // the school's ring has no stands
+        }
+        EXPECT_EQ(volume->Visible, 0) << file;
+        auto* mesh = dynamic_cast<j4Mesh*>(volume->GetChild(0));
+        ASSERT_NE(mesh, nullptr) << file;
+        ++rings;
+        // Every edge is walked once each way by the triangles either side.
+        std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+        std::size_t triangles = 0;
+        for (const auto& list : mesh->IndexLists) {
+            ASSERT_EQ(list.size() % 3, 0u) << file;
+            for (std::size_t t = 0; t < list.size(); t += 3, ++triangles) {
+                for (int k = 0; k < 3; ++k) {
+                    ++edges[{list[t + k], list[t + (k + 1) % 3]}];
+                }
+            }
+        }
+        EXPECT_GE(triangles, 12u) << file;
+        for (const auto& [edge, count] : edges) {
+            EXPECT_EQ(count, 1) << file << ": edge " << edge.first << "-" << edge.second;
+            const auto back = edges.find({edge.second, edge.first});
+            EXPECT_TRUE(back != edges.end() && back->second == 1)
+                << file << ": edge " << edge.first << "-" << edge.second << " has no twin";
+        }
+    }
+    EXPECT_EQ(rings, 22);
+}
+
+// The flare's shines are drawn 10.5 across (size 7 x 1.5) at a quarter of
+// the sun's distance from the origin: a sun near the ring made its glow
+// cover the view whenever a camera looked its way. From the ring it stays
+// within a third of the fight camera's half view.
+TEST_F(Contents, TheSunStandsFarEnoughThatTheFlaresGlowStaysSmall)
+{
+    testkit::Ref<j4SceneGraph> scene = Read<j4SceneGraph>("Misc\\MO_Camera.GRF");
+    ASSERT_TRUE(scene);
+    auto* sun = dynamic_cast<j4Transform*>(Find(*scene, "FOCO"));
+    auto* view = dynamic_cast<j4Camera*>(Find(*scene, "perspShape"));
+    ASSERT_NE(sun, nullptr);
+    ASSERT_NE(view, nullptr);
+    const Vector3D& s = sun->Translate;
+    const float distance = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
+    const float glowDegrees = std::atan(10.5f / (0.25f * distance)) * 57.29578f;
+    EXPECT_LT(glowDegrees, view->HorizontalFOV / 2.0f / 3.0f) << "sun at " << distance << " m";
+    // It shines from above the stands, not from the sand.
+    EXPECT_GT(s.y, 20.0f);
+}
+
 }  // namespace
