@@ -57,6 +57,9 @@ public:
 
 private:
     void Run();
+    // The non-zero entries of each row of the matrix (a contact row meets
+    // only the rows of its two bodies): the products run over these.
+    void FindNonZeros();
     void SolveEqualities();
     // Marks the equality and clamped rows and packs their sub-matrix.
     int ExtractSubsystem();
@@ -114,6 +117,7 @@ private:
     std::vector<std::uint8_t> marked_;
     std::vector<std::uint8_t> equality_;
     std::vector<std::uint8_t> givenUp_;
+    std::vector<std::uint8_t> inSet_;  // scratch, all 0 between drives
     std::vector<int> equalityRows_;
     std::vector<int> clampedRows_;
     std::vector<int> freeRows_;
@@ -124,7 +128,12 @@ private:
     int releases_ = 0;
     bool hitCap_ = false;
     bool factorUpdates_ = true;
+    std::vector<int> rowStart_;
+    std::vector<int> nonZeroColumns_;
+    std::vector<float> nonZeroValues_;
     std::vector<int> set_;
+    // Row p of L is zero before column factorFirst_[p] (its envelope).
+    std::vector<int> factorFirst_;
     std::vector<float> factor_;
     std::vector<float> factorWork_;
     std::size_t factorStride_ = 0;
