@@ -105,6 +105,7 @@ void j4ConstraintSolver::Run()
     }
     FindNonZeros();
     factorStale_ = true;
+    pseudoValid_ = false;
     SolveEqualities();
     ComputeResiduals();
     for (;;) {
@@ -180,6 +181,30 @@ int j4ConstraintSolver::ExtractSubsystem()
     return k;
 }
 
+bool j4ConstraintSolver::SameMarkedRows()
+{
+    // The set is the equality rows and the clamped ones: mark them, then
+    // compare with the rows of the kept decomposition.
+    const int n = size_;
+    std::fill(marked_.begin(), marked_.begin() + n, 0);
+    for (const int row : equalityRows_) {
+        marked_[row] = 1;
+    }
+    for (const int row : clampedRows_) {
+        marked_[row] = 1;
+    }
+    std::size_t count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (marked_[i]) {
+            if (count == pseudoRows_.size() || pseudoRows_[count] != i) {
+                return false;
+            }
+            ++count;
+        }
+    }
+    return count == pseudoRows_.size();
+}
+
 void j4ConstraintSolver::SolveEqualities()
 {
     SolveSubsystem(rhs_, forces_.data());
@@ -204,16 +229,28 @@ void j4ConstraintSolver::SolveSubsystem(const float* b, float* out)
         }
         return;
     }
-    // The packed solve, in increasing row order.
+    // The packed solve, in increasing row order. A sub-system that only the
+    // pseudo-inverse solved is solved again through it while the same rows
+    // make it up (the solve's matrix does not change): redundant joints
+    // would otherwise decompose it afresh for every drive.
     const int n = size_;
-    const int k = ExtractSubsystem();
+    const bool same = pseudoValid_ && SameMarkedRows();
+    const int k = same ? static_cast<int>(pseudoRows_.size()) : ExtractSubsystem();
     int p = 0;
     for (int i = 0; i < n; ++i) {
         if (marked_[i]) {
             packedVector_[p++] = b[i];
         }
     }
-    linear_.Solve(packedMatrix_.data(), packedVector_.data(), k);
+    if (!same || !linear_.SolveAgain(packedVector_.data(), k)) {
+        pseudoValid_ = !linear_.Solve(packedMatrix_.data(), packedVector_.data(), k);
+        pseudoRows_.clear();
+        for (int i = 0; i < n && pseudoValid_; ++i) {
+            if (marked_[i]) {
+                pseudoRows_.push_back(i);
+            }
+        }
+    }
     p = 0;
     for (int i = 0; i < n; ++i) {
         if (marked_[i]) {

@@ -63,6 +63,9 @@ private:
     void SolveEqualities();
     // Marks the equality and clamped rows and packs their sub-matrix.
     int ExtractSubsystem();
+    // Marks the set's rows; whether they are those of the kept
+    // pseudo-inverse.
+    bool SameMarkedRows();
     // False when the solve must stop (the drive cap).
     bool DriveToZero(int d);
     void FindDirection(int d);
@@ -138,6 +141,10 @@ private:
     std::vector<float> factorWork_;
     std::size_t factorStride_ = 0;
     bool factorOk_ = false;
+    // The rows whose sub-system the linear solver's kept pseudo-inverse
+    // solves (valid within one solve).
+    std::vector<int> pseudoRows_;
+    bool pseudoValid_ = false;
     bool factorStale_ = true;
     // The largest diagonal entry of the whole matrix (for Responds).
     float largestDiagonal_ = 0.0f;

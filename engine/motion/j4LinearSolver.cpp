@@ -57,6 +57,7 @@ void j4LinearSolver::Reserve(int k)
 
 bool j4LinearSolver::Solve(const float* matrix, float* x, int k)
 {
+    decomposed_ = 0;
     if (k <= 0) {
         return true;
     }
@@ -74,7 +75,17 @@ bool j4LinearSolver::Solve(const float* matrix, float* x, int k)
         return true;
     }
     PseudoInverse(matrix, x, k);
+    decomposed_ = k;
     return false;
+}
+
+bool j4LinearSolver::SolveAgain(float* x, int k)
+{
+    if (k <= 0 || k != decomposed_) {
+        return false;
+    }
+    ApplyPseudoInverse(x, k);
+    return true;
 }
 
 bool j4LinearSolver::Cholesky(float* x, int k)
@@ -181,9 +192,18 @@ void j4LinearSolver::PseudoInverse(const float* matrix, float* x, int k)
             break;
         }
     }
-    float largest = 0.0f;
     for (int c = 0; c < k; ++c) {
         diagonal_[c] = static_cast<float>(std::sqrt(DotDouble(u + c * k, u + c * k, k)));
+    }
+    ApplyPseudoInverse(x, k);
+}
+
+void j4LinearSolver::ApplyPseudoInverse(float* x, int k)
+{
+    const float* u = work_.data();
+    const float* v = v_.data();
+    float largest = 0.0f;
+    for (int c = 0; c < k; ++c) {
         largest = std::max(largest, diagonal_[c]);
     }
     const float floor = kRelativeTolerance * largest;

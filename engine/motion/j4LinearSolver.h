@@ -22,15 +22,22 @@ public:
     // factorisation served; false when the pseudo-inverse did, or when the
     // matrix held a value that is not a finite number (x is then zero).
     bool Solve(const float* matrix, float* x, int k);
+    // Solves again through the pseudo-inverse of the last Solve, when the
+    // pseudo-inverse served it (false otherwise, x unchanged): for another
+    // right-hand side of the same matrix.
+    bool SolveAgain(float* x, int k);
 
     int Capacity() const { return capacity_; }
 
 private:
     bool Cholesky(float* x, int k);
     void PseudoInverse(const float* matrix, float* x, int k);
+    // x = V diag(1/w) U^T x over the values kept.
+    void ApplyPseudoInverse(float* x, int k);
     void Reserve(int k);
 
     int capacity_ = 0;
+    int decomposed_ = 0;  // k of the decomposition kept, 0 for none
     std::vector<float> work_;      // k x k: the factor, or U of the decomposition (column by column)
     std::vector<float> v_;         // k x k: V, column by column
     std::vector<float> diagonal_;  // the Cholesky diagonal, or the singular values
