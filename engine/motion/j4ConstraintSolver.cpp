@@ -105,7 +105,9 @@ void j4ConstraintSolver::Run()
     }
     FindNonZeros();
     factorStale_ = true;
-    pseudoValid_ = false;
+    keptCount_ = 0;
+    keptNext_ = 0;
+    visited_.clear();
     SolveEqualities();
     ComputeResiduals();
     for (;;) {
@@ -152,7 +154,7 @@ void j4ConstraintSolver::FindNonZeros()
     rowStart_[n] = count;
 }
 
-int j4ConstraintSolver::ExtractSubsystem()
+int j4ConstraintSolver::MarkSubsystem()
 {
     const int n = size_;
     std::fill(marked_.begin(), marked_.begin() + n, 0);
@@ -166,6 +168,12 @@ int j4ConstraintSolver::ExtractSubsystem()
     for (int i = 0; i < n; ++i) {
         k += marked_[i];
     }
+    return k;
+}
+
+void j4ConstraintSolver::PackSubsystem()
+{
+    const int n = size_;
     float* packed = packedMatrix_.data();
     for (int i = 0; i < n; ++i) {
         if (!marked_[i]) {
@@ -178,31 +186,29 @@ int j4ConstraintSolver::ExtractSubsystem()
             }
         }
     }
-    return k;
 }
 
-bool j4ConstraintSolver::SameMarkedRows()
+j4ConstraintSolver::KeptPseudoInverse* j4ConstraintSolver::FindKept()
 {
-    // The set is the equality rows and the clamped ones: mark them, then
-    // compare with the rows of the kept decomposition.
     const int n = size_;
-    std::fill(marked_.begin(), marked_.begin() + n, 0);
-    for (const int row : equalityRows_) {
-        marked_[row] = 1;
-    }
-    for (const int row : clampedRows_) {
-        marked_[row] = 1;
-    }
-    std::size_t count = 0;
-    for (int i = 0; i < n; ++i) {
-        if (marked_[i]) {
-            if (count == pseudoRows_.size() || pseudoRows_[count] != i) {
-                return false;
+    for (int e = 0; e < keptCount_; ++e) {
+        KeptPseudoInverse& kept = kept_[static_cast<std::size_t>(e)];
+        if (kept.Rows.empty() || kept.Decomposition.K != static_cast<int>(kept.Rows.size())) {
+            continue;
+        }
+        std::size_t count = 0;
+        bool same = true;
+        for (int i = 0; i < n && same; ++i) {
+            if (marked_[i]) {
+                same = count < kept.Rows.size() && kept.Rows[count] == i;
+                ++count;
             }
-            ++count;
+        }
+        if (same && count == kept.Rows.size()) {
+            return &kept;
         }
     }
-    return count == pseudoRows_.size();
+    return nullptr;
 }
 
 void j4ConstraintSolver::SolveEqualities()
@@ -230,25 +236,38 @@ void j4ConstraintSolver::SolveSubsystem(const float* b, float* out)
         return;
     }
     // The packed solve, in increasing row order. A sub-system that only the
-    // pseudo-inverse solved is solved again through it while the same rows
-    // make it up (the solve's matrix does not change): redundant joints
-    // would otherwise decompose it afresh for every drive.
+    // pseudo-inverse solved is solved again through its kept decomposition
+    // when the same rows make it up again within this solve (the matrix
+    // does not change): with redundant joints every set is singular, and
+    // the drives return to the same sets, so each would be decomposed
+    // afresh for every drive.
     const int n = size_;
-    const bool same = pseudoValid_ && SameMarkedRows();
-    const int k = same ? static_cast<int>(pseudoRows_.size()) : ExtractSubsystem();
+    const int k = MarkSubsystem();
+    KeptPseudoInverse* kept = FindKept();
     int p = 0;
     for (int i = 0; i < n; ++i) {
         if (marked_[i]) {
             packedVector_[p++] = b[i];
         }
     }
-    if (!same || !linear_.SolveAgain(packedVector_.data(), k)) {
-        pseudoValid_ = !linear_.Solve(packedMatrix_.data(), packedVector_.data(), k);
-        pseudoRows_.clear();
-        for (int i = 0; i < n && pseudoValid_; ++i) {
-            if (marked_[i]) {
-                pseudoRows_.push_back(i);
+    if (kept) {
+        linear_.Solve(kept->Decomposition, packedVector_.data());
+    } else {
+        PackSubsystem();
+        KeptPseudoInverse& slot = kept_[static_cast<std::size_t>(keptNext_)];
+        if (!linear_.Solve(packedMatrix_.data(), packedVector_.data(), k, &slot.Decomposition)) {
+            if (slot.Decomposition.K > 0) {
+                slot.Rows.clear();
+                for (int i = 0; i < n; ++i) {
+                    if (marked_[i]) {
+                        slot.Rows.push_back(i);
+                    }
+                }
+                keptNext_ = (keptNext_ + 1) % kKeptPseudoInverses;
+                keptCount_ = std::min(keptCount_ + 1, kKeptPseudoInverses);
             }
+        } else {
+            slot.Rows.clear();
         }
     }
     p = 0;
@@ -430,6 +449,32 @@ void j4ConstraintSolver::FindDirection(int d)
     forceStep_[d] = 1.0f;
 }
 
+bool j4ConstraintSolver::Revisits(int d)
+{
+    // Exact pivoting never returns to a clamped set while driving the same
+    // row. Rounding may bring a clamped row back to be driven again from
+    // where it was driven before, once or twice; more often than that the
+    // pivoting is going round in circles on a dependent set, which the
+    // drive cap would otherwise end only after every drive it allows.
+    const auto mix = [](std::uint64_t x) {
+        x += 0x9E3779B97F4A7C15ull;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
+    };
+    std::uint64_t state = mix(static_cast<std::uint64_t>(d) << 32);
+    for (const int row : clampedRows_) {
+        state ^= mix(static_cast<std::uint64_t>(row) + 1);  // the order rows joined in does not count
+    }
+    for (auto& [seen, times] : visited_) {
+        if (seen == state) {
+            return ++times > kRevisits;
+        }
+    }
+    visited_.emplace_back(state, 0);
+    return false;
+}
+
 bool j4ConstraintSolver::DriveToZero(int d)
 {
     const int n = size_;
@@ -445,7 +490,7 @@ bool j4ConstraintSolver::DriveToZero(int d)
         FactorRemove(d);
     }
     for (;;) {
-        if (drives_ >= kDrivesPerRow * n) {
+        if (drives_ >= kDrivesPerRow * n || Revisits(d)) {
             hitCap_ = true;
             return false;
         }
