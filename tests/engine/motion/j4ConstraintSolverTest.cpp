@@ -78,9 +78,22 @@ TEST(j4LinearSolver, CholeskyOrPseudoInverse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<float> x = c.b;
-        EXPECT_EQ(solver.Solve(c.m.data(), x.data(), static_cast<int>(x.size())), c.cholesky);
+        j4LinearSolver::Decomposition kept;
+        EXPECT_EQ(solver.Solve(c.m.data(), x.data(), static_cast<int>(x.size()), &kept), c.cholesky);
         for (std::size_t i = 0; i < x.size(); ++i) {
             EXPECT_NEAR(x[i], c.x[i], 1e-4f * std::max(1.0f, std::fabs(c.x[i])));
+        }
+        // A pseudo-inverse is kept and solves the same again, after the
+        // solver's storage served another system.
+        EXPECT_EQ(kept.K, c.cholesky ? 0 : static_cast<int>(x.size()));
+        if (!c.cholesky) {
+            std::vector<float> other = {1, 2, 3};
+            solver.Solve(Matrix{2, 0, 0, 0, 3, 1, 0, 1, 3}.data(), other.data(), 3);
+            std::vector<float> again = c.b;
+            solver.Solve(kept, again.data());
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                EXPECT_NEAR(again[i], x[i], 1e-6f * std::max(1.0f, std::fabs(x[i])));
+            }
         }
     }
 
