@@ -35,8 +35,13 @@ void j4ConstraintSolver::SetSize(int n)
         marked_.assign(rows, 0);
         equality_.assign(rows, 0);
         givenUp_.assign(rows, 0);
+        inSet_.assign(rows, 0);
         packedMatrix_.assign(rows * rows, 0.0f);
         factor_.assign(rows * rows, 0.0f);
+        factorFirst_.assign(rows, 0);
+        rowStart_.assign(rows + 1, 0);
+        nonZeroColumns_.assign(rows * rows, 0);
+        nonZeroValues_.assign(rows * rows, 0.0f);
         factorWork_.assign(rows, 0.0f);
         factorStride_ = rows;
         capacity_ = size_;
@@ -98,7 +103,11 @@ void j4ConstraintSolver::Run()
     for (int k = 0; k < n; ++k) {
         largestDiagonal_ = std::max(largestDiagonal_, matrix_[static_cast<std::size_t>(k) * n + k]);
     }
+    FindNonZeros();
     factorStale_ = true;
+    keptCount_ = 0;
+    keptNext_ = 0;
+    visited_.clear();
     SolveEqualities();
     ComputeResiduals();
     for (;;) {
@@ -128,7 +137,24 @@ void j4ConstraintSolver::Run()
     }
 }
 
-int j4ConstraintSolver::ExtractSubsystem()
+void j4ConstraintSolver::FindNonZeros()
+{
+    const int n = size_;
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        rowStart_[i] = count;
+        const float* row = matrix_ + static_cast<std::size_t>(i) * n;
+        for (int j = 0; j < n; ++j) {
+            // Written always, kept when non-zero: no branch to mispredict.
+            nonZeroColumns_[count] = j;
+            nonZeroValues_[count] = row[j];
+            count += row[j] != 0.0f;
+        }
+    }
+    rowStart_[n] = count;
+}
+
+int j4ConstraintSolver::MarkSubsystem()
 {
     const int n = size_;
     std::fill(marked_.begin(), marked_.begin() + n, 0);
@@ -142,6 +168,12 @@ int j4ConstraintSolver::ExtractSubsystem()
     for (int i = 0; i < n; ++i) {
         k += marked_[i];
     }
+    return k;
+}
+
+void j4ConstraintSolver::PackSubsystem()
+{
+    const int n = size_;
     float* packed = packedMatrix_.data();
     for (int i = 0; i < n; ++i) {
         if (!marked_[i]) {
@@ -154,7 +186,29 @@ int j4ConstraintSolver::ExtractSubsystem()
             }
         }
     }
-    return k;
+}
+
+j4ConstraintSolver::KeptPseudoInverse* j4ConstraintSolver::FindKept()
+{
+    const int n = size_;
+    for (int e = 0; e < keptCount_; ++e) {
+        KeptPseudoInverse& kept = kept_[static_cast<std::size_t>(e)];
+        if (kept.Rows.empty() || kept.Decomposition.K != static_cast<int>(kept.Rows.size())) {
+            continue;
+        }
+        std::size_t count = 0;
+        bool same = true;
+        for (int i = 0; i < n && same; ++i) {
+            if (marked_[i]) {
+                same = count < kept.Rows.size() && kept.Rows[count] == i;
+                ++count;
+            }
+        }
+        if (same && count == kept.Rows.size()) {
+            return &kept;
+        }
+    }
+    return nullptr;
 }
 
 void j4ConstraintSolver::SolveEqualities()
@@ -181,16 +235,41 @@ void j4ConstraintSolver::SolveSubsystem(const float* b, float* out)
         }
         return;
     }
-    // The packed solve, in increasing row order.
+    // The packed solve, in increasing row order. A sub-system that only the
+    // pseudo-inverse solved is solved again through its kept decomposition
+    // when the same rows make it up again within this solve (the matrix
+    // does not change): with redundant joints every set is singular, and
+    // the drives return to the same sets, so each would be decomposed
+    // afresh for every drive.
     const int n = size_;
-    const int k = ExtractSubsystem();
+    const int k = MarkSubsystem();
+    KeptPseudoInverse* kept = FindKept();
     int p = 0;
     for (int i = 0; i < n; ++i) {
         if (marked_[i]) {
             packedVector_[p++] = b[i];
         }
     }
-    linear_.Solve(packedMatrix_.data(), packedVector_.data(), k);
+    if (kept) {
+        linear_.Solve(kept->Decomposition, packedVector_.data());
+    } else {
+        PackSubsystem();
+        KeptPseudoInverse& slot = kept_[static_cast<std::size_t>(keptNext_)];
+        if (!linear_.Solve(packedMatrix_.data(), packedVector_.data(), k, &slot.Decomposition)) {
+            if (slot.Decomposition.K > 0) {
+                slot.Rows.clear();
+                for (int i = 0; i < n; ++i) {
+                    if (marked_[i]) {
+                        slot.Rows.push_back(i);
+                    }
+                }
+                keptNext_ = (keptNext_ + 1) % kKeptPseudoInverses;
+                keptCount_ = std::min(keptCount_ + 1, kKeptPseudoInverses);
+            }
+        } else {
+            slot.Rows.clear();
+        }
+    }
     p = 0;
     for (int i = 0; i < n; ++i) {
         if (marked_[i]) {
@@ -214,16 +293,23 @@ bool j4ConstraintSolver::FactorRow(int p)
     const int n = size_;
     const float* a = matrix_ + static_cast<std::size_t>(set_[static_cast<std::size_t>(p)]) * n;
     float* lp = FactorRowData(p);
-    for (int c = 0; c < p; ++c) {
+    // L keeps the envelope of the sub-matrix: the row starts where its
+    // first non-zero entry among the rows before it is.
+    int first = 0;
+    while (first < p && a[set_[static_cast<std::size_t>(first)]] == 0.0f) {
+        ++first;
+    }
+    factorFirst_[static_cast<std::size_t>(p)] = first;
+    for (int c = first; c < p; ++c) {
         const float* lc = FactorRowData(c);
         float sum = a[set_[static_cast<std::size_t>(c)]];
-        for (int l = 0; l < c; ++l) {
+        for (int l = std::max(first, factorFirst_[static_cast<std::size_t>(c)]); l < c; ++l) {
             sum -= lp[l] * lc[l];
         }
         lp[c] = sum / lc[c];
     }
     float sum = a[set_[static_cast<std::size_t>(p)]];
-    for (int l = 0; l < p; ++l) {
+    for (int l = first; l < p; ++l) {
         sum -= lp[l] * lp[l];
     }
     if (!(sum > 0.0f) || !std::isfinite(sum)) {
@@ -275,13 +361,16 @@ void j4ConstraintSolver::FactorRemove(int row)
         return;
     }
     // Dropping row p of L leaves rows p .. k - 2 with one entry past the
-    // diagonal; rotating column pairs clears them and keeps L L^T.
+    // diagonal; rotating column pairs clears them and keeps L L^T. A row's
+    // envelope only loses the dropped column.
     for (int i = p; i < k - 1; ++i) {
-        std::copy(FactorRowData(i + 1), FactorRowData(i + 1) + i + 2, FactorRowData(i));
+        const int first = factorFirst_[static_cast<std::size_t>(i) + 1];
+        std::copy(FactorRowData(i + 1) + first, FactorRowData(i + 1) + i + 2, FactorRowData(i) + first);
+        factorFirst_[static_cast<std::size_t>(i)] = first;
     }
     for (int j = p; j < k - 1; ++j) {
         float* lj = FactorRowData(j);
-        const float a = lj[j], b = lj[j + 1];
+        const float a = factorFirst_[static_cast<std::size_t>(j)] <= j ? lj[j] : 0.0f, b = lj[j + 1];
         const float r = std::sqrt(a * a + b * b);
         if (!(r > 0.0f)) {
             factorOk_ = false;
@@ -289,14 +378,20 @@ void j4ConstraintSolver::FactorRemove(int row)
             return;
         }
         const float c = a / r, sn = b / r;
-        for (int i = j; i < k - 1; ++i) {
-            float* li = FactorRowData(i);
-            const float x = li[j], y = li[j + 1];
-            li[j] = c * x + sn * y;
-            li[j + 1] = c * y - sn * x;
-        }
         lj[j] = r;
         lj[j + 1] = 0.0f;
+        factorFirst_[static_cast<std::size_t>(j)] = std::min(factorFirst_[static_cast<std::size_t>(j)], j);
+        for (int i = j + 1; i < k - 1; ++i) {
+            int& first = factorFirst_[static_cast<std::size_t>(i)];
+            if (first > j + 1) {
+                continue;  // both columns lie before the row's envelope
+            }
+            float* li = FactorRowData(i);
+            const float x = first <= j ? li[j] : 0.0f, y = li[j + 1];
+            li[j] = c * x + sn * y;
+            li[j + 1] = c * y - sn * x;
+            first = std::min(first, j);
+        }
     }
     factorOk_ = FactorSound();
 }
@@ -304,20 +399,27 @@ void j4ConstraintSolver::FactorRemove(int row)
 void j4ConstraintSolver::FactorSolve(float* x) const
 {
     const int k = static_cast<int>(set_.size());
-    for (int i = 0; i < k; ++i) {
+    // The leading zeros of the right-hand side stay zeros.
+    int start = 0;
+    while (start < k && x[start] == 0.0f) {
+        ++start;
+    }
+    for (int i = start; i < k; ++i) {
         const float* li = FactorRowData(i);
         float sum = x[i];
-        for (int l = 0; l < i; ++l) {
+        for (int l = std::max(start, factorFirst_[static_cast<std::size_t>(i)]); l < i; ++l) {
             sum -= li[l] * x[l];
         }
         x[i] = sum / li[i];
     }
+    // L^T by rows of L: each solved value leaves the rows of its envelope.
     for (int i = k - 1; i >= 0; --i) {
-        float sum = x[i];
-        for (int l = i + 1; l < k; ++l) {
-            sum -= FactorRowData(l)[i] * x[l];
+        const float* li = FactorRowData(i);
+        const float xi = x[i] / li[i];
+        x[i] = xi;
+        for (int l = factorFirst_[static_cast<std::size_t>(i)]; l < i; ++l) {
+            x[l] -= li[l] * xi;
         }
-        x[i] = sum / FactorRowData(i)[i];
     }
 }
 
@@ -325,10 +427,9 @@ void j4ConstraintSolver::ComputeResiduals()
 {
     const int n = size_;
     for (int i = 0; i < n; ++i) {
-        const float* row = matrix_ + static_cast<std::size_t>(i) * n;
         float a = 0.0f;
-        for (int j = 0; j < n; ++j) {
-            a += row[j] * forces_[j];
+        for (int e = rowStart_[i]; e < rowStart_[i + 1]; ++e) {
+            a += nonZeroValues_[e] * forces_[nonZeroColumns_[e]];
         }
         residual_[i] = a - rhs_[i];
     }
@@ -348,6 +449,32 @@ void j4ConstraintSolver::FindDirection(int d)
     forceStep_[d] = 1.0f;
 }
 
+bool j4ConstraintSolver::Revisits(int d)
+{
+    // Exact pivoting never returns to a clamped set while driving the same
+    // row. Rounding may bring a clamped row back to be driven again from
+    // where it was driven before, once or twice; more often than that the
+    // pivoting is going round in circles on a dependent set, which the
+    // drive cap would otherwise end only after every drive it allows.
+    const auto mix = [](std::uint64_t x) {
+        x += 0x9E3779B97F4A7C15ull;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
+    };
+    std::uint64_t state = mix(static_cast<std::uint64_t>(d) << 32);
+    for (const int row : clampedRows_) {
+        state ^= mix(static_cast<std::uint64_t>(row) + 1);  // the order rows joined in does not count
+    }
+    for (auto& [seen, times] : visited_) {
+        if (seen == state) {
+            return ++times > kRevisits;
+        }
+    }
+    visited_.emplace_back(state, 0);
+    return false;
+}
+
 bool j4ConstraintSolver::DriveToZero(int d)
 {
     const int n = size_;
@@ -363,18 +490,31 @@ bool j4ConstraintSolver::DriveToZero(int d)
         FactorRemove(d);
     }
     for (;;) {
-        if (drives_ >= kDrivesPerRow * n) {
+        if (drives_ >= kDrivesPerRow * n || Revisits(d)) {
             hitCap_ = true;
             return false;
         }
         ++drives_;
         FindDirection(d);
-        // Only the set's rows and d move: the product runs over those.
+        // Only the set's rows and d move (the step is 0 elsewhere). Solved
+        // with the factor, the direction holds the set's rows at their
+        // residual (A_SS df_S = -A_Sd): their change is 0, not multiplied
+        // out. The pseudo-inverse gives no such promise.
+        const bool exact = factorOk_ && factorUpdates_;
+        if (exact) {
+            for (const int row : set_) {
+                inSet_[row] = 1;
+            }
+        }
         for (int i = 0; i < n; ++i) {
-            const float* row = matrix_ + static_cast<std::size_t>(i) * n;
-            float a = row[d];
-            for (const int j : set_) {
-                a += row[j] * forceStep_[j];
+            if (inSet_[i]) {
+                inSet_[i] = 0;
+                residualStep_[i] = 0.0f;
+                continue;
+            }
+            float a = 0.0f;
+            for (int e = rowStart_[i]; e < rowStart_[i + 1]; ++e) {
+                a += nonZeroValues_[e] * forceStep_[nonZeroColumns_[e]];
             }
             residualStep_[i] = a;
         }
@@ -475,8 +615,8 @@ void j4ConstraintSolver::Relax()
                 continue;  // a row that barely answers a force gets none
             }
             float a = -rhs_[i];
-            for (int j = 0; j < n; ++j) {
-                a += row[j] * forces_[j];
+            for (int e = rowStart_[i]; e < rowStart_[i + 1]; ++e) {
+                a += nonZeroValues_[e] * forces_[nonZeroColumns_[e]];
             }
             float f = forces_[i] - a / diagonal;
             if (!equality_[i]) {

@@ -12,6 +12,7 @@
 // the earlier row.
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/motion/j4LinearSolver.h"
@@ -22,8 +23,11 @@ class j4ConstraintSolver {
 public:
     // Residuals down to this much below zero are taken as zero.
     static constexpr float kResidualTolerance = 1e-5f;
-    // Pivoting drives allowed per row of the problem.
+    // Pivoting drives allowed per row of the problem. A solve that would
+    // drive a row from a clamped set it drove it from before is going round
+    // in circles and stops as at the cap, from its kRevisits + 1-th time.
     static constexpr int kDrivesPerRow = 10;
+    static constexpr int kRevisits = 2;
     // Relaxation sweeps that settle the forces when the drives run out.
     static constexpr int kRelaxSweeps = 100;
     // A contact row accelerating into its contact by more than this share
@@ -57,12 +61,29 @@ public:
 
 private:
     void Run();
+    // The non-zero entries of each row of the matrix (a contact row meets
+    // only the rows of its two bodies): the products run over these.
+    void FindNonZeros();
     void SolveEqualities();
-    // Marks the equality and clamped rows and packs their sub-matrix.
-    int ExtractSubsystem();
+    // Marks the equality and clamped rows (returns their number), and packs
+    // the sub-matrix of the marked rows.
+    int MarkSubsystem();
+    void PackSubsystem();
+    // A pseudo-inverse kept for the sub-system of some rows, within one
+    // solve.
+    struct KeptPseudoInverse {
+        std::vector<int> Rows;
+        j4LinearSolver::Decomposition Decomposition;
+    };
+    static constexpr int kKeptPseudoInverses = 8;
+    // The kept pseudo-inverse of the marked rows, if any.
+    KeptPseudoInverse* FindKept();
     // False when the solve must stop (the drive cap).
     bool DriveToZero(int d);
     void FindDirection(int d);
+    // Whether this solve has driven row d from the present clamped set
+    // before (and notes it otherwise).
+    bool Revisits(int d);
     void ComputeResiduals();
     // Projected Gauss-Seidel from the current forces: equality rows to zero,
     // inequality rows to a >= 0 with f >= 0.
@@ -114,6 +135,7 @@ private:
     std::vector<std::uint8_t> marked_;
     std::vector<std::uint8_t> equality_;
     std::vector<std::uint8_t> givenUp_;
+    std::vector<std::uint8_t> inSet_;  // scratch, all 0 between drives
     std::vector<int> equalityRows_;
     std::vector<int> clampedRows_;
     std::vector<int> freeRows_;
@@ -124,11 +146,22 @@ private:
     int releases_ = 0;
     bool hitCap_ = false;
     bool factorUpdates_ = true;
+    std::vector<int> rowStart_;
+    std::vector<int> nonZeroColumns_;
+    std::vector<float> nonZeroValues_;
     std::vector<int> set_;
+    // Row p of L is zero before column factorFirst_[p] (its envelope).
+    std::vector<int> factorFirst_;
     std::vector<float> factor_;
     std::vector<float> factorWork_;
     std::size_t factorStride_ = 0;
     bool factorOk_ = false;
+    // The latest pseudo-inverses of this solve, replaced oldest first.
+    std::vector<KeptPseudoInverse> kept_ = std::vector<KeptPseudoInverse>(kKeptPseudoInverses);
+    int keptCount_ = 0;
+    int keptNext_ = 0;
+    // The (clamped set, driven row) states of this solve, hashed.
+    std::vector<std::pair<std::uint64_t, int>> visited_;
     bool factorStale_ = true;
     // The largest diagonal entry of the whole matrix (for Responds).
     float largestDiagonal_ = 0.0f;

@@ -41,6 +41,30 @@ double DotDouble(const float* a, const float* b, int n)
     return s;
 }
 
+// x = V diag(1/w) U^T x over the singular values that are not negligible;
+// U's columns are w times the unit singular vectors.
+void ApplyPseudoInverse(const float* u, const float* v, const float* w, int k, float* x, float* temp)
+{
+    float largest = 0.0f;
+    for (int c = 0; c < k; ++c) {
+        largest = std::max(largest, w[c]);
+    }
+    const float floor = j4LinearSolver::kRelativeTolerance * largest;
+    std::fill(temp, temp + k, 0.0f);
+    for (int c = 0; c < k; ++c) {
+        const float wc = w[c];
+        if (!(wc > 0.0f) || wc < floor) {
+            continue;
+        }
+        const double dot = DotDouble(u + c * k, x, k);
+        const float coefficient = static_cast<float>(dot / (double(wc) * wc));
+        for (int r = 0; r < k; ++r) {
+            temp[r] += v[c * k + r] * coefficient;
+        }
+    }
+    std::copy(temp, temp + k, x);
+}
+
 }  // namespace
 
 void j4LinearSolver::Reserve(int k)
@@ -55,8 +79,11 @@ void j4LinearSolver::Reserve(int k)
     }
 }
 
-bool j4LinearSolver::Solve(const float* matrix, float* x, int k)
+bool j4LinearSolver::Solve(const float* matrix, float* x, int k, Decomposition* kept)
 {
+    if (kept) {
+        kept->K = 0;
+    }
     if (k <= 0) {
         return true;
     }
@@ -74,7 +101,23 @@ bool j4LinearSolver::Solve(const float* matrix, float* x, int k)
         return true;
     }
     PseudoInverse(matrix, x, k);
+    if (kept) {
+        const std::size_t count = static_cast<std::size_t>(k) * static_cast<std::size_t>(k);
+        kept->K = k;
+        kept->U.assign(work_.begin(), work_.begin() + count);
+        kept->V.assign(v_.begin(), v_.begin() + count);
+        kept->W.assign(diagonal_.begin(), diagonal_.begin() + k);
+    }
     return false;
+}
+
+void j4LinearSolver::Solve(const Decomposition& kept, float* x)
+{
+    if (kept.K <= 0) {
+        return;
+    }
+    Reserve(kept.K);
+    ApplyPseudoInverse(kept.U.data(), kept.V.data(), kept.W.data(), kept.K, x, temp_.data());
 }
 
 bool j4LinearSolver::Cholesky(float* x, int k)
@@ -181,24 +224,8 @@ void j4LinearSolver::PseudoInverse(const float* matrix, float* x, int k)
             break;
         }
     }
-    float largest = 0.0f;
     for (int c = 0; c < k; ++c) {
         diagonal_[c] = static_cast<float>(std::sqrt(DotDouble(u + c * k, u + c * k, k)));
-        largest = std::max(largest, diagonal_[c]);
     }
-    const float floor = kRelativeTolerance * largest;
-    std::fill(temp_.begin(), temp_.begin() + k, 0.0f);
-    for (int c = 0; c < k; ++c) {
-        const float w = diagonal_[c];
-        if (!(w > 0.0f) || w < floor) {
-            continue;
-        }
-        const double dot = DotDouble(u + c * k, x, k);
-        // U's column is w times the unit singular vector.
-        const float coefficient = static_cast<float>(dot / (double(w) * w));
-        for (int r = 0; r < k; ++r) {
-            temp_[r] += v[c * k + r] * coefficient;
-        }
-    }
-    std::copy(temp_.begin(), temp_.begin() + k, x);
+    ApplyPseudoInverse(u, v, diagonal_.data(), k, x, temp_.data());
 }

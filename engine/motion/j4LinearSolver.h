@@ -21,13 +21,28 @@ public:
     // matrix is row-major with k floats a row. True when the Cholesky
     // factorisation served; false when the pseudo-inverse did, or when the
     // matrix held a value that is not a finite number (x is then zero).
-    bool Solve(const float* matrix, float* x, int k);
+    // A singular value decomposition kept for further right-hand sides of
+    // the same matrix (K is 0 when none is kept).
+    struct Decomposition {
+        int K = 0;
+        std::vector<float> U, V, W;
+    };
+
+    // Solves the k x k system matrix * x = b in place (x holds b on entry);
+    // matrix is row-major with k floats a row. True when the Cholesky
+    // factorisation served; false when the pseudo-inverse did (its
+    // decomposition then goes into kept, when given), or when the matrix
+    // held a value that is not a finite number (x is then zero).
+    bool Solve(const float* matrix, float* x, int k, Decomposition* kept = nullptr);
+    // Solves through a kept decomposition: x = its pseudo-inverse times x.
+    void Solve(const Decomposition& kept, float* x);
 
     int Capacity() const { return capacity_; }
 
 private:
     bool Cholesky(float* x, int k);
     void PseudoInverse(const float* matrix, float* x, int k);
+
     void Reserve(int k);
 
     int capacity_ = 0;

@@ -8,6 +8,29 @@
 
 class j4RBBody;
 
+// How one row of an element meets its two bodies (0: BodyA, 1: BodyB): the
+// force (or impulse) and torque that a unit multiplier of the row puts on
+// each, and the weights with which the row reads each body's linear and
+// angular acceleration (or velocity): a change of those by (da, dw) changes
+// the row by Linear . da + Angular . dw. A row touches at most two bodies,
+// so the world builds its matrix from these blocks instead of measuring it.
+struct j4RBRowJacobian {
+    Vector3D Force[2] = {Vector3D::Zero, Vector3D::Zero};
+    Vector3D Torque[2] = {Vector3D::Zero, Vector3D::Zero};
+    Vector3D Linear[2] = {Vector3D::Zero, Vector3D::Zero};
+    Vector3D Angular[2] = {Vector3D::Zero, Vector3D::Zero};
+
+    // Side s: force f at lever r (from the body's centre), read along d at
+    // lever q ((alpha x q) . d = alpha . (q x d)).
+    void Set(int s, const Vector3D& f, const Vector3D& r, const Vector3D& d, const Vector3D& q)
+    {
+        Force[s] = f;
+        Torque[s] = Vector3D::Cross(r, f);
+        Linear[s] = d;
+        Angular[s] = Vector3D::Cross(q, d);
+    }
+};
+
 class j4RBConstraintForce {
 public:
     static constexpr int kMaxRows = 6;
@@ -31,6 +54,11 @@ public:
     virtual void ComputePositionError() {}
     virtual void AfterImpact(bool) {}
     virtual bool IsEquality(int k) const = 0;
+    // Row k's blocks at acceleration level (forces) or, with impulse set,
+    // velocity level (impulses), for the bodies' current state; entries of
+    // a missing body are zero. False: the element offers none and the world
+    // measures its rows with test forces.
+    virtual bool RowJacobian(int, bool, j4RBRowJacobian&) const { return false; }
 
     int RowCount = 0;
     // 1-based number of the element's first row in the current list.

@@ -83,6 +83,16 @@ void j4RBNailConstraint::ApplyImpulses(const float* m)
     BodyA->AddImpulseAt(ScaledVector(RowScale, m), Anchor);
 }
 
+bool j4RBNailConstraint::RowJacobian(int k, bool impulse, j4RBRowJacobian& out) const
+{
+    // Forces act at the nailed point of the body, impulses at the anchor.
+    const j4RBBody& a = *BodyA;
+    const Vector3D r = impulse ? Anchor - a.Position : Matrix3D::TransformVector(a.Rotation, LocalPoint);
+    out.Set(0, kAxes[k] * RowScale[k], r, kAxes[k], r);
+    out.Set(1, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero);
+    return true;
+}
+
 void j4RBNailConstraint::Follow(const Vector3D& p, float dt)
 {
     AnchorVelocity = dt > 0.0f ? Vector3D::ScaleLeft(1.0f / dt, p - Anchor) : Vector3D::Zero;
@@ -157,6 +167,16 @@ void j4RBPinConstraint::ApplyImpulses(const float* m)
     if (BodyB->IsSimulated()) {
         BodyB->AddImpulseAt(Vector3D::Negate(j), BodyB->LocalToWorld(LocalB));
     }
+}
+
+bool j4RBPinConstraint::RowJacobian(int k, bool, j4RBRowJacobian& out) const
+{
+    const Vector3D f = kAxes[k] * RowScale[k];
+    const Vector3D rA = Matrix3D::TransformVector(BodyA->Rotation, LocalA);
+    const Vector3D rB = Matrix3D::TransformVector(BodyB->Rotation, LocalB);
+    out.Set(0, f, rA, kAxes[k], rA);
+    out.Set(1, Vector3D::Negate(f), rB, Vector3D::Negate(kAxes[k]), rB);
+    return true;
 }
 
 // ---- hinge
@@ -301,4 +321,23 @@ void j4RBHingeConstraint::ApplyImpulses(const float* m)
         BodyB->AddImpulseAt(Vector3D::Negate(j1), BodyB->LocalToWorld(LocalB1));
         BodyB->AddImpulseAt(Vector3D::Negate(j2), BodyB->LocalToWorld(LocalB2));
     }
+}
+
+bool j4RBHingeConstraint::RowJacobian(int k, bool, j4RBRowJacobian& out) const
+{
+    // Rows 0 to 2 hold point 1 along the axis and its two perpendiculars,
+    // rows 3 and 4 point 2 along the perpendiculars.
+    const Vector3D* directions[5] = {&Axis, &PerpendicularU, &PerpendicularW, &PerpendicularU, &PerpendicularW};
+    const Vector3D& d = *directions[k];
+    const bool first = k < 3;
+    const Vector3D f = d * RowScale[k];
+    const Vector3D rA = Matrix3D::TransformVector(BodyA->Rotation, first ? LocalA1 : LocalA2);
+    out.Set(0, f, rA, d, rA);
+    if (BodyB) {
+        const Vector3D rB = Matrix3D::TransformVector(BodyB->Rotation, first ? LocalB1 : LocalB2);
+        out.Set(1, Vector3D::Negate(f), rB, Vector3D::Negate(d), rB);
+    } else {
+        out.Set(1, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero);
+    }
+    return true;
 }

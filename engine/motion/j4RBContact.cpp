@@ -81,3 +81,16 @@ void j4RBContact::ApplyImpulses(const float* multipliers)
         BodyB->AddImpulseAt(j, Point);
     }
 }
+
+bool j4RBContact::RowJacobian(int k, bool impulse, j4RBRowJacobian& out) const
+{
+    // Forces act at the contact's points as they move with each body,
+    // impulses at the contact point; both rows read the contact point.
+    const Vector3D f = Normal * RowScale[k];
+    const Vector3D qA = Point - BodyA->Position, qB = Point - BodyB->Position;
+    const Vector3D rA = impulse ? qA : Matrix3D::TransformVector(BodyA->Rotation, LocalA);
+    const Vector3D rB = impulse ? qB : Matrix3D::TransformVector(BodyB->Rotation, LocalB);
+    out.Set(0, Vector3D::Negate(f), rA, Vector3D::Negate(Normal), qA);
+    out.Set(1, f, rB, Normal, qB);
+    return true;
+}

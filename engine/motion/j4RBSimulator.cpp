@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/motion/j4RBBody.h"
 #include "engine/motion/j4RBConstraintForce.h"
@@ -223,16 +224,83 @@ void j4RBSimulator::BuildConstraintList()
     }
 }
 
-template <class Clear, class Update, class Rows, class Test, class Apply>
-void j4RBSimulator::Solve(Clear clear, Update update, Rows rows, Test test, Apply apply)
+bool j4RBSimulator::BuildMatrixFromJacobians(bool impulse)
 {
     const int n = rowCount_;
-    for (j4RBBody* body : bodies_) {
-        update(*body);
+    blocks_.resize(static_cast<std::size_t>(n));
+    int i = 0;
+    for (const j4RBConstraintForce* element : list_) {
+        for (int k = 0; k < element->RowCount; ++k, ++i) {
+            RowBlock& block = blocks_[static_cast<std::size_t>(i)];
+            if (!element->RowJacobian(k, impulse, block.Jacobian)) {
+                return false;
+            }
+            j4RBBody* const bodies[2] = {element->BodyA, element->BodyB};
+            for (int s = 0; s < 2; ++s) {
+                j4RBBody* body = bodies[s];
+                block.Body[s] = body && body->IsSimulated() ? body : nullptr;
+                if (block.Body[s]) {
+                    block.Linear[s] = Vector3D::ScaleLeft(1.0f / body->Mass, block.Jacobian.Force[s]);
+                    block.Angular[s] = Matrix3D::TransformVector(body->InverseInertiaWorld, block.Jacobian.Torque[s]);
+                }
+            }
+        }
     }
-    for (j4RBConstraintForce* element : list_) {
-        rows(*element, rows0_.data() + element->FirstRow - 1);
+    // Entry (m, c): how row m reads the bodies' response to a unit
+    // multiplier of row c, summed over the bodies the two rows share; rows
+    // that share no simulated body give 0. Grouped by body, only the pairs
+    // of rows that meet at a body are visited.
+    bodySides_.clear();
+    for (int r = 0; r < n; ++r) {
+        for (int side = 0; side < 2; ++side) {
+            if (const j4RBBody* body = blocks_[static_cast<std::size_t>(r)].Body[side]) {
+                bodySides_.push_back({body, r, side});
+            }
+        }
     }
+    std::sort(bodySides_.begin(), bodySides_.end(), [](const BodySide& x, const BodySide& y) {
+        return x.Body != y.Body ? std::less<const j4RBBody*>()(x.Body, y.Body)
+                                : (x.Row != y.Row ? x.Row < y.Row : x.Side < y.Side);
+    });
+    float* a = matrix_.data();
+    std::fill(a, a + static_cast<std::size_t>(n) * n, 0.0f);
+    const auto term = [this](const BodySide& row, const BodySide& column) {
+        const RowBlock& m = blocks_[static_cast<std::size_t>(row.Row)];
+        const RowBlock& c = blocks_[static_cast<std::size_t>(column.Row)];
+        return Vector3D::Dot(m.Jacobian.Linear[row.Side], c.Linear[column.Side]) +
+               Vector3D::Dot(m.Jacobian.Angular[row.Side], c.Angular[column.Side]);
+    };
+    for (std::size_t begin = 0; begin < bodySides_.size();) {
+        std::size_t end = begin + 1;
+        while (end < bodySides_.size() && bodySides_[end].Body == bodySides_[begin].Body) {
+            ++end;
+        }
+        for (std::size_t x = begin; x < end; ++x) {
+            const BodySide& low = bodySides_[x];
+            float* diagonal = a + static_cast<std::size_t>(low.Row) * n + low.Row;
+            *diagonal += term(low, low);
+            for (std::size_t y = x + 1; y < end; ++y) {
+                const BodySide& high = bodySides_[y];
+                if (high.Row == low.Row) {
+                    *diagonal += term(high, low) + term(low, high);  // both sides of one row on one body
+                    continue;
+                }
+                // Row high.Row reads row low.Row's force; the upper part is
+                // the mirror, as a measurement would give it.
+                const float value = term(high, low);
+                a[static_cast<std::size_t>(high.Row) * n + low.Row] += value;
+                a[static_cast<std::size_t>(low.Row) * n + high.Row] += value;
+            }
+        }
+        begin = end;
+    }
+    return true;
+}
+
+template <class Clear, class Update, class Rows, class Test>
+void j4RBSimulator::MeasureMatrix(Clear clear, Update update, Rows rows, Test test)
+{
+    const int n = rowCount_;
     // Column by column: how every row from i on reacts to a unit force of
     // row i alone. The matrix is symmetric; the upper part is mirrored.
     int i = 0;
@@ -265,8 +333,28 @@ void j4RBSimulator::Solve(Clear clear, Update update, Rows rows, Test test, Appl
                 column[static_cast<std::size_t>(i) * n + m] = value;
                 column[static_cast<std::size_t>(m) * n + i] = value;
             }
-            lambda_[i] = -rows0_[i];
         }
+    }
+}
+
+template <class Clear, class Update, class Rows, class Test, class Apply>
+void j4RBSimulator::Solve(bool impulse, Clear clear, Update update, Rows rows, Test test, Apply apply)
+{
+    const int n = rowCount_;
+    for (j4RBBody* body : bodies_) {
+        update(*body);
+    }
+    for (j4RBConstraintForce* element : list_) {
+        rows(*element, rows0_.data() + element->FirstRow - 1);
+    }
+    for (int i = 0; i < n; ++i) {
+        lambda_[i] = -rows0_[i];
+    }
+    // The rows are linear in the bodies' accelerations (velocities), so the
+    // blocks give what a test force a row would measure, without evaluating
+    // every element again for each row.
+    if (!matrixFromJacobians_ || !BuildMatrixFromJacobians(impulse)) {
+        MeasureMatrix(clear, update, rows, test);
     }
     // Contact rows are softened a little: the corners of a face resting on
     // another are dependent rows, and on a matrix that is only semidefinite
@@ -306,7 +394,7 @@ void j4RBSimulator::SolveConstraintForces()
     if (rowCount_ == 0) {
         return;
     }
-    Solve([](j4RBBody& b) { b.ClearConstraintForce(); }, [](j4RBBody& b) { b.UpdateAccelerations(); },
+    Solve(false, [](j4RBBody& b) { b.ClearConstraintForce(); }, [](j4RBBody& b) { b.UpdateAccelerations(); },
           [](j4RBConstraintForce& e, float* rows) { e.ComputeAccelerationRows(rows); },
           [](j4RBConstraintForce& e, int k) { e.ApplyTestForce(k); },
           [](j4RBConstraintForce& e, const float* m) { e.ApplyForces(m); });
@@ -317,7 +405,7 @@ void j4RBSimulator::SolveImpulses()
     for (j4RBBody* body : bodies_) {
         body->ClearImpulse();
     }
-    Solve([](j4RBBody& b) { b.ClearImpulse(); }, [](j4RBBody& b) { b.VelocitiesWithImpulse(); },
+    Solve(true, [](j4RBBody& b) { b.ClearImpulse(); }, [](j4RBBody& b) { b.VelocitiesWithImpulse(); },
           [](j4RBConstraintForce& e, float* rows) { e.ComputeVelocityRows(rows); },
           [](j4RBConstraintForce& e, int k) { e.ApplyTestImpulse(k); },
           [](j4RBConstraintForce& e, const float* m) { e.ApplyImpulses(m); });

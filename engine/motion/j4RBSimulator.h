@@ -20,6 +20,7 @@
 #include "engine/motion/j4CollisionCache.h"
 #include "engine/motion/j4ConstraintSolver.h"
 #include "engine/motion/j4OdeIntegrator.h"
+#include "engine/motion/j4RBConstraintForce.h"
 
 class j4RBBody;
 class j4RBConstraintForce;
@@ -70,6 +71,10 @@ public:
     void ImpactStage();
     void AfterImpact();
 
+    // On (the default): the matrix is built from the rows' Jacobian blocks.
+    // Off: it is measured with one test force a row, as a reference.
+    void SetMatrixFromJacobians(bool on) { matrixFromJacobians_ = on; }
+
     void SetTrace(bool on);
     bool Trace() const { return trace_; }
 
@@ -91,6 +96,11 @@ public:
     std::int64_t DriveCapHits() const { return driveCapHits_; }
     // The multipliers of the last solve (RowCount() floats).
     std::span<const float> Multipliers() const { return {lambda_.data(), static_cast<std::size_t>(rowCount_)}; }
+    // The matrix of the last solve (RowCount() x RowCount(), row-major).
+    std::span<const float> Matrix() const
+    {
+        return {matrix_.data(), static_cast<std::size_t>(rowCount_) * static_cast<std::size_t>(rowCount_)};
+    }
     j4OdeIntegrator& Integrator() { return integrator_; }
     j4CollisionCache& CollisionCache() { return collisionCache_; }
     const j4ConstraintSolver& ConstraintSolver() const { return solver_; }
@@ -99,7 +109,20 @@ private:
     // The bodies simulated in this step, in the order added.
     void RefreshSimulated();
     template <class Clear, class Update, class Rows, class Test, class Apply>
-    void Solve(Clear clear, Update update, Rows rows, Test test, Apply apply);
+    void Solve(bool impulse, Clear clear, Update update, Rows rows, Test test, Apply apply);
+    // The matrix from the rows' Jacobian blocks (J M^-1 J^T over the bodies
+    // each pair of rows shares); false when an element offers none.
+    bool BuildMatrixFromJacobians(bool impulse);
+    // The matrix measured with one test force (or impulse) a row.
+    template <class Clear, class Update, class Rows, class Test>
+    void MeasureMatrix(Clear clear, Update update, Rows rows, Test test);
+
+    // One row's blocks and the body response to its unit multiplier.
+    struct RowBlock {
+        j4RBBody* Body[2];  // null when missing or not simulated
+        j4RBRowJacobian Jacobian;
+        Vector3D Linear[2], Angular[2];  // M^-1 (force, torque) of each side
+    };
 
     std::vector<j4RBBody*> bodies_;
     std::vector<j4RBBody*> simulated_;
@@ -114,10 +137,19 @@ private:
     int rowCount_ = 0;
     int rowCapacity_ = 0;
     std::vector<float> rows0_, rows1_, lambda_, matrix_;
+    std::vector<RowBlock> blocks_;
+    // The sides of the rows by body: (body, row, side), sorted.
+    struct BodySide {
+        const j4RBBody* Body;
+        int Row;
+        int Side;
+    };
+    std::vector<BodySide> bodySides_;
     std::int64_t derivativeCalls_ = 0;
     std::int64_t halvings_ = 0;
     std::int64_t pushes_ = 0;
     std::int64_t driveCapHits_ = 0;
     bool reportedPersistentPenetration_ = false;
     bool trace_ = false;
+    bool matrixFromJacobians_ = true;
 };

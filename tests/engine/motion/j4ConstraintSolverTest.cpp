@@ -78,9 +78,22 @@ TEST(j4LinearSolver, CholeskyOrPseudoInverse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<float> x = c.b;
-        EXPECT_EQ(solver.Solve(c.m.data(), x.data(), static_cast<int>(x.size())), c.cholesky);
+        j4LinearSolver::Decomposition kept;
+        EXPECT_EQ(solver.Solve(c.m.data(), x.data(), static_cast<int>(x.size()), &kept), c.cholesky);
         for (std::size_t i = 0; i < x.size(); ++i) {
             EXPECT_NEAR(x[i], c.x[i], 1e-4f * std::max(1.0f, std::fabs(c.x[i])));
+        }
+        // A pseudo-inverse is kept and solves the same again, after the
+        // solver's storage served another system.
+        EXPECT_EQ(kept.K, c.cholesky ? 0 : static_cast<int>(x.size()));
+        if (!c.cholesky) {
+            std::vector<float> other = {1, 2, 3};
+            solver.Solve(Matrix{2, 0, 0, 0, 3, 1, 0, 1, 3}.data(), other.data(), 3);
+            std::vector<float> again = c.b;
+            solver.Solve(kept, again.data());
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                EXPECT_NEAR(again[i], x[i], 1e-6f * std::max(1.0f, std::fabs(x[i])));
+            }
         }
     }
 
@@ -256,6 +269,41 @@ Matrix FromJacobian(std::mt19937& rng, int rows, int freedoms, const std::vector
     return a;
 }
 
+// The rows of a stack's contacts: each row touches two neighbouring bodies
+// of six freedoms (the first pair the ground and body 0), so the matrix is
+// mostly zeros; the rows come in shuffled order, as contacts are found.
+Matrix StackRows(std::mt19937& rng, int bodies, int rowsPerPair)
+{
+    std::uniform_real_distribution<float> value(-1, 1);
+    const int freedoms = 6 * bodies;
+    const int rows = bodies * rowsPerPair;
+    std::vector<int> order(static_cast<std::size_t>(rows));
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<float> j(static_cast<std::size_t>(rows) * freedoms, 0.0f);
+    for (int r = 0; r < rows; ++r) {
+        const int upper = r / rowsPerPair;  // the pair (upper - 1, upper)
+        float* row = j.data() + static_cast<std::size_t>(order[static_cast<std::size_t>(r)]) * freedoms;
+        for (int k = 0; k < 6; ++k) {
+            row[upper * 6 + k] = value(rng);
+            if (upper > 0) {
+                row[(upper - 1) * 6 + k] = value(rng);
+            }
+        }
+    }
+    Matrix a(static_cast<std::size_t>(rows) * rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < rows; ++c) {
+            double s = 0;
+            for (int k = 0; k < freedoms; ++k) {
+                s += double(j[r * freedoms + k]) * j[c * freedoms + k];
+            }
+            a[r * rows + c] = static_cast<float>(s);
+        }
+    }
+    return a;
+}
+
 TEST(j4ConstraintSolver, UpdatedFactorGivesTheForcesOfAFreshOne)
 {
     std::mt19937 rng(55);
@@ -271,6 +319,8 @@ TEST(j4ConstraintSolver, UpdatedFactorGivesTheForcesOfAFreshOne)
         {"definite, with equality rows", RandomDefinite(rng, 16, 0.2f), {0, 1, 2, 3}, false},
         {"more contacts than freedoms", FromJacobian(rng, 10, 6, {}), {}, true},
         {"a redundant equality row", FromJacobian(rng, 9, 18, {{1, 0}}), {0, 1, 2}, true},
+        {"a stack's sparse rows", StackRows(rng, 6, 4), {}, false},
+        {"a stack's sparse rows under joints", StackRows(rng, 5, 5), {0, 1, 2, 3}, false},
     };
     int released = 0;
     for (const Case& c : cases) {

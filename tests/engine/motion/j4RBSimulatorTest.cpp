@@ -428,4 +428,69 @@ TEST(j4RBSimulator, APenetrationHeldInPlaceIsNotHalvedForEver)
     EXPECT_TRUE(debug.Contains("pushed apart without halving"));
 }
 
+TEST(j4RBSimulator, MatrixFromJacobianBlocksIsTheMeasuredOne)
+{
+    // Every kind of row in one world: a box resting on a kinematic floor
+    // (contacts with a body that takes no force), a second box pinned and
+    // hinged to it, a nail and a one-body hinge, all moving and turning off
+    // their anchors. The blocks must give the matrix that a test force
+    // (impulse) a row measures, at both levels.
+    testkit::DebugCapture debug;
+    RegisterAllNodeTypes();
+    RegisterRenderNodeTypes();
+    RegisterMotionNodeTypes();
+    testkit::Counted<j4RBtransform> floor = testkit::NewRigidBox("floor", {10, 0.5f, 10}, 1000, {0, -0.5f, 0}, false);
+    testkit::Counted<j4RBtransform> box = testkit::NewRigidBox("box", {0.5f, 0.5f, 0.5f}, 2, {0, 0.5f, 0}, true);
+    testkit::Counted<j4RBtransform> top = testkit::NewRigidBox("top", {0.3f, 0.2f, 0.4f}, 1, {0.2f, 1.6f, 0.1f}, true);
+    box->Body->ConstantForce = {0, -2 * kG, 0};
+    top->Body->ConstantForce = {0, -kG, 0};
+    j4RBSimulator world;
+    world.AddBody(*floor->Body);
+    world.AddBody(*box->Body);
+    world.AddBody(*top->Body);
+    j4RBPinConstraint pin(*box->Body, *top->Body, {0.3f, 1.1f, 0.2f});
+    j4RBHingeConstraint hinge(*top->Body, box->Body.get(), {-0.2f, 1.2f, 0}, {0, 0, 0.3f});
+    j4RBNailConstraint nail(*top->Body, {0.2f, 2.0f, 0.1f});
+    j4RBHingeConstraint axle(*box->Body, nullptr, {0, 0.5f, 0.6f}, {0.2f, 0, 0.1f});
+    for (j4RBConstraintForce* c : std::initializer_list<j4RBConstraintForce*>{&pin, &hinge, &nail, &axle}) {
+        world.AddConstraint(*c);
+    }
+    world.SetUp();
+    world.CollisionCache().AddGeometry(floor->Geometry.get());
+    world.CollisionCache().AddGeometry(box->Geometry.get());
+    world.CollisionCache().AddGeometry(top->Geometry.get());
+    Advance(world, 0.1f);
+    top->Body->SetVelocity({0.3f, -0.2f, 0.5f});
+    top->Body->SetSpin({1, 0.5f, -2});
+    box->Body->SetSpin({0.2f, -0.1f, 0.3f});
+    top->Body->Position = top->Body->Position + Vector3D{0.01f, -0.02f, 0.005f};
+    box->Body->ComputeDerived();
+    top->Body->ComputeDerived();
+    world.BuildConstraintList();
+    ASSERT_GT(world.RowCount(), 19) << "the box rests on the floor";
+
+    for (const bool impulse : {false, true}) {
+        SCOPED_TRACE(impulse ? "impulses" : "forces");
+        std::vector<float> matrices[2];
+        for (const bool blocks : {false, true}) {
+            world.SetMatrixFromJacobians(blocks);
+            if (impulse) {
+                world.SolveImpulses();
+            } else {
+                world.SolveConstraintForces();
+            }
+            matrices[blocks].assign(world.Matrix().begin(), world.Matrix().end());
+        }
+        // Within the rounding of the measurement, which subtracts rows that
+        // carry the joints' stiff drift terms.
+        float largest = 0.0f;
+        for (const float v : matrices[0]) {
+            largest = std::max(largest, std::fabs(v));
+        }
+        for (std::size_t i = 0; i < matrices[0].size(); ++i) {
+            EXPECT_NEAR(matrices[1][i], matrices[0][i], 1e-4f * largest) << "entry " << i;
+        }
+    }
+}
+
 }  // namespace

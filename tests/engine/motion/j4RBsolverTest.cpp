@@ -139,6 +139,7 @@ struct Joined {
         c->RigidBody2.Assign(body2);
         c->InitialPosition = {1.5f, 5, 0};
         c->HingeAxis = {0, 0, 1};
+        c->SetTranslate(c->InitialPosition);  // the anchors stay where they start
         graph->AddNode(c.get());
         graph->AppendChild(c.get());
         solver->AddConstraint(c.get());
