@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/j4Transform.h"
 #include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4ClipBase.h"
-#include "game/shell/GJ4AnimController.h"
+#include "engine/core/j4Transform.h"
 #include "framework/GObserver.h"
 #include "framework/GSubjectRegistry.h"
 #include "game/bull/GBull.h"
@@ -30,6 +29,7 @@
 #include "game/corrida/GBullRing.h"
 #include "game/corrida/GCorridaRules.h"
 #include "game/corrida/GPresident.h"
+#include "game/shell/GJ4AnimController.h"
 #include "game/shell/GJ4Viewport.h"
 #include "game/torero/DAvezod.h"
 #include "testkit/ActionEvents.h"
