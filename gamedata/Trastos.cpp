@@ -7,6 +7,7 @@
 // the side of the hand that holds it: the bull charges the point between the
 // hands, and a muleta held in front would bring it onto the torero. (A
 // capote pase carries its locator out to the pase's side by itself.)
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@
 #include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4Transform.h"
 #include "engine/motion/j4Clip.h"
+#include "engine/motion/j4Joint.h"
+#include "engine/render/j4ClusterMesh.h"
+#include "engine/render/j4DeformedMesh.h"
 #include "engine/render/j4Mesh.h"
 #include "engine/render/j4SceneGraph.h"
 #include "gamedata/Families.h"
@@ -119,6 +123,8 @@ public:
             kit_.Quad("Trapo_Side2", cloth, 0.55f, -0.8f, -0.55f, 0.0f, -0.01f, uv1, uv0,
                       Flat(std::string(prefix) + "_Back", muleta_ ? kRed : kYellow));
         }
+        // Added last: a graph read back lists a node's children last first.
+        ContactShape(cloth);
         auto* parent = kit_.Add<j4Transform>("Trapo_Locator_Parent");
         if (auto* locator = Transform("Trapo_Locator", parent, {0, 0, 0})) {
             kit_.Quad("Trapo_Locator_Mark", locator, -0.1f, -0.1f, 0.1f, 0.1f, 0.0f, uv0, uv1,
@@ -131,6 +137,59 @@ public:
 
 private:
     bool Keep(const char* name) const { return options_.Keeps(name); }
+
+    // What the bull's contact tests meet, as the cloth's first child: a
+    // deformed mesh whose skin (one bone, the cloth) brings the cloth's
+    // sheet from its rest shape, far below the ring, to where the cloth is.
+    // The bull's body test reads the rest shape and so never takes the cloth
+    // for the torero; its cloth test deforms it first and meets the cloth
+    // itself. Two joints at the lower corners make the skin's bounds the
+    // sheet's. Never drawn.
+    void ContactShape(j4Transform* cloth)
+    {
+        constexpr float kRestDepth = 100.0f;
+        kit_.Add<j4Joint>("Trapo_ClothCorner_Left", cloth)->SetTranslate({-0.55f, -0.8f, 0.0f});
+        kit_.Add<j4Joint>("Trapo_ClothCorner_Right", cloth)->SetTranslate({0.55f, -0.8f, 0.0f});
+        auto* deformed = kit_.Add<j4DeformedMesh>("Trapo_ClothDeformed", cloth);
+        deformed->Visible = 0;
+        auto* sheet = kit_.AddLoose<j4Mesh>("Trapo_ClothShape");
+        sheet->Allocate(4, 1);
+        const Vector3D corners[4] = {{-0.55f, -0.8f - kRestDepth, 0.0f},
+                                     {0.55f, -0.8f - kRestDepth, 0.0f},
+                                     {-0.55f, -kRestDepth, 0.0f},
+                                     {0.55f, -kRestDepth, 0.0f}};
+        sheet->SetVertexPositions(corners, 4);
+        for (int i = 0; i < 4; ++i) {
+            sheet->Normals[i] = {0, 0, 1};
+            sheet->Colors[i] = {1, 1, 1, 1};
+        }
+        sheet->ComputeBounds();
+        sheet->SetIndexListCount(1);
+        sheet->AllocateIndexList(6, 0);
+        const std::uint32_t triangles[6] = {0, 1, 2, 2, 1, 3};
+        sheet->SetIndexList(triangles, 0, 6);
+        deformed->OriginalMesh.Assign(sheet);
+
+        auto* skin = kit_.AddLoose<j4ClusterMesh>("Trapo_ClothSkin");
+        skin->AllocateTransforms(1);
+        skin->pTransformArray[0].Assign(cloth);
+        j4ClusterWeights* weights = skin->Weights();
+        weights->BindMatrices[0] = Matrix4D::MakeTranslation(0.0f, kRestDepth, 0.0f);
+        for (std::uint32_t v = 0; v < 4; ++v) {
+            j4ClusterWeightEntry entry;
+            entry.VertexIndex = v;
+            entry.Count = 1;
+            entry.Weights = std::make_unique<float[]>(1);
+            entry.Transforms = std::make_unique<std::uint32_t[]>(1);
+            entry.Weights[0] = 1.0f;
+            entry.Transforms[0] = 0;
+            weights->Entries.push_back(std::move(entry));
+        }
+        weights->NumberDeformedVertices = 4;
+        weights->UpdateInfluences(1);
+        skin->VerticesAmount = 4;
+        skin->OriginalMesh = deformed->NodeID;
+    }
 
     // Texels (blue, green, red, alpha) of one colour.
     struct Bgr {

@@ -2,7 +2,7 @@
 // and ring loaded from the generated data: what the load steps and the
 // first tercio hand each actor, the bull's collision categories (the same
 // table against the real bull and the testkit's stand-in), the player's
-// picture on the torero's body, the hoof dust and the cloth contact.
+// picture on the torero's body, the hoof dust and the cloth the bull meets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "engine/core/j4Transform.h"
 #include "engine/motion/j4Emitter.h"
 #include "engine/motion/j4ParticleShape.h"
+#include "engine/render/j4DeformedMesh.h"
 #include "engine/render/j4Mesh.h"
 #include "framework/GImage.h"
 #include "framework/GObserver.h"
@@ -153,11 +154,17 @@ TEST(CorridaSeams, TheFirstTercioHandsTheActorsWhatTheyNeed)
     ASSERT_TRUE(rig.RunUntilState(corrida::kStateTercio1)) << rig.quiet.Text();
     rig.Frame();
 
-    // The capote's cloth is the bull's category 80, a node with the mesh the
-    // horns touch.
+    // The capote's cloth is the bull's category 80: a node with the meshes
+    // that are drawn, and first the deformed mesh that the charge's cloth
+    // test deforms, over a sheet whose rest shape the body test never meets.
     j4Transform* cloth = torero->GetClothNode();
     ASSERT_NE(cloth, nullptr);
     EXPECT_TRUE(HasMeshChild(cloth));
+    ASSERT_NE(cloth->GetChild(0), nullptr);
+    ASSERT_TRUE(cloth->GetChild(0)->IsA(j4TypeDeformedMesh)) << cloth->GetChild(0)->NodeName.Text();
+    j4Mesh* sheet = static_cast<j4DeformedMesh*>(cloth->GetChild(0))->GetOriginalMesh();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_LT(sheet->Positions[0].y, -10.0f);
     EXPECT_EQ(bull->FindCollisionNode(80), cloth);
     EXPECT_EQ(bull->FindCollisionNode(70), NodeOf(torero->GetSwordObject()));
 

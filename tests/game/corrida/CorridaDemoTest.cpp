@@ -204,11 +204,22 @@ TEST(CorridaDemo, ARingComesAliveOnTheGeneratedData)
     ui.SetPaseName("Chicuelina");
     ui.SetPaseIcon(7);
     ASSERT_TRUE(ui.ShowPaseIcon(true));
-    ui.ShowPower(true, 60);
+    ASSERT_TRUE(ui.ShowPower(true, 60));
     ui.SetLife(80);
-    frames(30);
-    EXPECT_FALSE(ui.IsIconShown());
+    EXPECT_TRUE(ui.IsPartVisible(GLittleUI::kPartIcon));
+    EXPECT_TRUE(ui.IsPartVisible(GLittleUI::kPartIconName));
+    // The power bar stays eleven frames, the icon fades over 26 and goes
+    // on the 27th.
+    frames(10);
+    EXPECT_TRUE(ui.IsPowerShown());
+    frames(1);
     EXPECT_FALSE(ui.IsPowerShown());
+    frames(15);
+    EXPECT_TRUE(ui.IsIconShown());
+    EXPECT_TRUE(ui.IsPartVisible(GLittleUI::kPartIcon));
+    frames(1);
+    EXPECT_FALSE(ui.IsIconShown());
+    EXPECT_FALSE(ui.IsPartVisible(GLittleUI::kPartIcon));
     EXPECT_NE(prints.LastTexel(0), (std::array<std::int32_t, 2>{0, 0}));
 
     renderer.UnregisterRenderable(&prints);

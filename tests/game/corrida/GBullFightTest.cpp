@@ -541,7 +541,6 @@ TEST(BullFight, TheActorsEventsScoreAndCountInEachTercio)
     ASSERT_EQ(records(1).size(), 3u);
     EXPECT_EQ(records(1)[0].item, 36u);
     EXPECT_EQ(records(1)[0].distance, kDistanceNormal);
-    EXPECT_EQ(records(1)[0].timing, TimingClass(rig.fight->GetClock().GetPercent(1), 1));
     EXPECT_EQ(records(1)[1].place, kPlaceCloseBarreras);
     EXPECT_EQ(records(1)[2].place, kPlaceBetweenLines);
     EXPECT_EQ(rig.fight->GetTercio1()->GetPicaCount(1), 2u);
@@ -597,6 +596,53 @@ TEST(BullFight, TheActorsEventsScoreAndCountInEachTercio)
     EXPECT_EQ(records(3)[1].item, 70u);
     // Before the third tercio the kill does not count.
     EXPECT_TRUE(records(1).size() == 3u);
+}
+
+// A scored pase takes the timing class of its moment in the current tercio:
+// start, middle, then the notices: one near the end of the first two
+// tercios, the three avisos in the third.
+TEST(BullFight, ScoredPasesTakeTheTimingClassOfTheirMoment)
+{
+    CorridaRig rig(Quick(4));
+    ASSERT_TRUE(rig.Start());
+    struct Mark {
+        float percent;
+        std::uint8_t timing;
+    };
+    struct Tercio {
+        std::int32_t state;
+        std::uint32_t number;
+        std::int32_t pase;
+        std::vector<Mark> marks;
+    } tercios[] = {
+        {kStateTercio1, 1, 36, {{20.0f, kTimingStart}, {60.0f, kTimingMiddle}, {97.0f, kTimingFirstNotice}}},
+        {kStateTercio3,
+         3,
+         72,
+         {{20.0f, kTimingStart},
+          {60.0f, kTimingMiddle},
+          {75.0f, kTimingFirstNotice},
+          {85.0f, kTimingSecondNotice},
+          {95.0f, kTimingThirdNotice}}},
+    };
+    for (const Tercio& t : tercios) {
+        ASSERT_TRUE(Reach(rig, t.state, Script{0, 0, false}));
+        GScoreCard* card = rig.fight->GetScoreCard();
+        ASSERT_NE(card, nullptr);
+        for (const Mark& mark : t.marks) {
+            SCOPED_TRACE(mark.percent);
+            // A tercio of 0.6 s: 6 ms a point; the frame adds the last 3.
+            const float now = rig.fight->GetClock().GetPercent(static_cast<int>(t.number));
+            ASSERT_LT(now, mark.percent - 3.0f);
+            rig.now += static_cast<std::uint32_t>((mark.percent - 3.0f - now) * 6.0f);
+            rig.Frame();
+            ASSERT_NEAR(rig.fight->GetClock().GetPercent(static_cast<int>(t.number)), mark.percent, 1.0f);
+            rig.Torero()->Send(TORERO_PASE_SCORED, t.pase, 1.5f);
+            const auto& records = card->GetTercioScore(t.number)->GetRecords().Records();
+            ASSERT_FALSE(records.empty());
+            EXPECT_EQ(records.back().timing, mark.timing);
+        }
+    }
 }
 
 // Input actions: "BF_" anywhere in the name goes to the corrida; "T_" and

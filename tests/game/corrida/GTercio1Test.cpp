@@ -9,7 +9,6 @@
 #include "game/corrida/GBullFightCommon.h"
 #include "game/corrida/GTercio1.h"
 #include "game/shell/GJ4ObjBase.h"
-#include "game/shell/GGameConfig.h"
 #include "game/shell/GJ4Viewport.h"
 #include "testkit/FakeCorridaActors.h"
 #include "testkit/FakePlatform.h"
@@ -180,14 +179,6 @@ TEST_F(FirstTercioTest, AHeldButtonClosesTheWindowAndSetsTheFightCameraOnceOpene
     EXPECT_TRUE(tercio.IsWindowFading());
     Frame(17.0f);
     EXPECT_EQ(corrida.cameraModes, expected);
-}
-
-TEST_F(FirstTercioTest, TheCapotePassesBindOverThePlayersKeys)
-{
-    GGameConfig config(nullptr);
-    GTercio1 first(Viewports(), nullptr, nullptr, &app, &corrida, &config);
-    ASSERT_TRUE(first.BindPlayerKeys());
-    EXPECT_TRUE(first.DefineCombos());
 }
 
 TEST_F(FirstTercioTest, SetUpFailsWithoutItsActorsOrWindow)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,11 +9,14 @@
 #include "framework/GApplication.h"
 #include "framework/GImage.h"
 #include "framework/GInputLogic.h"
+#include "framework/GObserver.h"
 #include "game/corrida/GTercio.h"
+#include "game/corrida/GTercio1.h"
 #include "game/corrida/GTercioClock.h"
 #include "game/corrida/GTercioLate.h"
 #include "game/shell/GGameConfig.h"
 #include "game/shell/GJ4Viewport.h"
+#include "testkit/FakeInputDevice.h"
 #include "testkit/FakePlatform.h"
 #include "testkit/TempDir.h"
 #include "gamedata/GameData.h"
@@ -292,18 +297,140 @@ TEST(TercioNotice, LoadsEachTerciosPictureAndToleratesAMissingOne)
 
 // --- Combos ---
 
-// The passes of both late tercios are accepted by the real input logic
-// once the player's keys are bound; a refused rule stops the list.
-TEST(TercioCombos, ThePassesBindOverThePlayersKeys)
+// A clock the test moves by hand; the input logic owns it.
+class StepClock : public GBaseTime {
+public:
+    explicit StepClock(std::uint32_t* now) : now_(now) {}
+    GBaseTime* CreateClock() override { return new StepClock(now_); }
+    uint32_t GetMilliseconds() override { return *now_; }
+
+private:
+    std::uint32_t* now_;
+};
+
+// The player's default keys pressed one after another through the real
+// input logic: each held for two polls (the cite fires on the second) and
+// let go on the next, 100 ms apart. Reports the combinations the last
+// press fired, in order (the keys' own actions left out).
+class ComboKeys : public GObserver {
+public:
+    explicit ComboKeys(GInputLogic& logic) : logic_(logic)
+    {
+        logic_.SetClock(new StepClock(&now_));
+        logic_.RegisterActionEvent();
+        Observe(kEventInputAction);
+    }
+    ~ComboKeys() override
+    {
+        StopObserving(kEventInputAction);
+        logic_.UnregisterActionEvent();
+    }
+    void Notify(const GEvent& event) override
+    {
+        const std::string& name = static_cast<const GInputLogicEvent&>(event).GetActionName();
+        if (kOwn.count(name) == 0) {
+            fired_.push_back(name);
+        }
+    }
+    std::vector<std::string> Press(const std::vector<const char*>& keys)
+    {
+        std::vector<std::string> last;
+        for (const char* key : keys) {
+            fired_.clear();
+            for (int poll = 0; poll < 2; ++poll) {
+                now_ += 100;
+                Poll(key);
+            }
+            last = fired_;
+            now_ += 100;
+            Poll(nullptr);
+        }
+        now_ += 5000;  // every sequence runs out
+        Poll(nullptr);
+        return last;
+    }
+
+private:
+    void Poll(const char* held)
+    {
+        for (const std::string& key : kKeys) {
+            device_.Hold(key, held != nullptr && key == held);
+        }
+        device_.Poll();
+        logic_.OnInput(device_.GetData());
+    }
+
+    // What the keys fire by themselves.
+    inline static const std::set<std::string> kOwn = {
+        "T_WALK_FORWARD", "T_WALK_BACKWARD", "T_ROTATE_RIGHT", "T_ROTATE_LEFT", "T_WALK_RIGHT",
+        "T_WALK_LEFT",    "T_RUN_FORWARD",   "T_RUN_BACKWARD", "T_RUN_RIGHT",   "T_RUN_LEFT",
+        "T_MOVE_NECK_START", "T_MOVE_NECK", "T_MOVE_NECK_END", "T_CITE_START", "T_CITE_END",
+        "T_PASE1",        "T_PASE1_END",     "T_JUMP",         "T_CHANGE",      "T_ALIGN_START",
+        "T_ALIGN_END"};
+    // The thirteen default keys of the torero.
+    inline static const std::vector<std::string> kKeys = {"HOME", "END",   "DELETE", "PAGE_DOWN", "INSERT",
+                                                          "PAGE_UP", "ALT_LEFT", "S", "A", "SPACE", "X", "D", "W"};
+    GInputLogic& logic_;
+    std::uint32_t now_ = 1000;
+    testkit::FakeInputDevice device_{"KEYBOARD", kKeys, {"MOUSE", "JOYSTICK", "PSXPAD_LEFT"}};
+    std::vector<std::string> fired_;
+};
+
+// Each tercio's pases fire from the player's keys once bound over them
+// (HOME forward, END back, DELETE left, PAGE_DOWN right, SPACE cite, D
+// pase). One sequence completes in each poll, the first in the tercio's
+// table, so a held key fires rows that share an ending in table order; a
+// sequence of one side never fires the other side's pase.
+TEST(TercioCombos, EachTerciosPasesFireFromThePlayersKeys)
+{
+    struct Case {
+        int tercio;
+        std::vector<const char*> keys;
+        std::vector<std::string> fired;
+    } cases[] = {
+        {1, {"PAGE_DOWN", "D"}, {"T_MARIPOSA_RIGHT", "T_VERONICA_RIGHT"}},
+        {1, {"PAGE_DOWN", "END", "D"}, {"T_GAONERA_RIGHT", "T_BELMONTINA_RIGHT"}},
+        {1, {"HOME", "DELETE", "END", "D"}, {"T_LARGA_CORDOBESA_LEFT", "T_GAONERA_LEFT"}},
+        {1, {"DELETE", "PAGE_DOWN", "DELETE", "D"}, {"T_FAROL_LEFT", "T_MARIPOSA_LEFT"}},
+        {1, {"PAGE_DOWN", "D", "D"}, {"T_CAPOTAZO_RIGHT"}},
+        {1, {"HOME", "D"}, {"T_QUITE"}},
+        {2, {"SPACE"}, {"T_CITE_BANDERILLAS_NORMAL"}},
+        {2, {"PAGE_DOWN", "SPACE"}, {"T_CITE_BANDERILLAS_FOOT_RIGHT"}},
+        {2, {"DELETE", "SPACE", "SPACE"}, {"T_CITE_BANDERILLAS_JUMP_LEFT"}},
+        {3, {"HOME", "D"}, {"T_MATAR"}},
+        {3, {"PAGE_DOWN", "D"}, {"T_DERECHAZO", "T_DOBLON_RIGHT"}},
+        {3, {"HOME", "DELETE", "HOME", "D"}, {"T_TESTUD_LEFT", "T_MATAR"}},
+        {3, {"HOME", "PAGE_DOWN", "END", "D"}, {"T_TELEFONO_RIGHT", "T_VUELTA_RIGHT"}},
+        {3, {"DELETE", "END", "DELETE", "D"}, {"T_DESPRECIO", "T_NATURAL"}},
+    };
+    for (const Case& c : cases) {
+        std::string keys;
+        for (const char* key : c.keys) {
+            keys += std::string(key) + " ";
+        }
+        SCOPED_TRACE(::testing::Message() << "tercio " << c.tercio << ": " << keys);
+        InputApplication app;
+        GGameConfig config(nullptr);
+        std::unique_ptr<GTercio> tercio;
+        if (c.tercio == 1) {
+            tercio = std::make_unique<GTercio1>(std::vector<GJ4Viewport*>{}, nullptr, nullptr, &app, nullptr, &config);
+        } else if (c.tercio == 2) {
+            tercio = std::make_unique<GTercio2>(std::vector<GJ4Viewport*>{}, nullptr, nullptr, &app, nullptr, &config);
+        } else {
+            tercio = std::make_unique<GTercio3>(std::vector<GJ4Viewport*>{}, nullptr, nullptr, &app, nullptr, &config);
+        }
+        ASSERT_TRUE(tercio->BindPlayerKeys());
+        ASSERT_TRUE(tercio->DefineCombos());
+        ComboKeys combos(app.logic);
+        EXPECT_EQ(combos.Press(c.keys), c.fired);
+    }
+}
+
+// A refused rule stops the list; a tercio without configuration binds no
+// keys.
+TEST(TercioCombos, ARefusedRuleStopsTheList)
 {
     InputApplication app;
-    GGameConfig config(nullptr);
-    GTercio2 second({}, nullptr, nullptr, &app, nullptr, &config);
-    GTercio3 third({}, nullptr, nullptr, &app, nullptr, &config);
-    ASSERT_TRUE(second.BindPlayerKeys());
-    EXPECT_TRUE(second.DefineCombos());
-    EXPECT_TRUE(third.DefineCombos());
-
     GTercio2 unconfigured({}, nullptr, nullptr, &app, nullptr, nullptr);
     EXPECT_FALSE(unconfigured.BindPlayerKeys());
     const GComboRow rows[] = {{"A_OK", "NOACTION,FALSE:B(ESCAPE,1,TRUE)"}, {"A_BAD", "EXCLUSIVE,NO_SUCH:1000"},
@@ -332,6 +459,7 @@ TEST(TercioCounters, BanderillasCountTwoPerRunAndThePlacedOnes)
     EXPECT_EQ(second.IsRunInProgress(), 0);
 }
 
+// Without a corrida no aviso can be given, yet every step counts as done.
 TEST(TercioCounters, LateTimetablesRunEveryStepWithoutACorrida)
 {
     GJ4Viewport overlay;
@@ -342,7 +470,6 @@ TEST(TercioCounters, LateTimetablesRunEveryStepWithoutACorrida)
     second.UpdateSteps(0.5f);
     EXPECT_TRUE(second.IsNoticeFadingIn());
     second.UpdateSteps(101.0f);
-    third.SetKilled(1);
     third.UpdateSteps(101.0f);
     for (std::uint32_t id = 1; id <= 9; ++id) {
         EXPECT_TRUE(third.IsStepDone(id)) << id;
