@@ -82,6 +82,21 @@ bool FakeCorridaBull::AddCollisionObject(GJ4ObjBase* object, int category)
     return true;
 }
 
+bool FakeCorridaBull::RegisterTarget(GJ4ObjBase* body, GJ4ObjBase* lure, int kind)
+{
+    if (body == nullptr || lure == nullptr || body->GetNode() == nullptr || lure->GetNode() == nullptr) {
+        return false;
+    }
+    if (kind == 3 && !targets.empty() && targets.rbegin()->first >= 3) {
+        kind = 4;
+    }
+    if (auto it = targets.find(1); kind == 1 && it != targets.end() &&
+                                   it->second.second->NodeID != lure->GetNode()->NodeID) {
+        targets.erase(it);
+    }
+    return targets.emplace(kind, std::make_pair(body->GetNode(), lure->GetNode())).second;
+}
+
 j4HierarchyBase* FakeCorridaBull::FindCollisionNode(int category)
 {
     for (const auto& [kind, node] : collisions) {

@@ -2,13 +2,16 @@
 // Stand-ins for the corrida's three actors: every call answers a plain
 // default, and the nodes the corrida's effects read (the torero's two feet,
 // the bull's four hooves and skin, the horse's four legs) are transforms the
-// test moves by hand. Each fake owns its nodes; none is in any graph.
+// test moves by hand. The objects and nodes the corrida looks up by the
+// actor's graph names are there under those names, as on a loaded actor.
+// Each fake owns its nodes; none is in any graph.
 // Each fake is the source of its actor's events (registered while it lives,
 // so one of each at a time) and sends the real event records; the calls the
 // corrida makes on it are recorded by name in `calls`; its model runs
 // `script` on every update, so a test can act on the corrida's frames.
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,7 +79,8 @@ public:
               std::int32_t banderillas = 0, std::uint8_t result = 0);
 
     GJ4Model& Model() override { return model; }
-    void SetBullAttacking(bool attacking) override { bullAttacking = attacking; }
+    // The bull charging him is what exposes him.
+    void SetBullAttacking(bool attacking) override { exposed = attacking; }
     int TakeHit() override
     {
         calls.push_back("TakeHit");
@@ -92,6 +96,17 @@ public:
     void SetBlendWeights(const std::vector<float>&) override {}
     void ApplyParams(const DAvezodParamTable&, std::size_t, std::size_t) override { calls.push_back("ApplyParams"); }
     j4Texture* GetBodyTexture() override { return bodyTexture; }
+    // As the torero's: puts the texture on the body and answers the one it
+    // replaced; refuses none.
+    j4Texture* SetBodyTexture(j4Texture* texture)
+    {
+        if (texture == nullptr) {
+            return nullptr;
+        }
+        j4Texture* previous = bodyTexture;
+        bodyTexture = texture;
+        return previous;
+    }
     void PreloadClips() override {}
     bool SetTercio(int tercio) override
     {
@@ -136,13 +151,14 @@ public:
 
     FakeModel model;
     FakeNodes feet;
+    FakeNodes body{{"Matador"}};
+    GJ4ObjBase bodyObject{body.At(0)};
     GBaseTime* clock = nullptr;
-    bool bullAttacking = false;
     int life = 100;
     bool exposed = false;
     bool inputLocked = false;
     bool holdingTercio = false;
-    GJ4ObjBase* mainObject = nullptr;    // what GetMainObject answers
+    GJ4ObjBase* mainObject = &bodyObject;  // what GetMainObject answers
     GJ4ObjBase* clothLocator = nullptr;  // what GetClothLocator answers
     j4Transform* clothNode = nullptr;    // what GetClothNode answers
     j4Texture* bodyTexture = nullptr;    // what GetBodyTexture answers
@@ -196,10 +212,10 @@ public:
     // its objects in order.
     bool AddCollisionObject(GJ4ObjBase* object, int category) override;
     j4HierarchyBase* FindCollisionNode(int category) override;
-    bool RegisterTarget(GJ4ObjBase* body, GJ4ObjBase* lure, int) override
-    {
-        return body != nullptr && lure != nullptr && body->GetNode() != nullptr && lure->GetNode() != nullptr;
-    }
+    // As the bull: both objects need their nodes; a kind is registered
+    // once, except that the torero's (1) is replaced by one with another
+    // lure; a third kind after the third becomes the fourth.
+    bool RegisterTarget(GJ4ObjBase* body, GJ4ObjBase* lure, int kind) override;
     void SetBanderillasTargets(GTrasto*) override {}
     void AdvanceTercio() override {}
     bool PlaceAt(j4Transform*) override { return true; }
@@ -223,6 +239,8 @@ public:
     std::string clipDirectory;
     // Category and node of each accepted collision object, in order.
     std::vector<std::pair<int, j4HierarchyBase*>> collisions;
+    // Body and lure node of each registered target kind.
+    std::map<int, std::pair<j4Transform*, j4Transform*>> targets;
 };
 
 class FakeCorridaPicador : public GCorridaPicador, public GSubject {
@@ -258,17 +276,21 @@ public:
         calls.push_back("Unfreeze");
         return true;
     }
-    GJ4ObjBase* GetMainObject() override { return nullptr; }
-    GJ4ObjBase* GetRiderObject() override { return nullptr; }
-    GJ4ObjBase* GetNarrowCollisionObject() override { return nullptr; }
-    GJ4ObjBase* GetWideCollisionObject() override { return nullptr; }
-    GJ4ObjBase* GetPuya() override { return nullptr; }
-    j4Transform* GetStaticCameraRef() override { return nullptr; }
+    GJ4ObjBase* GetMainObject() override { return &objects[0]; }
+    GJ4ObjBase* GetRiderObject() override { return &objects[1]; }
+    GJ4ObjBase* GetNarrowCollisionObject() override { return &objects[2]; }
+    GJ4ObjBase* GetWideCollisionObject() override { return &objects[3]; }
+    GJ4ObjBase* GetPuya() override { return &objects[4]; }
+    j4Transform* GetStaticCameraRef() override { return parts.At(5); }
     // 0 "Horse_Leg_BL", 1 "_BR", 2 "_FL", 3 "_FR".
     j4Transform* GetHorseLegNode(int index) override { return legs.At(index); }
 
     FakeModel model;
     FakeNodes legs;
+    FakeNodes parts{{"Picador_Main", "Picador", "Picador_Collision_Narrow", "Picador_Collision_Wide", "Puya",
+                     "Static_Camera_Ref"}};
+    std::array<GJ4ObjBase, 5> objects{GJ4ObjBase{parts.At(0)}, GJ4ObjBase{parts.At(1)}, GJ4ObjBase{parts.At(2)},
+                                      GJ4ObjBase{parts.At(3)}, GJ4ObjBase{parts.At(4)}};
     GBullRing* ring = nullptr;
     GBaseTime* clock = nullptr;
     std::vector<std::string> calls;

@@ -1,13 +1,14 @@
 // The seams between the corrida and its actors, with the real torero, bull
 // and ring loaded from the generated data: what the load steps and the
-// first tercio hand each actor, the bull's collision categories (the same
-// table against the real bull and the testkit's stand-in), the player's
+// first tercio hand each actor; each actor's side of its seam (the same
+// table against the real actor and the testkit's stand-in); the player's
 // picture on the torero's body, the hoof dust and the cloth the bull meets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "game/corrida/GCorridaRules.h"
 #include "game/shell/GJ4Follower.h"
 #include "game/shell/GJ4ObjBase.h"
+#include "game/torero/DAvezod.h"
 #include "testkit/CorridaRig.h"
 #include "testkit/FakeCorridaActors.h"
 #include "testkit/GraphBuilder.h"
@@ -37,6 +39,7 @@
 namespace {
 
 using testkit::Counted;
+using testkit::RigClock;
 using testkit::CorridaRig;
 using testkit::NewNode;
 
@@ -70,6 +73,154 @@ public:
     void Notify(const GEvent& event) override { ids.push_back(event.GetId()); }
     std::vector<std::uint32_t> ids;
 };
+
+std::string NameOf(j4HierarchyBase* node)
+{
+    return node != nullptr ? node->NodeName.Text() : "(none)";
+}
+
+std::string NameOf(GJ4ObjBase* object)
+{
+    return NameOf(NodeOf(object));
+}
+
+// The event ids an actor is the source of: an observer can take each, and
+// the next id is nobody's.
+void ExpectEventSource(std::uint32_t first, std::uint32_t last)
+{
+    class Probe : public GObserver {
+    public:
+        void Notify(const GEvent&) override {}
+    } probe;
+    for (std::uint32_t id = first; id <= last; ++id) {
+        EXPECT_TRUE(probe.Observe(id)) << std::hex << id;
+    }
+    EXPECT_FALSE(probe.Observe(last + 1)) << std::hex << last + 1;
+}
+
+// The clock an actor is given is the one it answers; the actor gets its own
+// back afterwards.
+template <class Actor>
+void ExpectClockContract(Actor& actor)
+{
+    std::uint32_t ms = 0;
+    RigClock clock(&ms);
+    GBaseTime* own = actor.GetClock();
+    actor.SetClock(&clock);
+    EXPECT_EQ(actor.GetClock(), &clock);
+    actor.SetClock(own);
+    EXPECT_EQ(actor.GetClock(), own);
+}
+
+// The torero as the corrida reads him once loaded, before any tercio: his
+// clock, his body texture (replaced through his setter, which answers the
+// one it replaced and refuses none), full life, the exposure a charge sets
+// and the corrida clears, the input lock, the pause answers, his named
+// nodes, and no cloth yet, so the bull's lure is his body.
+template <class Torero>
+void ExpectToreroContract(Torero& torero, const char* who)
+{
+    SCOPED_TRACE(who);
+    ExpectClockContract(torero);
+    ExpectEventSource(0x200000, 0x200007);
+
+    j4Texture* skin = torero.GetBodyTexture();
+    ASSERT_NE(skin, nullptr);
+    Counted<j4Texture> picture = NewNode<j4Texture>("picture");
+    EXPECT_EQ(torero.SetBodyTexture(nullptr), nullptr);
+    EXPECT_EQ(torero.GetBodyTexture(), skin);
+    EXPECT_EQ(torero.SetBodyTexture(picture.get()), skin);
+    EXPECT_EQ(torero.GetBodyTexture(), picture.get());
+    EXPECT_EQ(torero.SetBodyTexture(skin), picture.get());
+    EXPECT_EQ(torero.GetBodyTexture(), skin);
+
+    EXPECT_EQ(torero.GetLife(), 100);
+    struct Step {
+        std::function<void()> act;
+        bool exposed;
+        bool locked;
+    };
+    const Step steps[] = {
+        {[&] { torero.SetBullAttacking(true); }, true, false},
+        {[&] { torero.ClearExposed(); }, false, false},
+        {[&] { torero.SetBullAttacking(true); }, true, false},
+        {[&] { torero.SetBullAttacking(false); }, false, false},
+        {[&] { torero.SetInputLocked(true); }, false, true},
+        {[&] { torero.SetInputLocked(false); }, false, false},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].act();
+        EXPECT_EQ(torero.IsExposed(), steps[i].exposed) << i;
+        EXPECT_EQ(torero.IsInputLocked(), steps[i].locked) << i;
+    }
+    EXPECT_TRUE(torero.Freeze());
+    EXPECT_TRUE(torero.Unfreeze());
+
+    EXPECT_EQ(NameOf(torero.GetMainObject()), "Matador");
+    EXPECT_EQ(NameOf(torero.GetFootprintNode(0)), "Footprint_Left");
+    EXPECT_EQ(NameOf(torero.GetFootprintNode(1)), "Footprint_Right");
+    EXPECT_EQ(torero.GetFootprintNode(2), nullptr);
+    EXPECT_EQ(torero.GetClothLocator(), nullptr);
+    EXPECT_EQ(torero.GetClothNode(), nullptr);
+    EXPECT_EQ(LureOf(torero), torero.GetMainObject());
+}
+
+// The bull's points besides its categories, once loaded and before the
+// first tercio: its clock, its events, its four hooves while its set-up is
+// pending, targets that need a body and a lure with their nodes, a kind
+// taken once, the torero's kind taken again with another lure.
+void ExpectBullContract(GCorridaBull& bull, const char* who)
+{
+    SCOPED_TRACE(who);
+    ExpectClockContract(bull);
+    ExpectEventSource(0x400000, 0x40000B);
+    const char* const hooves[] = {"Footprint_BL", "Footprint_BR", "Footprint_FL", "Footprint_FR"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(NameOf(bull.GetFootprintNode(i)), hooves[i]);
+    }
+    EXPECT_EQ(bull.GetFootprintNode(4), nullptr);
+
+    Counted<j4Transform> b = NewNode<j4Transform>("body");
+    Counted<j4Transform> c = NewNode<j4Transform>("cloth");
+    Counted<j4Transform> m = NewNode<j4Transform>("muleta");
+    GJ4ObjBase body(b.get()), cloth(c.get()), muleta(m.get()), none(nullptr);
+    struct Step {
+        GJ4ObjBase* body;
+        GJ4ObjBase* lure;
+        int kind;
+        bool accepted;
+    };
+    const Step steps[] = {
+        {nullptr, &cloth, 1, false}, {&body, nullptr, 1, false}, {&none, &cloth, 1, false},
+        {&body, &none, 1, false},    {&body, &cloth, 2, true},   {&body, &cloth, 2, false},
+        {&body, &cloth, 1, true},    {&body, &cloth, 1, false},  {&body, &muleta, 1, true},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        EXPECT_EQ(bull.RegisterTarget(steps[i].body, steps[i].lure, steps[i].kind), steps[i].accepted) << i;
+    }
+}
+
+// The picador once loaded: his clock, his events, the pause answers and the
+// objects and nodes the tercio, the cameras and the dust read, by name.
+void ExpectPicadorContract(GCorridaPicador& picador, const char* who)
+{
+    SCOPED_TRACE(who);
+    ExpectClockContract(picador);
+    ExpectEventSource(0x1000000, 0x1000004);
+    EXPECT_TRUE(picador.Freeze());
+    EXPECT_TRUE(picador.Unfreeze());
+    EXPECT_EQ(NameOf(picador.GetMainObject()), "Picador_Main");
+    EXPECT_EQ(NameOf(picador.GetRiderObject()), "Picador");
+    EXPECT_EQ(NameOf(picador.GetNarrowCollisionObject()), "Picador_Collision_Narrow");
+    EXPECT_EQ(NameOf(picador.GetWideCollisionObject()), "Picador_Collision_Wide");
+    EXPECT_EQ(NameOf(picador.GetPuya()), "Puya");
+    EXPECT_EQ(NameOf(picador.GetStaticCameraRef()), "Static_Camera_Ref");
+    const char* const legs[] = {"Horse_Leg_BL", "Horse_Leg_BR", "Horse_Leg_FL", "Horse_Leg_FR"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(NameOf(picador.GetHorseLegNode(i)), legs[i]);
+    }
+    EXPECT_EQ(picador.GetHorseLegNode(4), nullptr);
+}
 
 // The categories a bull keeps, the same for the real bull and the stand-in:
 // an object without a node is refused, a category answers its first object.
@@ -111,6 +262,34 @@ TEST(CorridaSeams, TheBullKeepsCollisionObjectsAsTheStandInDoes)
     ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
     ASSERT_NE(rig.fight->GetBull(), nullptr);
     ExpectCollisionContract(*rig.fight->GetBull(), "real bull");
+}
+
+// The stand-ins are checked alone, each the only source of its events.
+TEST(CorridaSeams, EachActorAnswersItsSeamAsTheStandInDoes)
+{
+    {
+        testkit::FakeCorridaTorero fake;
+        Counted<j4Texture> skin = NewNode<j4Texture>("skin");
+        fake.bodyTexture = skin.get();  // resolved, as on a loaded torero
+        ExpectToreroContract(fake, "stand-in");
+    }
+    {
+        testkit::FakeCorridaBull fake;
+        ExpectBullContract(fake, "stand-in");
+    }
+    {
+        testkit::FakeCorridaPicador fake;
+        ExpectPicadorContract(fake, "stand-in");
+    }
+
+    CorridaRig rig(Real());
+    ASSERT_TRUE(rig.Start()) << rig.quiet.Text();
+    auto* torero = dynamic_cast<DAvezod*>(rig.fight->GetTorero());
+    ASSERT_NE(torero, nullptr);
+    ASSERT_TRUE(rig.fight->GetBull() && rig.fight->GetPicador());
+    ExpectToreroContract(*torero, "real torero");
+    ExpectBullContract(*rig.fight->GetBull(), "real bull");
+    ExpectPicadorContract(*rig.fight->GetPicador(), "real picador");
 }
 
 TEST(CorridaSeams, TheFirstTercioHandsTheActorsWhatTheyNeed)
