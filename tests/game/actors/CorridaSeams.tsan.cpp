@@ -345,6 +345,9 @@ TEST(CorridaSeams, TheFirstTercioHandsTheActorsWhatTheyNeed)
     ASSERT_NE(sheet, nullptr);
     EXPECT_LT(sheet->Positions[0].y, -10.0f);
     EXPECT_EQ(bull->FindCollisionNode(80), cloth);
+    // Holding the cloth, he lures the bull with its locator.
+    EXPECT_EQ(NameOf(torero->GetClothLocator()), "Trapo_Locator");
+    EXPECT_EQ(LureOf(*torero), torero->GetClothLocator());
     EXPECT_EQ(bull->FindCollisionNode(70), NodeOf(torero->GetSwordObject()));
 
     // A charge switches a category through its first object only.
