@@ -1021,11 +1021,13 @@ private:
 // read back. The corrida never holds a tercio's clock for more than ten
 // seconds at a time, and with the default camera the torero and the bull are
 // in view on at least nine fight ticks in ten.
-// Disabled: at the default level the bull takes the fighter in most capote
-// pases (a cogida sends him back to the burladero), so no capote pase scores
-// before the picador, and three banderillas are in when the second tercio
-// runs out; the picas, the shelters and the clock pass, and the torero and
-// the bull were in view on 85 % of his ticks.
+// Disabled: at the default level the bull takes the fighter in every capote
+// pase and in most placings of a pair, so no capote pase scores, the second
+// tercio ends with three banderillas and the cogidas can use up his life. In
+// a capote pase the cloth's locator goes out only a metre to the pase's side
+// and comes back under him when the pase ends, while the bull's flank boxes
+// reach 0.8 m from its line. The picas, the shelters and the clock pass, and
+// the torero and the bull were in view on 85 % of his ticks.
 TEST(GameReplay, DISABLED_AWholeCorridaAtTheDefaultSettingsEndsInTheKill)
 {
     Case c;
