@@ -85,6 +85,15 @@ SDL_Window* SdlWindowOf(const DrawableRecord& record)
     return id ? SDL_GetWindowFromID(id) : nullptr;
 }
 
+// True when the thread's current binding really is this context on this
+// drawable.
+bool IsBound(const DrawableRecord& drawable, const ContextRecord& context)
+{
+    if (context.backend == GLBackend::Headless)
+        return eglGetCurrentContext() == context.egl && eglGetCurrentSurface(EGL_DRAW) == drawable.surface;
+    return SDL_GL_GetCurrentContext() == context.sdl && SDL_GL_GetCurrentWindow() == SdlWindowOf(drawable);
+}
+
 // ---- EGL (headless) --------------------------------------------------------
 
 bool StartEgl()
@@ -406,8 +415,12 @@ bool MakeCurrent(GLDrawable drawable, GLContext context)
     ContextRecord* record = FindContext(context);
     if (!target || !record || target->backend != record->backend || !target->hasFormat)
         return false;
-    if (s.currentDrawable == drawable && s.currentContext == context)
-        return true;  // renderers make their context current before every frame
+    // Renderers make their context current before every frame, so the common
+    // case returns here. What counts is the thread's real binding, not our
+    // record: a window's own context (the movie player draws through it) is
+    // made current behind this module's back.
+    if (s.currentDrawable == drawable && s.currentContext == context && IsBound(*target, *record))
+        return true;
     // One thread has one current context across EGL and SDL's GLX.
     ContextRecord* current = FindContext(s.currentContext);
     if (current && current->backend != record->backend)

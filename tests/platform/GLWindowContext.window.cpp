@@ -58,6 +58,36 @@ TEST(WindowGL, AContextOnAWindowDrawsIntoIt)
     plat::DestroyWindow(window);
 }
 
+// The movie player draws through the window's own context. The renderer's
+// next MakeCurrent must bring its own context back, or its draws land in the
+// window's context, whose state (lighting, colour material) it never set.
+TEST(WindowGL, MakeCurrentReturnsAfterTheWindowsOwnContextWasMadeCurrent)
+{
+    plat::SetGLBackend(plat::GLBackend::Window);
+    ASSERT_TRUE(plat::StartGL());
+    plat::WindowParams params;
+    params.width = 32;
+    params.height = 32;
+    params.proc = Proc;
+    const plat::WindowId window = plat::CreateWindow(params);
+    ASSERT_NE(window, plat::WindowId::None);
+    ASSERT_TRUE(plat::HasGLContext(window));
+    const plat::GLDrawable drawable = plat::GetWindowDrawable(window);
+    ASSERT_TRUE(plat::SetPixelFormat(drawable, plat::GLPixelFormat{}));
+    const plat::GLContext context = plat::CreateContext(drawable);
+    ASSERT_TRUE(plat::MakeCurrent(drawable, context));
+    gl.Enable(GL_COLOR_MATERIAL);  // state only the renderer's context has
+
+    ASSERT_TRUE(plat::MakeCurrent(window));
+    EXPECT_FALSE(gl.IsEnabled(GL_COLOR_MATERIAL));  // the window's context
+
+    ASSERT_TRUE(plat::MakeCurrent(drawable, context));
+    EXPECT_TRUE(gl.IsEnabled(GL_COLOR_MATERIAL));
+
+    plat::ShutdownGL();
+    plat::DestroyWindow(window);
+}
+
 TEST(WindowGL, TheProbeIsAHiddenWindowThatGoesWithItsDrawable)
 {
     plat::SetGLBackend(plat::GLBackend::Window);
