@@ -244,6 +244,22 @@ TEST(j4ConstraintSolver, RandomDefiniteProblemsAreComplementary)
     }
 }
 
+// J J^T of a rows x freedoms Jacobian, summed in double.
+Matrix Gram(const std::vector<float>& j, int rows, int freedoms)
+{
+    Matrix a(static_cast<std::size_t>(rows) * rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < rows; ++c) {
+            double s = 0;
+            for (int k = 0; k < freedoms; ++k) {
+                s += double(j[r * freedoms + k]) * j[c * freedoms + k];
+            }
+            a[r * rows + c] = static_cast<float>(s);
+        }
+    }
+    return a;
+}
+
 // Rows J W J^T of random unit-mass bodies (six freedoms each): more rows
 // than freedoms make dependent sets, as a stack's contacts do.
 Matrix FromJacobian(std::mt19937& rng, int rows, int freedoms, const std::vector<std::pair<int, int>>& copies)
@@ -256,17 +272,7 @@ Matrix FromJacobian(std::mt19937& rng, int rows, int freedoms, const std::vector
     for (const auto& [to, from] : copies) {
         std::copy_n(j.begin() + from * freedoms, freedoms, j.begin() + to * freedoms);
     }
-    Matrix a(static_cast<std::size_t>(rows) * rows);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < rows; ++c) {
-            double s = 0;
-            for (int k = 0; k < freedoms; ++k) {
-                s += double(j[r * freedoms + k]) * j[c * freedoms + k];
-            }
-            a[r * rows + c] = static_cast<float>(s);
-        }
-    }
-    return a;
+    return Gram(j, rows, freedoms);
 }
 
 // The rows of a stack's contacts: each row touches two neighbouring bodies
@@ -291,17 +297,7 @@ Matrix StackRows(std::mt19937& rng, int bodies, int rowsPerPair)
             }
         }
     }
-    Matrix a(static_cast<std::size_t>(rows) * rows);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < rows; ++c) {
-            double s = 0;
-            for (int k = 0; k < freedoms; ++k) {
-                s += double(j[r * freedoms + k]) * j[c * freedoms + k];
-            }
-            a[r * rows + c] = static_cast<float>(s);
-        }
-    }
-    return a;
+    return Gram(j, rows, freedoms);
 }
 
 TEST(j4ConstraintSolver, UpdatedFactorGivesTheForcesOfAFreshOne)
