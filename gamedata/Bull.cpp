@@ -108,7 +108,7 @@ Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
     }
     auto* horns = kit.Transform("Cuernos", head, {0, 0, 0});
     // The horns' span: what the game tests for contact, drawn in their colour.
-    kit.Box("CuernosShape", horns, {0, 0.2f, 0.05f}, {0.45f, 0.08f, 0.08f}, figure.Paint(), kHorn);
+    kit.Box("CuernosShape", horns, {0, 0.2f, 0.05f}, {0.45f, 0.08f, 0.08f}, figure.Paint(kHorn), kHorn);
     for (int i = 0; i < 4; ++i) {
         const float top = (i < 2 ? hips : shoulders)->Translate.y;
         const std::string leg = std::string(legs[i]) + "_Shape";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "engine/render/j4Mesh.h"
@@ -25,21 +26,47 @@ Vector3D Unit(Vector3D a)
 }
 
 // Light from above: full on top, 0.45 underneath.
+float Shade(Vector3D normal) { return 0.725f + 0.275f * normal.y; }
+
 Vector4D Lit(Vector4D colour, Vector3D normal)
 {
-    const float shade = 0.725f + 0.275f * normal.y;
+    const float shade = Shade(normal);
     return {colour.x * shade, colour.y * shade, colour.z * shade, colour.w};
+}
+
+std::uint8_t Byte(float channel) { return static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255)); }
+
+// The rows of a paint texture, from the top (normal up) down.
+constexpr int kShadeRows = 8;
+
+// The texture row whose shade is nearest a vertex's, at its centre.
+Vector2D ShadeCoord(Vector3D normal)
+{
+    const int row = std::clamp(static_cast<int>(std::lround((1 - normal.y) / 2 * (kShadeRows - 1))), 0, kShadeRows - 1);
+    return {0.5f, (static_cast<float>(row) + 0.5f) / kShadeRows};
 }
 
 }  // namespace
 
-j4Shader* FigureKit::Paint()
+j4Shader* FigureKit::Paint(Vector4D colour)
 {
-    if (paint_ == nullptr) {
-        const std::vector<std::uint8_t> white(2 * 2 * 4, 255);
-        paint_ = kit_.UnlitShader(paintName_.c_str(), kit_.Texture((paintName_ + "_tex").c_str(), 2, 2, white));
+    const std::uint8_t r = Byte(colour.x), g = Byte(colour.y), b = Byte(colour.z), a = Byte(colour.w);
+    const std::uint32_t key = (std::uint32_t{r} << 24) | (std::uint32_t{g} << 16) | (std::uint32_t{b} << 8) | a;
+    j4Shader*& paint = paints_[key];
+    if (paint == nullptr) {
+        std::vector<std::uint8_t> texels;
+        for (int row = 0; row < kShadeRows; ++row) {
+            const float shade = Shade({0, 1 - 2 * static_cast<float>(row) / (kShadeRows - 1), 0});
+            for (int column = 0; column < 2; ++column) {
+                texels.insert(texels.end(), {Byte(colour.z * shade), Byte(colour.y * shade), Byte(colour.x * shade), a});
+            }
+        }
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(key));
+        const std::string name = paintName_ + "_" + hex;
+        paint = kit_.UnlitShader(name.c_str(), kit_.Texture((name + "_tex").c_str(), 2, kShadeRows, texels));
     }
-    return paint_;
+    return paint;
 }
 
 j4Mesh* FigureKit::Solid(const char* name, j4HierarchyBase* parent, const std::vector<Vertex>& vertices,
@@ -60,7 +87,8 @@ j4Mesh* FigureKit::Solid(const char* name, j4HierarchyBase* parent, const std::v
     std::vector<Vector2D> uv(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         at[i] = vertices[i].at;
-        uv[i] = vertices[i].uv;
+        // The paint's rows carry the light; a shader of the caller's maps as it is.
+        uv[i] = shader != nullptr ? vertices[i].uv : ShadeCoord(vertices[i].normal);
         mesh->Normals[i] = vertices[i].normal;
         mesh->Colors[i] = Lit(colour, vertices[i].normal);
     }
@@ -70,7 +98,7 @@ j4Mesh* FigureKit::Solid(const char* name, j4HierarchyBase* parent, const std::v
     mesh->SetIndexListCount(1);
     mesh->AllocateIndexList(static_cast<std::int32_t>(triangles.size()), 0);
     mesh->SetIndexList(triangles.data(), 0, static_cast<std::int32_t>(triangles.size()));
-    mesh->Shaders[0].Assign(shader != nullptr ? shader : Paint());
+    mesh->Shaders[0].Assign(shader != nullptr ? shader : Paint(colour));
     triangles_ += static_cast<int>(triangles.size() / 3);
     return mesh;
 }

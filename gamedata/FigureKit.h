@@ -1,10 +1,14 @@
 #pragma once
 // The figures' shapes: low-polygon solids (limbs and rounded bodies) whose
-// light is baked into their vertex colours, brighter on top and darker
-// underneath, so that they keep their form under an unlit shader and under
-// any turn about the vertical. Every mesh is given a shader: a mesh without
-// one would draw with whatever texture was bound before it.
+// light is baked in, brighter on top and darker underneath, so that they keep
+// their form under an unlit shader and under any turn about the vertical.
+// An unlit shader shows its texture alone, never the vertex colours, so each
+// colour is painted by a shader of its own over a column of that colour's
+// shades, and each vertex picks its shade by its normal. Every mesh is given
+// a shader: a mesh without one would draw with whatever texture was bound
+// before it.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,11 +19,14 @@ namespace gamedata {
 
 class FigureKit {
 public:
-    // paintName: the name of the shader (and, with "_tex", of its white
-    // texture) that draws the vertex colours as they are; made on first use.
+    // paintName: the stem of the paint shaders' names (each followed by its
+    // colour's hex digits, and by "_tex" for its texture); made on first use.
     FigureKit(GraphKit& kit, std::string paintName) : kit_(kit), paintName_(std::move(paintName)) {}
 
-    j4Shader* Paint();
+    // The unlit shader that paints `colour`, shaded by the texture's rows
+    // from full light (v = 0, a normal straight up) to 0.45 (v = 1, straight
+    // down). A shape of the kit without a shader of its own gets its colour's.
+    j4Shader* Paint(Vector4D colour = {1, 1, 1, 1});
 
     // A tapered cylinder from `from` (radius r0) to `to` (radius r1; 0 makes
     // a cone), closed at both ends.
@@ -44,7 +51,7 @@ private:
 
     GraphKit& kit_;
     std::string paintName_;
-    j4Shader* paint_ = nullptr;
+    std::map<std::uint32_t, j4Shader*> paints_;  // by the colour's RGBA bytes
     int triangles_ = 0;
 };
 

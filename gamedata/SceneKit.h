@@ -72,7 +72,8 @@ public:
     // A 32-bit texture ("ARGB8888": blue, green, red, alpha bytes per texel,
     // top row first), sampled nearest, not managed.
     j4Texture* Texture(const char* name, int width, int height, const std::vector<std::uint8_t>& bgra);
-    // A shader that draws texture unlit, coloured by the vertex colours.
+    // A shader that draws its texture alone, unlit (the vertex colours are
+    // not seen).
     j4Shader* UnlitShader(const char* name, j4Texture* texture);
     // A quad in the plane z from (x0, y0) to (x1, y1), facing +z, with the
     // texture coordinates (u0, v0) at (x0, y0) and (u1, v1) at (x1, y1).

@@ -294,10 +294,10 @@ private:
         constexpr Vector4D kWood{0.55f, 0.4f, 0.22f, 1.0f};
         constexpr Vector4D kRed{0.8f, 0.1f, 0.12f, 1.0f};
         constexpr Vector4D kYellow{0.95f, 0.8f, 0.15f, 1.0f};
-        kit_.Box((name + "Stick").c_str(), point, {0, 0.3f, 0}, {0.02f, 0.3f, 0.02f}, figure_.Paint(), kWood);
+        kit_.Box((name + "Stick").c_str(), point, {0, 0.3f, 0}, {0.02f, 0.3f, 0.02f}, figure_.Paint(kWood), kWood);
         auto* paper = kit_.Add<j4Transform>((name + "Paper").c_str(), point);
-        kit_.Box((name + "PaperRed").c_str(), paper, {0, 0.5f, 0}, {0.045f, 0.07f, 0.045f}, figure_.Paint(), kRed);
-        kit_.Box((name + "PaperYellow").c_str(), paper, {0, 0.34f, 0}, {0.045f, 0.07f, 0.045f}, figure_.Paint(), kYellow);
+        kit_.Box((name + "PaperRed").c_str(), paper, {0, 0.5f, 0}, {0.045f, 0.07f, 0.045f}, figure_.Paint(kRed), kRed);
+        kit_.Box((name + "PaperYellow").c_str(), paper, {0, 0.34f, 0}, {0.045f, 0.07f, 0.045f}, figure_.Paint(kYellow), kYellow);
     }
     void CollisionBox(const char* name, j4HierarchyBase* parent, float half)
     {
