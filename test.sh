@@ -37,7 +37,10 @@ if find tests -name '*.tsan.cpp' | grep -q .; then
     tbuild=build/tsan
     cmake -S . -B "$tbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIREZI_TSAN=ON >/dev/null
     cmake --build "$tbuild" -j "$jobs" --target tsan_tests
-    (cd "$tbuild" && TSAN_OPTIONS=halt_on_error=1 ctest -L tsan -j "$jobs" --output-on-failure --timeout 600) || status=1
+    # A whole corrida under ThreadSanitizer takes several GB: three at a
+    # time stay inside the machine's memory.
+    tjobs=$((jobs < 3 ? jobs : 3))
+    (cd "$tbuild" && TSAN_OPTIONS=halt_on_error=1 ctest -L tsan -j "$tjobs" --output-on-failure --timeout 600) || status=1
 fi
 
 echo "== fuzzing build (clang, libFuzzer)"
