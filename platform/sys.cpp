@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -326,7 +327,12 @@ bool GetFileDosDateTime(const std::string& path, uint32_t& out)
 bool CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
                       std::string& path)
 {
-    std::string pattern = folder.empty() ? std::string(P_tmpdir) : folder;
+    std::string pattern = folder;
+    if (pattern.empty()) {
+        // TMPDIR is the user's choice of temporary folder, as TMP is on Windows.
+        const char* tmpdir = std::getenv("TMPDIR");
+        pattern = tmpdir && *tmpdir ? tmpdir : P_tmpdir;
+    }
     if (pattern.back() != '/')
         pattern += '/';
     pattern += prefix + "XXXXXX" + suffix;

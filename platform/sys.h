@@ -68,7 +68,8 @@ bool GetFileDosDateTime(const std::string& path, uint32_t& out);
 
 // Creates a new empty file "<folder>/<prefix>XXXXXX<suffix>" that no other
 // caller can have created (exclusive creation), and returns its path. The
-// folder is the system's temporary folder when empty.
+// folder is the system's temporary folder (TMPDIR, else the C library's
+// default) when empty.
 bool CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
                       std::string& path);
 

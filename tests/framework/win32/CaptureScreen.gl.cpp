@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,11 +18,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The screenshots in the system's temporary folder.
-std::set<fs::path> Captures()
+// A temporary folder of the test's own, so that captures written by other
+// tests running at the same time are not counted.
+struct OwnTempFolder {
+    fs::path folder;
+    std::string previous;
+    bool hadPrevious = false;
+
+    OwnTempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "capscrXXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        if (const char* old = std::getenv("TMPDIR")) {
+            previous = old;
+            hadPrevious = true;
+        }
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~OwnTempFolder()
+    {
+        if (hadPrevious) {
+            setenv("TMPDIR", previous.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+        fs::remove_all(folder);
+    }
+};
+
+// The screenshots in the test's temporary folder.
+std::set<fs::path> Captures(const OwnTempFolder& temp)
 {
     std::set<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(P_tmpdir)) {
+    for (const auto& entry : fs::directory_iterator(temp.folder)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("CAPSCR", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".TGA") {
             found.insert(entry.path());
@@ -54,12 +83,13 @@ struct Picture {
 
 TEST(CaptureScreen, WritesTheDrawnPictureAsATgaInTheTemporaryFolder)
 {
+    OwnTempFolder temp;
     Picture picture;
     ASSERT_TRUE(picture.context.Ok());
-    const std::set<fs::path> before = Captures();
+    const std::set<fs::path> before = Captures(temp);
     ASSERT_TRUE(CaptureScreen(&picture.window));
     std::vector<fs::path> made;
-    for (const fs::path& path : Captures()) {
+    for (const fs::path& path : Captures(temp)) {
         if (!before.count(path)) {
             made.push_back(path);
         }
@@ -89,13 +119,14 @@ TEST(CaptureScreen, WritesTheDrawnPictureAsATgaInTheTemporaryFolder)
 
 TEST(CaptureScreen, WithoutAWindowOrAPictureNothingIsWritten)
 {
+    OwnTempFolder temp;
     Picture picture;
     ASSERT_TRUE(picture.context.Ok());
-    const std::set<fs::path> before = Captures();
+    const std::set<fs::path> before = Captures(temp);
     EXPECT_FALSE(CaptureScreen(nullptr));
     ASSERT_TRUE(plat::MakeCurrent(plat::GLDrawable::None, plat::GLContext::None));
     EXPECT_FALSE(CaptureScreen(&picture.window)) << "no context is current: no picture to read";
-    EXPECT_EQ(Captures(), before);
+    EXPECT_EQ(Captures(temp), before);
 }
 
 }  // namespace
