@@ -4,9 +4,10 @@
 // untransformed parent, and the clip manager "Trapo_Anim" with the cloth's
 // copy of every clip the torero plays with it, stored as "C_"/"M_" and the
 // clip's name. The clips swing the cloth; the muleta's also carry it out to
-// the side of the hand that holds it: the bull charges the point between the
-// hands, and a muleta held in front would bring it onto the torero. (A
-// capote pase carries its locator out to the pase's side by itself.)
+// the side of the hand that holds it, and the capote's pases to the pase's
+// side: the bull charges the point between the hands (beyond the outer hand
+// in a capote pase), and a cloth held in front would bring it onto the
+// torero.
 #include <memory>
 #include <span>
 #include <string>
@@ -75,6 +76,12 @@ constexpr float kClipSeconds = 1.0f;
 // How far out to the torero's right (+x) or left the muleta is held.
 constexpr float kMuletaSide = 1.2f;
 
+// A capote pase holds the cloth out at arm's length to the pase's side,
+// reached within the first 0.15 of the clip: the bull, which charges the
+// point beyond the outer hand, then runs well wide of the torero.
+constexpr float kCapoteSide = 1.2f;
+constexpr float kCapoteOut = 0.15f;
+
 // The muleta's side in a clip: the hand the clip names first (the
 // right-hand and the natural pases by their names); none in the clips that
 // name no hand or change hands.
@@ -95,6 +102,16 @@ float MuletaSide(std::string_view clip)
         return 0.0f;  // neither
     }
     return right < left ? kMuletaSide : -kMuletaSide;
+}
+
+// The capote's side in a pase clip: the side it names; none in the other
+// clips.
+float CapoteSide(std::string_view clip)
+{
+    if (!IsPaseClip(clip)) {
+        return 0.0f;
+    }
+    return clip.ends_with("_Right") ? kCapoteSide : clip.ends_with("_Left") ? -kCapoteSide : 0.0f;
 }
 
 class ClothBuilder {
@@ -217,23 +234,21 @@ private:
 
     // Every clip swings the cloth forward and back about x, each by its
     // own angle; a muleta clip also carries it to its side within the first
-    // fifth. A pase clip lasts as long as the torero's.
+    // fifth, a capote pase to the pase's side sooner. A pase clip lasts as
+    // long as the torero's.
     void Manager(j4Transform* cloth)
     {
         const std::span<const char* const> clips = muleta_ ? std::span<const char* const>(kMuletaClips)
                                                            : std::span<const char* const>(kCapoteClips);
-        auto* manager = muleta_
-                            ? kit_.ClipManager("Trapo_Anim", clips.size(), {{cloth, "RotateX"}, {cloth, "TranslateX"}})
-                            : kit_.ClipManager("Trapo_Anim", clips.size(), {{cloth, "RotateX"}});
+        auto* manager = kit_.ClipManager("Trapo_Anim", clips.size(), {{cloth, "RotateX"}, {cloth, "TranslateX"}});
         for (std::size_t i = 0; i < clips.size(); ++i) {
             const std::string name = (muleta_ ? "M_" : "C_") + std::string(clips[i]);
             const float swing = 0.2f + 0.05f * static_cast<float>(i % 10);
             const float seconds = IsPaseClip(clips[i]) ? kPaseSeconds : kClipSeconds;
             std::vector<j4AnimationCurve*> curves{kit_.SwingCurve(name + "_crv", seconds, 0.0f, swing)};
-            if (muleta_) {
-                const float side = MuletaSide(clips[i]);
-                curves.push_back(kit_.FlatCurve(name + "_side", {0.0f, 0.2f * seconds, seconds}, {0.0f, side, side}));
-            }
+            const float side = muleta_ ? MuletaSide(clips[i]) : CapoteSide(clips[i]);
+            const float out = muleta_ ? 0.2f : kCapoteOut;
+            curves.push_back(kit_.FlatCurve(name + "_side", {0.0f, out * seconds, seconds}, {0.0f, side, side}));
             manager->Clips->ClipArray[i].Assign(kit_.Clip(name, seconds, false, curves));
         }
     }

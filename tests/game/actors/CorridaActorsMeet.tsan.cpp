@@ -1,5 +1,6 @@
 // The corrida with its real torero, bull and ring loaded from the generated
-// data, where their rules meet: a capote charge whose bull meets the cloth
+// data, where their rules meet: a veronica begun as the bull sets off takes
+// it past the torero and scores; a capote charge whose bull meets the cloth
 // disarms the torero; the president's avisos and the band's fanfares in the
 // third tercio; the band's paso doble after five pases and half a minute;
 // the bull that breaks off an attack, and the bull that only feints.
@@ -55,10 +56,15 @@ public:
         for (std::uint32_t id = BULL_FIGHT_EXIT; id <= BULL_FIGHT_AT_GATE; ++id) {
             Observe(id);
         }
+        Observe(TORERO_PASE_SCORED);
+        Observe(TORERO_PASE_UNSCORED);
     }
     void Notify(const GEvent& event) override
     {
         ids.push_back(event.GetId());
+        if (const auto* pase = dynamic_cast<const DAvezodBullFightEvent*>(&event)) {
+            pases.push_back(pase->pase);
+        }
         const auto* fight = dynamic_cast<const GBullBullFightEvent*>(&event);
         if (fight != nullptr && event.GetId() == BULL_FIGHT_CONTACT && bull != nullptr) {
             // The bull's side axis plus its forward axis at the moment.
@@ -68,6 +74,7 @@ public:
     }
     int Count(std::uint32_t id) const { return static_cast<int>(std::count(ids.begin(), ids.end(), id)); }
     std::vector<std::uint32_t> ids;
+    std::vector<std::int32_t> pases;  // of the torero's pase reports
     j4Transform* bull = nullptr;
     struct Contact {
         Vector3D position, axes;
@@ -177,6 +184,54 @@ struct FirstTercio {
 };
 
 // --- the cloth --------------------------------------------------------------
+
+// The player's veronica with the default keys (PAGE_DOWN then D for the
+// right, DELETE then D for the left, D held) begun as a fresh bull sets off
+// at him ten metres or so away: the bull follows the cloth out to the
+// pase's side and runs past the torero without touching him or the cloth,
+// and the veronica (35) scores.
+TEST(CorridaActorsMeet, AVeronicaBegunAsTheBullSetsOffTakesItPastTheTorero)
+{
+    struct Case {
+        float distance;
+        const char* turn;
+        float side;  // +1 the torero's right
+    } cases[] = {{10.0f, "PAGE_DOWN", 1.0f}, {12.0f, "DELETE", -1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turn);
+        FirstTercio fight;
+        ASSERT_TRUE(fight.Enter(c.distance));
+        BullHeard heard;
+        fight.Switch(fight.bull->Context().attack.get());
+        fight.Dispatch(BULL_ATTACK);
+        ASSERT_STREQ(StateOf(*fight.bull), "Attack");
+
+        const Matrix4D facing = fight.torero->GetMainObject()->GetNode()->WorldTransformMatrix;
+        float closest = 1e9f;
+        Vector3D last{};
+        for (int frame = 0; frame < 4 * 60 && heard.pases.empty(); ++frame) {
+            fight.rig.keys.SetButton(c.turn, frame < 4);
+            fight.rig.keys.SetButton("D", frame >= 5);
+            fight.rig.Frame();
+            // The bull's place on the torero's ground: across (his right) and
+            // ahead.
+            const float* b = fight.bull->GetNode()->WorldTransformMatrix.m;
+            const float dx = b[12] - facing.m[12], dz = b[14] - facing.m[14];
+            last = {dx * facing.m[0] + dz * facing.m[2], 0.0f, dx * facing.m[8] + dz * facing.m[10]};
+            closest = std::min(closest, std::hypot(last.x, last.z));
+        }
+        fight.rig.keys.SetButton("D", false);
+        EXPECT_EQ(heard.Count(BULL_FIGHT_CONTACT), 0);
+        EXPECT_EQ(heard.Count(BULL_FIGHT_CLOTH_CONTACT), 0);
+        EXPECT_EQ(heard.Count(TORERO_PASE_SCORED), 1);
+        EXPECT_EQ(heard.pases, std::vector<std::int32_t>{35});
+        EXPECT_EQ(fight.torero->GetLife(), 100);
+        // Past him on the pase's side, never within the reach of its flanks.
+        EXPECT_GT(last.x * c.side, 1.0f);
+        EXPECT_LT(last.z, 0.0f);
+        EXPECT_GT(closest, 1.0f);
+    }
+}
 
 // The torero opens a veronica as the bull starts its capote charge from
 // eight units out; the bull runs at the cloth, its flank meets it and the
