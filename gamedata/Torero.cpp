@@ -154,7 +154,7 @@ constexpr float kSwordInFist = 1.6f;
 
 float ClipSeconds(std::size_t index)
 {
-    return IsPaseClip(kClips[index]) ? kPaseSeconds : 1.0f + 0.1f * static_cast<float>(index % 5);
+    return IsPaseClip(kClips[index]) ? PaseSeconds(kClips[index]) : 1.0f + 0.1f * static_cast<float>(index % 5);
 }
 
 constexpr const char* kMotionChannels[6] = {"translateX", "translateY", "translateZ",
@@ -397,6 +397,18 @@ bool IsPaseClip(std::string_view clip)
         }
     }
     return false;
+}
+
+float PaseSeconds(std::string_view clip)
+{
+    // The capote's pases: those of the first tercio, either side.
+    static constexpr std::string_view kCapote[] = {"Veronica", "Belmontina",  "Navarra",  "Chicuelina", "Gaonera",
+                                                   "Delantal", "Larga",       "Farol",    "Portagayola", "Capotazo",
+                                                   "Mariposa", "Quite"};
+    for (std::string_view pase : kCapote) {
+        if (clip.starts_with(pase)) return kCapotePaseSeconds;
+    }
+    return kPaseSeconds;
 }
 
 bool WriteTorero(DataSink& sink, const char* file, const ToreroOptions& options)

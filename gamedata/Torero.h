@@ -21,6 +21,13 @@ bool WriteTorero(DataSink& sink, const char* file, const ToreroOptions& options 
 // over a second from its start to the cloth. The cloths' copies of a pase
 // clip are as long as the torero's.
 inline constexpr float kPaseSeconds = 3.0f;
+// A capote pase is begun as the bull sets off, ten metres or so away; a bull
+// that starts at a walk reaches the cloth some three seconds later, before
+// three quarters of this.
+inline constexpr float kCapotePaseSeconds = 4.0f;
 bool IsPaseClip(std::string_view clip);
+// The length of a clip of the torero's that is a pase (and of the cloth's
+// copy of it).
+float PaseSeconds(std::string_view clip);
 
 }  // namespace gamedata

@@ -244,7 +244,7 @@ private:
         for (std::size_t i = 0; i < clips.size(); ++i) {
             const std::string name = (muleta_ ? "M_" : "C_") + std::string(clips[i]);
             const float swing = 0.2f + 0.05f * static_cast<float>(i % 10);
-            const float seconds = IsPaseClip(clips[i]) ? kPaseSeconds : kClipSeconds;
+            const float seconds = IsPaseClip(clips[i]) ? PaseSeconds(clips[i]) : kClipSeconds;
             std::vector<j4AnimationCurve*> curves{kit_.SwingCurve(name + "_crv", seconds, 0.0f, swing)};
             const float side = muleta_ ? MuletaSide(clips[i]) : CapoteSide(clips[i]);
             const float out = muleta_ ? 0.2f : kCapoteOut;

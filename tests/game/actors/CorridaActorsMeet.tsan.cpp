@@ -202,6 +202,8 @@ TEST(CorridaActorsMeet, AVeronicaBegunAsTheBullSetsOffTakesItPastTheTorero)
         FirstTercio fight;
         ASSERT_TRUE(fight.Enter(c.distance));
         BullHeard heard;
+        // He stands in his idle clip: he sets off at a walk or a trot.
+        fight.bull->Context().currentClip = 0;
         fight.Switch(fight.bull->Context().attack.get());
         fight.Dispatch(BULL_ATTACK);
         ASSERT_STREQ(StateOf(*fight.bull), "Attack");
@@ -209,9 +211,12 @@ TEST(CorridaActorsMeet, AVeronicaBegunAsTheBullSetsOffTakesItPastTheTorero)
         const Matrix4D facing = fight.torero->GetMainObject()->GetNode()->WorldTransformMatrix;
         float closest = 1e9f;
         Vector3D last{};
-        for (int frame = 0; frame < 4 * 60 && heard.pases.empty(); ++frame) {
+        // Until a second after the pase is judged: the bull runs on past him.
+        int after = 0;
+        for (int frame = 0; frame < 6 * 60 && after < 60; ++frame) {
+            after += heard.pases.empty() ? 0 : 1;
             fight.rig.keys.SetButton(c.turn, frame < 4);
-            fight.rig.keys.SetButton("D", frame >= 5);
+            fight.rig.keys.SetButton("D", frame >= 5 && after == 0);
             fight.rig.Frame();
             // The bull's place on the torero's ground: across (his right) and
             // ahead.
@@ -227,6 +232,7 @@ TEST(CorridaActorsMeet, AVeronicaBegunAsTheBullSetsOffTakesItPastTheTorero)
         EXPECT_EQ(heard.pases, std::vector<std::int32_t>{35});
         EXPECT_EQ(fight.torero->GetLife(), 100);
         // Past him on the pase's side, never within the reach of its flanks.
+        EXPECT_EQ(after, 60);
         EXPECT_GT(last.x * c.side, 1.0f);
         EXPECT_LT(last.z, 0.0f);
         EXPECT_GT(closest, 1.0f);
