@@ -21,10 +21,10 @@ bool WriteTorero(DataSink& sink, const char* file, const ToreroOptions& options 
 // over a second from its start to the cloth. The cloths' copies of a pase
 // clip are as long as the torero's.
 inline constexpr float kPaseSeconds = 3.0f;
-// A capote pase is begun as the bull sets off, ten metres or so away; a bull
-// that starts at a walk reaches the cloth some three seconds later, before
-// three quarters of this.
-inline constexpr float kCapotePaseSeconds = 4.0f;
+// A capote pase is begun as the bull sets off, ten metres or so away: a bull
+// that starts at a walk has passed the cloth before three quarters of this,
+// and one already charging is still within scoring reach of the torero then.
+inline constexpr float kCapotePaseSeconds = 3.5f;
 bool IsPaseClip(std::string_view clip);
 // The length of a clip of the torero's that is a pase (and of the cloth's
 // copy of it).

@@ -509,8 +509,8 @@ public:
                 Queue({{{plat::dik::HOME}, 4}, {{plat::dik::D}, 10}}, 30);
         } else if (capoteTime || (muleta && toBull < paseWithin && std::fabs(angle) <= 0.35f)) {
             // D is held past the pase's end (a release before its commit
-            // point cuts it short).
-            Queue({{{plat::dik::NEXT}, 4}, {{plat::dik::D}, 140}}, 0);
+            // point cuts it short): a capote pase lasts four seconds.
+            Queue({{{plat::dik::NEXT}, 4}, {{plat::dik::D}, muleta ? 140 : 250}}, 0);
             if (muleta)
                 ++muletaPases_;
         } else if (std::fabs(angle) > 0.35f) {
