@@ -507,9 +507,10 @@ public:
                 Queue({{{kTurnLeft}, 4}}, 0);
             else
                 Queue({{{plat::dik::HOME}, 4}, {{plat::dik::D}, 10}}, 30);
-        } else if (capoteTime || (muleta && toBull < paseWithin && std::fabs(angle) <= 0.35f)) {
+        } else if ((capoteTime && std::fabs(angle) <= 0.6f) ||
+                   (muleta && toBull < paseWithin && std::fabs(angle) <= 0.35f)) {
             // D is held past the pase's end (a release before its commit
-            // point cuts it short): a capote pase lasts four seconds.
+            // point cuts it short): a capote pase lasts three and a half seconds.
             Queue({{{plat::dik::NEXT}, 4}, {{plat::dik::D}, muleta ? 140 : 250}}, 0);
             if (muleta)
                 ++muletaPases_;
@@ -647,6 +648,7 @@ private:
                 input_->SetKey(key, false);
         queue_.clear();
         held_ = 0;
+        walked_ = false;  // a walk cut short says nothing of a wall
     }
 
     plat::FakeInput* input_;
@@ -1021,13 +1023,11 @@ private:
 // read back. The corrida never holds a tercio's clock for more than ten
 // seconds at a time, and with the default camera the torero and the bull are
 // in view on at least nine fight ticks in ten.
-// Disabled: at the default level the bull takes the fighter in every capote
-// pase and in most placings of a pair, so no capote pase scores, the second
-// tercio ends with three banderillas and the cogidas can use up his life. In
-// a capote pase the cloth's locator goes out only a metre to the pase's side
-// and comes back under him when the pase ends, while the bull's flank boxes
-// reach 0.8 m from its line. The picas, the shelters and the clock pass, and
-// the torero and the bull were in view on 85 % of his ticks.
+// Disabled: at the default level the fighter scores capote pases, takes two
+// good picas, places four pairs and scores a muleta pase, but after each pair
+// is placed the bull goes on at him while the placing clip plays in slow
+// motion and takes him, and the kill's approach ends in a cogida too; the
+// cogidas use up his life before a kill succeeds.
 TEST(GameReplay, DISABLED_AWholeCorridaAtTheDefaultSettingsEndsInTheKill)
 {
     Case c;
