@@ -25,7 +25,9 @@ bool Remove(std::vector<int>& rows, int row)
 void j4ConstraintSolver::SetSize(int n)
 {
     size_ = std::max(n, 0);
-    if (size_ >= capacity_ && size_ > 0) {
+    // Every solve writes what it reads, so storage that is large enough is
+    // kept as it stands.
+    if (size_ > capacity_) {
         const std::size_t rows = static_cast<std::size_t>(size_);
         for (std::vector<float>* v :
              {&packedVector_, &residual_, &forceStep_, &residualStep_, &forces_, &savedForces_}) {
@@ -39,6 +41,7 @@ void j4ConstraintSolver::SetSize(int n)
         packedMatrix_.assign(rows * rows, 0.0f);
         factor_.assign(rows * rows, 0.0f);
         factorFirst_.assign(rows, 0);
+        factorInverse_.assign(rows, 0.0f);
         rowStart_.assign(rows + 1, 0);
         nonZeroColumns_.assign(rows * rows, 0);
         nonZeroValues_.assign(rows * rows, 0.0f);
@@ -103,12 +106,22 @@ void j4ConstraintSolver::Run()
     for (int k = 0; k < n; ++k) {
         largestDiagonal_ = std::max(largestDiagonal_, matrix_[static_cast<std::size_t>(k) * n + k]);
     }
-    FindNonZeros();
+    nonZerosFound_ = false;
     factorStale_ = true;
     keptCount_ = 0;
     keptNext_ = 0;
     visited_.clear();
     SolveEqualities();
+    residualsStale_ = false;
+    if (static_cast<int>(equalityRows_.size()) == n && factorOk_ && factorUpdates_ &&
+        std::all_of(forces_.begin(), forces_.begin() + n, [](float f) { return std::isfinite(f); })) {
+        // Equality rows alone, solved by a factor (so every entry of the
+        // matrix is a number) to finite forces: there is nothing to scan or
+        // settle, and the residuals (zero but for rounding) are only worked
+        // out when asked for.
+        residualsStale_ = true;
+        return;
+    }
     ComputeResiduals();
     for (;;) {
         int d = -1;
@@ -139,6 +152,10 @@ void j4ConstraintSolver::Run()
 
 void j4ConstraintSolver::FindNonZeros()
 {
+    if (nonZerosFound_) {
+        return;
+    }
+    nonZerosFound_ = true;
     const int n = size_;
     int count = 0;
     for (int i = 0; i < n; ++i) {
@@ -295,9 +312,9 @@ bool j4ConstraintSolver::FactorRow(int p)
     float* lp = FactorRowData(p);
     // L keeps the envelope of the sub-matrix: the row starts where its
     // first non-zero entry among the rows before it is.
-    int first = 0;
-    while (first < p && a[set_[static_cast<std::size_t>(first)]] == 0.0f) {
-        ++first;
+    int first = p;
+    for (int c = p - 1; c >= 0; --c) {
+        first = a[set_[static_cast<std::size_t>(c)]] != 0.0f ? c : first;  // no branch to mispredict
     }
     factorFirst_[static_cast<std::size_t>(p)] = first;
     for (int c = first; c < p; ++c) {
@@ -306,7 +323,7 @@ bool j4ConstraintSolver::FactorRow(int p)
         for (int l = std::max(first, factorFirst_[static_cast<std::size_t>(c)]); l < c; ++l) {
             sum -= lp[l] * lc[l];
         }
-        lp[c] = sum / lc[c];
+        lp[c] = sum * factorInverse_[static_cast<std::size_t>(c)];
     }
     float sum = a[set_[static_cast<std::size_t>(p)]];
     for (int l = first; l < p; ++l) {
@@ -316,6 +333,7 @@ bool j4ConstraintSolver::FactorRow(int p)
         return false;
     }
     lp[p] = std::sqrt(sum);
+    factorInverse_[static_cast<std::size_t>(p)] = 1.0f / lp[p];
     return true;
 }
 
@@ -379,6 +397,7 @@ void j4ConstraintSolver::FactorRemove(int row)
         }
         const float c = a / r, sn = b / r;
         lj[j] = r;
+        factorInverse_[static_cast<std::size_t>(j)] = 1.0f / r;
         lj[j + 1] = 0.0f;
         factorFirst_[static_cast<std::size_t>(j)] = std::min(factorFirst_[static_cast<std::size_t>(j)], j);
         for (int i = j + 1; i < k - 1; ++i) {
@@ -410,12 +429,12 @@ void j4ConstraintSolver::FactorSolve(float* x) const
         for (int l = std::max(start, factorFirst_[static_cast<std::size_t>(i)]); l < i; ++l) {
             sum -= li[l] * x[l];
         }
-        x[i] = sum / li[i];
+        x[i] = sum * factorInverse_[static_cast<std::size_t>(i)];
     }
     // L^T by rows of L: each solved value leaves the rows of its envelope.
     for (int i = k - 1; i >= 0; --i) {
         const float* li = FactorRowData(i);
-        const float xi = x[i] / li[i];
+        const float xi = x[i] * factorInverse_[static_cast<std::size_t>(i)];
         x[i] = xi;
         for (int l = factorFirst_[static_cast<std::size_t>(i)]; l < i; ++l) {
             x[l] -= li[l] * xi;
@@ -423,9 +442,40 @@ void j4ConstraintSolver::FactorSolve(float* x) const
     }
 }
 
-void j4ConstraintSolver::ComputeResiduals()
+std::span<const float> j4ConstraintSolver::Residuals() const
+{
+    if (residualsStale_) {
+        ComputeResiduals();
+        residualsStale_ = false;
+    }
+    return {residual_.data(), static_cast<std::size_t>(size_)};
+}
+
+void j4ConstraintSolver::ComputeResiduals() const
 {
     const int n = size_;
+    if (!nonZerosFound_) {
+        // Once, after the equality rows are solved: a dense product costs no
+        // more than finding the non-zeros, which only drives reuse.
+        // Eight running sums, so that the product fills a vector register.
+        for (int i = 0; i < n; ++i) {
+            const float* row = matrix_ + static_cast<std::size_t>(i) * n;
+            float sums[8] = {};
+            int j = 0;
+            for (; j + 8 <= n; j += 8) {
+                for (int l = 0; l < 8; ++l) {
+                    // As in the sparse product, 0 times anything is 0.
+                    sums[l] += row[j + l] != 0.0f ? row[j + l] * forces_[j + l] : 0.0f;
+                }
+            }
+            float a = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
+            for (; j < n; ++j) {
+                a += row[j] != 0.0f ? row[j] * forces_[j] : 0.0f;
+            }
+            residual_[i] = a - rhs_[i];
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         float a = 0.0f;
         for (int e = rowStart_[i]; e < rowStart_[i + 1]; ++e) {
@@ -478,6 +528,7 @@ bool j4ConstraintSolver::Revisits(int d)
 bool j4ConstraintSolver::DriveToZero(int d)
 {
     const int n = size_;
+    FindNonZeros();
     std::copy(forces_.begin(), forces_.begin() + n, savedForces_.begin());
     std::copy(residual_.begin(), residual_.begin() + n, savedResidual_.begin());
     savedClamped_ = clampedRows_;
@@ -602,6 +653,7 @@ bool j4ConstraintSolver::Settled() const
 void j4ConstraintSolver::Relax()
 {
     const int n = size_;
+    FindNonZeros();
     for (int i = 0; i < n; ++i) {
         if (!Responds(i) || !std::isfinite(forces_[i]) || (!equality_[i] && forces_[i] < 0.0f)) {
             forces_[i] = 0.0f;

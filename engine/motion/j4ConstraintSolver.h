@@ -47,7 +47,7 @@ public:
 
     // The solution f and the residuals a = A f + b of the last solve.
     std::span<const float> Forces() const { return {forces_.data(), static_cast<std::size_t>(size_)}; }
-    std::span<const float> Residuals() const { return {residual_.data(), static_cast<std::size_t>(size_)}; }
+    std::span<const float> Residuals() const;
     // Drives the last solve took; whether it stopped at the cap.
     int Drives() const { return drives_; }
     bool HitCap() const { return hitCap_; }
@@ -63,7 +63,7 @@ private:
     void Run();
     // The non-zero entries of each row of the matrix (a contact row meets
     // only the rows of its two bodies): the products run over these.
-    void FindNonZeros();
+    void FindNonZeros();  // once a solve
     void SolveEqualities();
     // Marks the equality and clamped rows (returns their number), and packs
     // the sub-matrix of the marked rows.
@@ -84,7 +84,7 @@ private:
     // Whether this solve has driven row d from the present clamped set
     // before (and notes it otherwise).
     bool Revisits(int d);
-    void ComputeResiduals();
+    void ComputeResiduals() const;
     // Projected Gauss-Seidel from the current forces: equality rows to zero,
     // inequality rows to a >= 0 with f >= 0.
     void Relax();
@@ -128,7 +128,8 @@ private:
     j4LinearSolver linear_;
     std::vector<float> packedMatrix_;
     std::vector<float> packedVector_;
-    std::vector<float> residual_;
+    mutable std::vector<float> residual_;
+    mutable bool residualsStale_ = false;
     std::vector<float> forceStep_;
     std::vector<float> residualStep_;
     std::vector<float> forces_;
@@ -146,6 +147,8 @@ private:
     int releases_ = 0;
     bool hitCap_ = false;
     bool factorUpdates_ = true;
+    // The non-zeros are found when a drive first needs them.
+    bool nonZerosFound_ = false;
     std::vector<int> rowStart_;
     std::vector<int> nonZeroColumns_;
     std::vector<float> nonZeroValues_;
@@ -153,6 +156,8 @@ private:
     // Row p of L is zero before column factorFirst_[p] (its envelope).
     std::vector<int> factorFirst_;
     std::vector<float> factor_;
+    // 1 / L_pp: the factor's divisions become multiplications.
+    std::vector<float> factorInverse_;
     std::vector<float> factorWork_;
     std::size_t factorStride_ = 0;
     bool factorOk_ = false;
