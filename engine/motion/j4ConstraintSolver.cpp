@@ -50,7 +50,7 @@ void j4ConstraintSolver::SetSize(int n)
         capacity_ = size_;
     }
     if (equalityRows_.capacity() == 0) {
-        for (std::vector<int>* list : {&equalityRows_, &clampedRows_, &freeRows_, &set_}) {
+        for (std::vector<int>* list : {&equalityRows_, &independentRows_, &clampedRows_, &freeRows_, &set_}) {
             list->reserve(30);
         }
     }
@@ -107,10 +107,19 @@ void j4ConstraintSolver::Run()
         largestDiagonal_ = std::max(largestDiagonal_, matrix_[static_cast<std::size_t>(k) * n + k]);
     }
     nonZerosFound_ = false;
-    factorStale_ = true;
     keptCount_ = 0;
     keptNext_ = 0;
     visited_.clear();
+    FindDependentEqualities();
+    Settle();
+    if (!dependentRows_.empty()) {
+        ShareDependentForces();
+    }
+}
+
+void j4ConstraintSolver::Settle()
+{
+    const int n = size_;
     SolveEqualities();
     residualsStale_ = false;
     if (static_cast<int>(equalityRows_.size()) == n && factorOk_ && factorUpdates_ &&
@@ -150,6 +159,98 @@ void j4ConstraintSolver::Run()
     }
 }
 
+void j4ConstraintSolver::FindDependentEqualities()
+{
+    // The equality rows are factored in order; a row whose pivot is not
+    // above the floor depends on the rows before it (two nails or hinges
+    // holding one body the same way) and is left out of every sub-system,
+    // which then has a factor instead of needing the pseudo-inverse for
+    // every drive. Its share of the force is given back at the end.
+    const int n = size_;
+    float largest = 0.0f;
+    for (const int row : equalityRows_) {
+        largest = std::max(largest, matrix_[static_cast<std::size_t>(row) * n + row]);
+    }
+    const float floor = j4LinearSolver::kRelativeTolerance * largest;
+    set_.clear();
+    dependentRows_.clear();
+    bool broken = !std::isfinite(largest);
+    for (const int row : equalityRows_) {
+        if (broken) {
+            break;
+        }
+        set_.push_back(row);
+        float pivot = 0.0f;
+        if (!FactorRow(static_cast<int>(set_.size()) - 1, floor, &pivot)) {
+            broken = !std::isfinite(pivot);
+            set_.pop_back();
+            dependentRows_.push_back(row);
+        }
+    }
+    if (broken || set_.empty()) {
+        // A matrix that is no number (or an equality block with no force
+        // at all) is served as before: by the packed solve of every row.
+        dependentRows_.clear();
+        independentRows_ = equalityRows_;
+        factorStale_ = true;
+        return;
+    }
+    independentRows_ = set_;
+    factorStale_ = false;
+    factorOk_ = FactorSound();
+    // Row e depends on the others as A_e = c_e A_E' (c_e = A_E'E'^-1 A_E'e):
+    // f moves along e - c_e without changing A f.
+    const std::size_t k = independentRows_.size();
+    dependence_.resize(dependentRows_.size() * k);
+    for (std::size_t a = 0; a < dependentRows_.size(); ++a) {
+        float* c = dependence_.data() + a * k;
+        const float* column = matrix_ + static_cast<std::size_t>(dependentRows_[a]) * n;
+        for (std::size_t p = 0; p < k; ++p) {
+            c[p] = column[independentRows_[p]];
+        }
+        FactorSolve(c);
+    }
+}
+
+void j4ConstraintSolver::ShareDependentForces()
+{
+    // Of all the forces with the same A f, the pseudo-inverse gives the
+    // least: f minus its part along the directions e - c_e, N (N^T N)^-1
+    // N^T f. N^T N = I + C C^T is definite.
+    const std::size_t d = dependentRows_.size();
+    const std::size_t k = independentRows_.size();
+    gram_.resize(d * d);
+    shares_.resize(d);
+    for (std::size_t a = 0; a < d; ++a) {
+        const float* ca = dependence_.data() + a * k;
+        float y = forces_[dependentRows_[a]];
+        for (std::size_t p = 0; p < k; ++p) {
+            y -= ca[p] * forces_[independentRows_[p]];
+        }
+        shares_[a] = y;
+        for (std::size_t b = 0; b <= a; ++b) {
+            const float* cb = dependence_.data() + b * k;
+            float g = a == b ? 1.0f : 0.0f;
+            for (std::size_t p = 0; p < k; ++p) {
+                g += ca[p] * cb[p];
+            }
+            gram_[a * d + b] = gram_[b * d + a] = g;
+        }
+    }
+    linear_.Solve(gram_.data(), shares_.data(), static_cast<int>(d));
+    for (std::size_t a = 0; a < d; ++a) {
+        const float z = shares_[a];
+        if (!std::isfinite(z)) {
+            continue;
+        }
+        forces_[dependentRows_[a]] -= z;
+        const float* ca = dependence_.data() + a * k;
+        for (std::size_t p = 0; p < k; ++p) {
+            forces_[independentRows_[p]] += z * ca[p];
+        }
+    }
+}
+
 void j4ConstraintSolver::FindNonZeros()
 {
     if (nonZerosFound_) {
@@ -175,7 +276,7 @@ int j4ConstraintSolver::MarkSubsystem()
 {
     const int n = size_;
     std::fill(marked_.begin(), marked_.begin() + n, 0);
-    for (const int row : equalityRows_) {
+    for (const int row : independentRows_) {
         marked_[row] = 1;
     }
     for (const int row : clampedRows_) {
@@ -236,7 +337,7 @@ void j4ConstraintSolver::SolveEqualities()
 void j4ConstraintSolver::SolveSubsystem(const float* b, float* out)
 {
     if (factorStale_) {
-        set_.assign(equalityRows_.begin(), equalityRows_.end());
+        set_.assign(independentRows_.begin(), independentRows_.end());
         set_.insert(set_.end(), clampedRows_.begin(), clampedRows_.end());
         FactorRebuild();
     }
@@ -305,7 +406,7 @@ void j4ConstraintSolver::FactorRebuild()
     factorOk_ = factorOk_ && FactorSound();
 }
 
-bool j4ConstraintSolver::FactorRow(int p)
+bool j4ConstraintSolver::FactorRow(int p, float floor, float* pivot)
 {
     const int n = size_;
     const float* a = matrix_ + static_cast<std::size_t>(set_[static_cast<std::size_t>(p)]) * n;
@@ -329,7 +430,10 @@ bool j4ConstraintSolver::FactorRow(int p)
     for (int l = first; l < p; ++l) {
         sum -= lp[l] * lp[l];
     }
-    if (!(sum > 0.0f) || !std::isfinite(sum)) {
+    if (pivot) {
+        *pivot = sum;
+    }
+    if (!(sum > floor) || !std::isfinite(sum)) {
         return false;
     }
     lp[p] = std::sqrt(sum);
@@ -489,7 +593,7 @@ void j4ConstraintSolver::FindDirection(int d)
 {
     const int n = size_;
     std::fill(forceStep_.begin(), forceStep_.begin() + n, 0.0f);
-    for (const int row : equalityRows_) {
+    for (const int row : independentRows_) {
         forceStep_[row] = -matrix_[static_cast<std::size_t>(row) * n + d];
     }
     for (const int row : clampedRows_) {

@@ -61,6 +61,15 @@ public:
 
 private:
     void Run();
+    // The pivoting from the equality rows' solve until no row is violated.
+    void Settle();
+    // Leaves the equality rows that depend on earlier ones out of the
+    // sub-systems (with the factor of the others), and notes how they
+    // depend on them.
+    void FindDependentEqualities();
+    // Gives the dependent rows the share of the force that the
+    // pseudo-inverse would: the least forces with the same A f.
+    void ShareDependentForces();
     // The non-zero entries of each row of the matrix (a contact row meets
     // only the rows of its two bodies): the products run over these.
     void FindNonZeros();  // once a solve
@@ -104,8 +113,8 @@ private:
     void FactorAppend(int row);
     void FactorRemove(int row);
     // Computes row p of L from the rows before it; false on a pivot not
-    // above the floor.
-    bool FactorRow(int p);
+    // above the floor (the pivot, L_pp squared, goes to pivot when given).
+    bool FactorRow(int p, float floor = 0.0f, float* pivot = nullptr);
     // Whether every pivot is still above the floor of the set's largest
     // diagonal entry (as a factorisation from scratch would ask).
     bool FactorSound() const;
@@ -138,6 +147,13 @@ private:
     std::vector<std::uint8_t> givenUp_;
     std::vector<std::uint8_t> inSet_;  // scratch, all 0 between drives
     std::vector<int> equalityRows_;
+    // The equality rows in the sub-systems, and those left out as dependent
+    // with their coefficients c_e over the others (one row of dependence_
+    // each).
+    std::vector<int> independentRows_;
+    std::vector<int> dependentRows_;
+    std::vector<float> dependence_;
+    std::vector<float> gram_, shares_;
     std::vector<int> clampedRows_;
     std::vector<int> freeRows_;
     // The state at the start of a drive, restored when the drive gives up.
