@@ -660,6 +660,11 @@ bool j4ConstraintSolver::DriveToZero(int d)
             for (const int row : set_) {
                 inSet_[row] = 1;
             }
+            // A dependent equality row moves with the rows it depends on:
+            // not at all.
+            for (const int row : dependentRows_) {
+                inSet_[row] = 1;
+            }
         }
         for (int i = 0; i < n; ++i) {
             if (inSet_[i]) {

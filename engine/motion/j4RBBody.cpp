@@ -65,8 +65,14 @@ void j4RBBody::UpdateRotation()
 
 void j4RBBody::ComputeDerived()
 {
+    RefreshSimulated();
+    Derive();
+}
+
+void j4RBBody::Derive()
+{
     UpdateRotation();
-    if (RefreshSimulated()) {
+    if (simulated_) {
         Velocity = Vector3D::Divide(LinearMomentum, Mass);
         InverseInertiaWorld = Rotate(Rotation, RotationTranspose, InverseInertiaBody);
         AngularVelocity = rigid::Transform(InverseInertiaWorld, AngularMomentum);
@@ -99,7 +105,7 @@ void j4RBBody::SetState(const float* s)
     Orientation = {s[3], s[4], s[5], s[6]};
     LinearMomentum = {s[7], s[8], s[9]};
     AngularMomentum = {s[10], s[11], s[12]};
-    ComputeDerived();
+    Derive();
 }
 
 void j4RBBody::Derivative(float* out) const

@@ -210,8 +210,14 @@ void j4RBSimulator::BuildConstraintList()
     list_.insert(list_.end(), constraints_.begin(), constraints_.end());
     list_.insert(list_.end(), contacts_.begin(), contacts_.end());
     int row = 1;
+    equalityRows_.clear();
     for (j4RBConstraintForce* element : list_) {
         element->FirstRow = row;
+        for (int k = 0; k < element->RowCount; ++k) {
+            if (element->IsEquality(k)) {
+                equalityRows_.push_back(row - 1 + k);
+            }
+        }
         row += element->RowCount;
     }
     rowCount_ = row - 1;
@@ -377,16 +383,15 @@ void j4RBSimulator::Solve(bool impulse, Clear clear, Update update, Rows rows, T
         largest = std::max(largest, matrix_[static_cast<std::size_t>(k) * n + k]);
     }
     const float soft = largest * kContactSoftness;
-    int row = 0;
-    for (j4RBConstraintForce* element : list_) {
-        for (int k = 0; k < element->RowCount; ++k, ++row) {
-            if (!element->IsEquality(k)) {
-                matrix_[static_cast<std::size_t>(row) * n + row] += soft;
-            }
+    for (std::size_t e = 0, row = 0; row < static_cast<std::size_t>(n); ++row) {
+        if (e < equalityRows_.size() && equalityRows_[e] == static_cast<int>(row)) {
+            ++e;
+        } else {
+            matrix_[row * n + row] += soft;
         }
     }
     solver_.SetSize(n);
-    solver_.Solve(matrix_.data(), lambda_.data(), std::span<j4RBConstraintForce* const>(list_));
+    solver_.Solve(matrix_.data(), lambda_.data(), std::span<const int>(equalityRows_));
     if (solver_.HitCap()) {
         ++driveCapHits_;  // the solver has said so in the debugger output
     }

@@ -132,6 +132,8 @@ private:
     std::vector<j4RBConstraintForce*> constraints_;
     std::vector<j4RBConstraintForce*> contacts_;
     std::vector<j4RBConstraintForce*> list_;
+    // The list's equality rows (0-based, ascending), found when it is built.
+    std::vector<int> equalityRows_;
     std::vector<j4RBForceProvider*> springs_;
     int rowCount_ = 0;
     int rowCapacity_ = 0;
