@@ -768,7 +768,11 @@ void j4ConstraintSolver::Relax()
             forces_[i] = 0.0f;
         }
     }
-    for (int sweep = 0; sweep < kRelaxSweeps; ++sweep) {
+    // A sweep that changes no force leaves every later one nothing to
+    // change either: the sweeps end there.
+    bool changed = true;
+    for (int sweep = 0; sweep < kRelaxSweeps && changed; ++sweep) {
+        changed = false;
         for (int i = 0; i < n; ++i) {
             const float* row = matrix_ + static_cast<std::size_t>(i) * n;
             const float diagonal = row[i];
@@ -783,8 +787,9 @@ void j4ConstraintSolver::Relax()
             if (!equality_[i]) {
                 f = std::max(f, 0.0f);  // contacts only push
             }
-            if (std::fabs(f) < kNoLimit) {  // no force beyond any sense
+            if (std::fabs(f) < kNoLimit && f != forces_[i]) {  // no force beyond any sense
                 forces_[i] = f;
+                changed = true;
             }
         }
     }
