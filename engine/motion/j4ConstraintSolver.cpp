@@ -25,7 +25,9 @@ bool Remove(std::vector<int>& rows, int row)
 void j4ConstraintSolver::SetSize(int n)
 {
     size_ = std::max(n, 0);
-    if (size_ >= capacity_ && size_ > 0) {
+    // Every solve writes what it reads, so storage that is large enough is
+    // kept as it stands.
+    if (size_ > capacity_) {
         const std::size_t rows = static_cast<std::size_t>(size_);
         for (std::vector<float>* v :
              {&packedVector_, &residual_, &forceStep_, &residualStep_, &forces_, &savedForces_}) {
@@ -39,6 +41,7 @@ void j4ConstraintSolver::SetSize(int n)
         packedMatrix_.assign(rows * rows, 0.0f);
         factor_.assign(rows * rows, 0.0f);
         factorFirst_.assign(rows, 0);
+        factorInverse_.assign(rows, 0.0f);
         rowStart_.assign(rows + 1, 0);
         nonZeroColumns_.assign(rows * rows, 0);
         nonZeroValues_.assign(rows * rows, 0.0f);
@@ -47,7 +50,7 @@ void j4ConstraintSolver::SetSize(int n)
         capacity_ = size_;
     }
     if (equalityRows_.capacity() == 0) {
-        for (std::vector<int>* list : {&equalityRows_, &clampedRows_, &freeRows_, &set_}) {
+        for (std::vector<int>* list : {&equalityRows_, &independentRows_, &clampedRows_, &freeRows_, &set_}) {
             list->reserve(30);
         }
     }
@@ -103,12 +106,31 @@ void j4ConstraintSolver::Run()
     for (int k = 0; k < n; ++k) {
         largestDiagonal_ = std::max(largestDiagonal_, matrix_[static_cast<std::size_t>(k) * n + k]);
     }
-    FindNonZeros();
-    factorStale_ = true;
+    nonZerosFound_ = false;
     keptCount_ = 0;
     keptNext_ = 0;
     visited_.clear();
+    FindDependentEqualities();
+    Settle();
+    if (!dependentRows_.empty()) {
+        ShareDependentForces();
+    }
+}
+
+void j4ConstraintSolver::Settle()
+{
+    const int n = size_;
     SolveEqualities();
+    residualsStale_ = false;
+    if (static_cast<int>(equalityRows_.size()) == n && factorOk_ && factorUpdates_ &&
+        std::all_of(forces_.begin(), forces_.begin() + n, [](float f) { return std::isfinite(f); })) {
+        // Equality rows alone, solved by a factor (so every entry of the
+        // matrix is a number) to finite forces: there is nothing to scan or
+        // settle, and the residuals (zero but for rounding) are only worked
+        // out when asked for.
+        residualsStale_ = true;
+        return;
+    }
     ComputeResiduals();
     for (;;) {
         int d = -1;
@@ -137,8 +159,104 @@ void j4ConstraintSolver::Run()
     }
 }
 
+void j4ConstraintSolver::FindDependentEqualities()
+{
+    // The equality rows are factored in order; a row whose pivot is not
+    // above the floor depends on the rows before it (two nails or hinges
+    // holding one body the same way) and is left out of every sub-system,
+    // which then has a factor instead of needing the pseudo-inverse for
+    // every drive. Its share of the force is given back at the end.
+    const int n = size_;
+    float largest = 0.0f;
+    for (const int row : equalityRows_) {
+        largest = std::max(largest, matrix_[static_cast<std::size_t>(row) * n + row]);
+    }
+    const float floor = j4LinearSolver::kRelativeTolerance * largest;
+    set_.clear();
+    dependentRows_.clear();
+    bool broken = !std::isfinite(largest);
+    for (const int row : equalityRows_) {
+        if (broken) {
+            break;
+        }
+        set_.push_back(row);
+        float pivot = 0.0f;
+        if (!FactorRow(static_cast<int>(set_.size()) - 1, floor, &pivot)) {
+            broken = !std::isfinite(pivot);
+            set_.pop_back();
+            dependentRows_.push_back(row);
+        }
+    }
+    if (broken || set_.empty()) {
+        // A matrix that is no number (or an equality block with no force
+        // at all) is served as before: by the packed solve of every row.
+        dependentRows_.clear();
+        independentRows_ = equalityRows_;
+        factorStale_ = true;
+        return;
+    }
+    independentRows_ = set_;
+    factorStale_ = false;
+    factorOk_ = FactorSound();
+    // Row e depends on the others as A_e = c_e A_E' (c_e = A_E'E'^-1 A_E'e):
+    // f moves along e - c_e without changing A f.
+    const std::size_t k = independentRows_.size();
+    dependence_.resize(dependentRows_.size() * k);
+    for (std::size_t a = 0; a < dependentRows_.size(); ++a) {
+        float* c = dependence_.data() + a * k;
+        const float* column = matrix_ + static_cast<std::size_t>(dependentRows_[a]) * n;
+        for (std::size_t p = 0; p < k; ++p) {
+            c[p] = column[independentRows_[p]];
+        }
+        FactorSolve(c);
+    }
+}
+
+void j4ConstraintSolver::ShareDependentForces()
+{
+    // Of all the forces with the same A f, the pseudo-inverse gives the
+    // least: f minus its part along the directions e - c_e, N (N^T N)^-1
+    // N^T f. N^T N = I + C C^T is definite.
+    const std::size_t d = dependentRows_.size();
+    const std::size_t k = independentRows_.size();
+    gram_.resize(d * d);
+    shares_.resize(d);
+    for (std::size_t a = 0; a < d; ++a) {
+        const float* ca = dependence_.data() + a * k;
+        float y = forces_[dependentRows_[a]];
+        for (std::size_t p = 0; p < k; ++p) {
+            y -= ca[p] * forces_[independentRows_[p]];
+        }
+        shares_[a] = y;
+        for (std::size_t b = 0; b <= a; ++b) {
+            const float* cb = dependence_.data() + b * k;
+            float g = a == b ? 1.0f : 0.0f;
+            for (std::size_t p = 0; p < k; ++p) {
+                g += ca[p] * cb[p];
+            }
+            gram_[a * d + b] = gram_[b * d + a] = g;
+        }
+    }
+    linear_.Solve(gram_.data(), shares_.data(), static_cast<int>(d));
+    for (std::size_t a = 0; a < d; ++a) {
+        const float z = shares_[a];
+        if (!std::isfinite(z)) {
+            continue;
+        }
+        forces_[dependentRows_[a]] -= z;
+        const float* ca = dependence_.data() + a * k;
+        for (std::size_t p = 0; p < k; ++p) {
+            forces_[independentRows_[p]] += z * ca[p];
+        }
+    }
+}
+
 void j4ConstraintSolver::FindNonZeros()
 {
+    if (nonZerosFound_) {
+        return;
+    }
+    nonZerosFound_ = true;
     const int n = size_;
     int count = 0;
     for (int i = 0; i < n; ++i) {
@@ -158,7 +276,7 @@ int j4ConstraintSolver::MarkSubsystem()
 {
     const int n = size_;
     std::fill(marked_.begin(), marked_.begin() + n, 0);
-    for (const int row : equalityRows_) {
+    for (const int row : independentRows_) {
         marked_[row] = 1;
     }
     for (const int row : clampedRows_) {
@@ -219,7 +337,7 @@ void j4ConstraintSolver::SolveEqualities()
 void j4ConstraintSolver::SolveSubsystem(const float* b, float* out)
 {
     if (factorStale_) {
-        set_.assign(equalityRows_.begin(), equalityRows_.end());
+        set_.assign(independentRows_.begin(), independentRows_.end());
         set_.insert(set_.end(), clampedRows_.begin(), clampedRows_.end());
         FactorRebuild();
     }
@@ -288,16 +406,16 @@ void j4ConstraintSolver::FactorRebuild()
     factorOk_ = factorOk_ && FactorSound();
 }
 
-bool j4ConstraintSolver::FactorRow(int p)
+bool j4ConstraintSolver::FactorRow(int p, float floor, float* pivot)
 {
     const int n = size_;
     const float* a = matrix_ + static_cast<std::size_t>(set_[static_cast<std::size_t>(p)]) * n;
     float* lp = FactorRowData(p);
     // L keeps the envelope of the sub-matrix: the row starts where its
     // first non-zero entry among the rows before it is.
-    int first = 0;
-    while (first < p && a[set_[static_cast<std::size_t>(first)]] == 0.0f) {
-        ++first;
+    int first = p;
+    for (int c = p - 1; c >= 0; --c) {
+        first = a[set_[static_cast<std::size_t>(c)]] != 0.0f ? c : first;  // no branch to mispredict
     }
     factorFirst_[static_cast<std::size_t>(p)] = first;
     for (int c = first; c < p; ++c) {
@@ -306,16 +424,20 @@ bool j4ConstraintSolver::FactorRow(int p)
         for (int l = std::max(first, factorFirst_[static_cast<std::size_t>(c)]); l < c; ++l) {
             sum -= lp[l] * lc[l];
         }
-        lp[c] = sum / lc[c];
+        lp[c] = sum * factorInverse_[static_cast<std::size_t>(c)];
     }
     float sum = a[set_[static_cast<std::size_t>(p)]];
     for (int l = first; l < p; ++l) {
         sum -= lp[l] * lp[l];
     }
-    if (!(sum > 0.0f) || !std::isfinite(sum)) {
+    if (pivot) {
+        *pivot = sum;
+    }
+    if (!(sum > floor) || !std::isfinite(sum)) {
         return false;
     }
     lp[p] = std::sqrt(sum);
+    factorInverse_[static_cast<std::size_t>(p)] = 1.0f / lp[p];
     return true;
 }
 
@@ -379,6 +501,7 @@ void j4ConstraintSolver::FactorRemove(int row)
         }
         const float c = a / r, sn = b / r;
         lj[j] = r;
+        factorInverse_[static_cast<std::size_t>(j)] = 1.0f / r;
         lj[j + 1] = 0.0f;
         factorFirst_[static_cast<std::size_t>(j)] = std::min(factorFirst_[static_cast<std::size_t>(j)], j);
         for (int i = j + 1; i < k - 1; ++i) {
@@ -410,12 +533,12 @@ void j4ConstraintSolver::FactorSolve(float* x) const
         for (int l = std::max(start, factorFirst_[static_cast<std::size_t>(i)]); l < i; ++l) {
             sum -= li[l] * x[l];
         }
-        x[i] = sum / li[i];
+        x[i] = sum * factorInverse_[static_cast<std::size_t>(i)];
     }
     // L^T by rows of L: each solved value leaves the rows of its envelope.
     for (int i = k - 1; i >= 0; --i) {
         const float* li = FactorRowData(i);
-        const float xi = x[i] / li[i];
+        const float xi = x[i] * factorInverse_[static_cast<std::size_t>(i)];
         x[i] = xi;
         for (int l = factorFirst_[static_cast<std::size_t>(i)]; l < i; ++l) {
             x[l] -= li[l] * xi;
@@ -423,9 +546,40 @@ void j4ConstraintSolver::FactorSolve(float* x) const
     }
 }
 
-void j4ConstraintSolver::ComputeResiduals()
+std::span<const float> j4ConstraintSolver::Residuals() const
+{
+    if (residualsStale_) {
+        ComputeResiduals();
+        residualsStale_ = false;
+    }
+    return {residual_.data(), static_cast<std::size_t>(size_)};
+}
+
+void j4ConstraintSolver::ComputeResiduals() const
 {
     const int n = size_;
+    if (!nonZerosFound_) {
+        // Once, after the equality rows are solved: a dense product costs no
+        // more than finding the non-zeros, which only drives reuse.
+        // Eight running sums, so that the product fills a vector register.
+        for (int i = 0; i < n; ++i) {
+            const float* row = matrix_ + static_cast<std::size_t>(i) * n;
+            float sums[8] = {};
+            int j = 0;
+            for (; j + 8 <= n; j += 8) {
+                for (int l = 0; l < 8; ++l) {
+                    // As in the sparse product, 0 times anything is 0.
+                    sums[l] += row[j + l] != 0.0f ? row[j + l] * forces_[j + l] : 0.0f;
+                }
+            }
+            float a = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
+            for (; j < n; ++j) {
+                a += row[j] != 0.0f ? row[j] * forces_[j] : 0.0f;
+            }
+            residual_[i] = a - rhs_[i];
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         float a = 0.0f;
         for (int e = rowStart_[i]; e < rowStart_[i + 1]; ++e) {
@@ -439,7 +593,7 @@ void j4ConstraintSolver::FindDirection(int d)
 {
     const int n = size_;
     std::fill(forceStep_.begin(), forceStep_.begin() + n, 0.0f);
-    for (const int row : equalityRows_) {
+    for (const int row : independentRows_) {
         forceStep_[row] = -matrix_[static_cast<std::size_t>(row) * n + d];
     }
     for (const int row : clampedRows_) {
@@ -478,6 +632,7 @@ bool j4ConstraintSolver::Revisits(int d)
 bool j4ConstraintSolver::DriveToZero(int d)
 {
     const int n = size_;
+    FindNonZeros();
     std::copy(forces_.begin(), forces_.begin() + n, savedForces_.begin());
     std::copy(residual_.begin(), residual_.begin() + n, savedResidual_.begin());
     savedClamped_ = clampedRows_;
@@ -503,6 +658,11 @@ bool j4ConstraintSolver::DriveToZero(int d)
         const bool exact = factorOk_ && factorUpdates_;
         if (exact) {
             for (const int row : set_) {
+                inSet_[row] = 1;
+            }
+            // A dependent equality row moves with the rows it depends on:
+            // not at all.
+            for (const int row : dependentRows_) {
                 inSet_[row] = 1;
             }
         }
@@ -602,12 +762,17 @@ bool j4ConstraintSolver::Settled() const
 void j4ConstraintSolver::Relax()
 {
     const int n = size_;
+    FindNonZeros();
     for (int i = 0; i < n; ++i) {
         if (!Responds(i) || !std::isfinite(forces_[i]) || (!equality_[i] && forces_[i] < 0.0f)) {
             forces_[i] = 0.0f;
         }
     }
-    for (int sweep = 0; sweep < kRelaxSweeps; ++sweep) {
+    // A sweep that changes no force leaves every later one nothing to
+    // change either: the sweeps end there.
+    bool changed = true;
+    for (int sweep = 0; sweep < kRelaxSweeps && changed; ++sweep) {
+        changed = false;
         for (int i = 0; i < n; ++i) {
             const float* row = matrix_ + static_cast<std::size_t>(i) * n;
             const float diagonal = row[i];
@@ -622,8 +787,9 @@ void j4ConstraintSolver::Relax()
             if (!equality_[i]) {
                 f = std::max(f, 0.0f);  // contacts only push
             }
-            if (std::fabs(f) < kNoLimit) {  // no force beyond any sense
+            if (std::fabs(f) < kNoLimit && f != forces_[i]) {  // no force beyond any sense
                 forces_[i] = f;
+                changed = true;
             }
         }
     }

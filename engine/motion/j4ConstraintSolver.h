@@ -47,7 +47,7 @@ public:
 
     // The solution f and the residuals a = A f + b of the last solve.
     std::span<const float> Forces() const { return {forces_.data(), static_cast<std::size_t>(size_)}; }
-    std::span<const float> Residuals() const { return {residual_.data(), static_cast<std::size_t>(size_)}; }
+    std::span<const float> Residuals() const;
     // Drives the last solve took; whether it stopped at the cap.
     int Drives() const { return drives_; }
     bool HitCap() const { return hitCap_; }
@@ -61,9 +61,18 @@ public:
 
 private:
     void Run();
+    // The pivoting from the equality rows' solve until no row is violated.
+    void Settle();
+    // Leaves the equality rows that depend on earlier ones out of the
+    // sub-systems (with the factor of the others), and notes how they
+    // depend on them.
+    void FindDependentEqualities();
+    // Gives the dependent rows the share of the force that the
+    // pseudo-inverse would: the least forces with the same A f.
+    void ShareDependentForces();
     // The non-zero entries of each row of the matrix (a contact row meets
     // only the rows of its two bodies): the products run over these.
-    void FindNonZeros();
+    void FindNonZeros();  // once a solve
     void SolveEqualities();
     // Marks the equality and clamped rows (returns their number), and packs
     // the sub-matrix of the marked rows.
@@ -84,7 +93,7 @@ private:
     // Whether this solve has driven row d from the present clamped set
     // before (and notes it otherwise).
     bool Revisits(int d);
-    void ComputeResiduals();
+    void ComputeResiduals() const;
     // Projected Gauss-Seidel from the current forces: equality rows to zero,
     // inequality rows to a >= 0 with f >= 0.
     void Relax();
@@ -104,8 +113,8 @@ private:
     void FactorAppend(int row);
     void FactorRemove(int row);
     // Computes row p of L from the rows before it; false on a pivot not
-    // above the floor.
-    bool FactorRow(int p);
+    // above the floor (the pivot, L_pp squared, goes to pivot when given).
+    bool FactorRow(int p, float floor = 0.0f, float* pivot = nullptr);
     // Whether every pivot is still above the floor of the set's largest
     // diagonal entry (as a factorisation from scratch would ask).
     bool FactorSound() const;
@@ -128,7 +137,8 @@ private:
     j4LinearSolver linear_;
     std::vector<float> packedMatrix_;
     std::vector<float> packedVector_;
-    std::vector<float> residual_;
+    mutable std::vector<float> residual_;
+    mutable bool residualsStale_ = false;
     std::vector<float> forceStep_;
     std::vector<float> residualStep_;
     std::vector<float> forces_;
@@ -137,6 +147,13 @@ private:
     std::vector<std::uint8_t> givenUp_;
     std::vector<std::uint8_t> inSet_;  // scratch, all 0 between drives
     std::vector<int> equalityRows_;
+    // The equality rows in the sub-systems, and those left out as dependent
+    // with their coefficients c_e over the others (one row of dependence_
+    // each).
+    std::vector<int> independentRows_;
+    std::vector<int> dependentRows_;
+    std::vector<float> dependence_;
+    std::vector<float> gram_, shares_;
     std::vector<int> clampedRows_;
     std::vector<int> freeRows_;
     // The state at the start of a drive, restored when the drive gives up.
@@ -146,6 +163,8 @@ private:
     int releases_ = 0;
     bool hitCap_ = false;
     bool factorUpdates_ = true;
+    // The non-zeros are found when a drive first needs them.
+    bool nonZerosFound_ = false;
     std::vector<int> rowStart_;
     std::vector<int> nonZeroColumns_;
     std::vector<float> nonZeroValues_;
@@ -153,6 +172,8 @@ private:
     // Row p of L is zero before column factorFirst_[p] (its envelope).
     std::vector<int> factorFirst_;
     std::vector<float> factor_;
+    // 1 / L_pp: the factor's divisions become multiplications.
+    std::vector<float> factorInverse_;
     std::vector<float> factorWork_;
     std::size_t factorStride_ = 0;
     bool factorOk_ = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/motion/RigidBodyMath.h"
 #include "engine/motion/j4RBSpring.h"
 
 namespace {
@@ -19,7 +20,7 @@ bool IsFinite(const Matrix3D& m)
 // R * m * R^T.
 Matrix3D Rotate(const Matrix3D& r, const Matrix3D& rt, const Matrix3D& m)
 {
-    return Matrix3D::Multiply(Matrix3D::Multiply(r, m), rt);
+    return rigid::Multiply(rigid::Multiply(r, m), rt);
 }
 
 // A momentum from a mass or tensor that is unusable (or a product that
@@ -58,17 +59,23 @@ void j4RBBody::UpdateRotation()
     if (!(n > 0.0f) || !std::isfinite(n)) {
         Orientation = j4Quaternion::Identity;
     }
-    Rotation = j4Quaternion::ToMatrix3D(j4Quaternion::Normalize(Orientation));
+    Rotation = rigid::NormalizedRotation(Orientation);
     RotationTranspose = Matrix3D::Transpose(Rotation);
 }
 
 void j4RBBody::ComputeDerived()
 {
+    RefreshSimulated();
+    Derive();
+}
+
+void j4RBBody::Derive()
+{
     UpdateRotation();
-    if (RefreshSimulated()) {
+    if (simulated_) {
         Velocity = Vector3D::Divide(LinearMomentum, Mass);
         InverseInertiaWorld = Rotate(Rotation, RotationTranspose, InverseInertiaBody);
-        AngularVelocity = Matrix3D::TransformVector(InverseInertiaWorld, AngularMomentum);
+        AngularVelocity = rigid::Transform(InverseInertiaWorld, AngularMomentum);
     } else {
         InverseInertiaWorld = Matrix3D::Zero;
     }
@@ -98,12 +105,12 @@ void j4RBBody::SetState(const float* s)
     Orientation = {s[3], s[4], s[5], s[6]};
     LinearMomentum = {s[7], s[8], s[9]};
     AngularMomentum = {s[10], s[11], s[12]};
-    ComputeDerived();
+    Derive();
 }
 
 void j4RBBody::Derivative(float* out) const
 {
-    const j4Quaternion spin = j4Quaternion::Multiply(
+    const j4Quaternion spin = rigid::Multiply(
         {AngularVelocity.x, AngularVelocity.y, AngularVelocity.z, 0.0f}, Orientation);
     out[0] = Velocity.x;
     out[1] = Velocity.y;
@@ -149,7 +156,7 @@ void j4RBBody::UpdateAccelerations()
     if (DerivedDirty) {
         if (IsSimulated()) {
             const Vector3D gyroscopic = Vector3D::Cross(AngularMomentum, AngularVelocity);
-            AngularAcceleration = Matrix3D::TransformVector(InverseInertiaWorld, gyroscopic + Torque);
+            AngularAcceleration = rigid::Transform(InverseInertiaWorld, gyroscopic + Torque);
             LinearAcceleration = Vector3D::ScaleLeft(1.0f / Mass, Force);
         } else {
             AngularAcceleration = Vector3D::Zero;
@@ -176,14 +183,14 @@ void j4RBBody::ClearConstraintForce()
 void j4RBBody::SetForceAt(const Vector3D& f, const Vector3D& p)
 {
     ConstraintForce = f;
-    ConstraintTorque = Vector3D::Cross(Matrix3D::TransformVector(Rotation, p), f);
+    ConstraintTorque = Vector3D::Cross(rigid::Transform(Rotation, p), f);
     ForcesDirty = true;
 }
 
 void j4RBBody::AddForceAt(const Vector3D& f, const Vector3D& p)
 {
     Vector3D::AddAssign(ConstraintForce, f);
-    Vector3D::AddAssign(ConstraintTorque, Vector3D::Cross(Matrix3D::TransformVector(Rotation, p), f));
+    Vector3D::AddAssign(ConstraintTorque, Vector3D::Cross(rigid::Transform(Rotation, p), f));
     ForcesDirty = true;
 }
 
@@ -211,7 +218,7 @@ void j4RBBody::VelocitiesWithImpulse()
         return;
     }
     Velocity = Vector3D::Divide(LinearMomentum + Impulse, Mass);
-    AngularVelocity = Matrix3D::TransformVector(InverseInertiaWorld, AngularMomentum + AngularImpulse);
+    AngularVelocity = rigid::Transform(InverseInertiaWorld, AngularMomentum + AngularImpulse);
 }
 
 void j4RBBody::ApplyImpulse()
@@ -220,7 +227,7 @@ void j4RBBody::ApplyImpulse()
         Vector3D::AddAssign(LinearMomentum, Impulse);
         Vector3D::AddAssign(AngularMomentum, AngularImpulse);
         Velocity = Vector3D::Divide(LinearMomentum, Mass);
-        AngularVelocity = Matrix3D::TransformVector(InverseInertiaWorld, AngularMomentum);
+        AngularVelocity = rigid::Transform(InverseInertiaWorld, AngularMomentum);
     }
     ClearImpulse();
 }
@@ -235,18 +242,18 @@ void j4RBBody::SetSpin(const Vector3D& omega)
 {
     UpdateRotation();
     AngularMomentum =
-        FiniteOrZero(Matrix3D::TransformVector(Rotate(Rotation, RotationTranspose, InertiaBody), omega));
+        FiniteOrZero(rigid::Transform(Rotate(Rotation, RotationTranspose, InertiaBody), omega));
     AngularVelocity = omega;
 }
 
 Vector3D j4RBBody::WorldToLocal(const Vector3D& p) const
 {
-    return Matrix3D::TransformVector(RotationTranspose, p - Position);
+    return rigid::Transform(RotationTranspose, p - Position);
 }
 
 Vector3D j4RBBody::LocalToWorld(const Vector3D& p) const
 {
-    return Matrix3D::TransformVector(Rotation, p) + Position;
+    return rigid::Transform(Rotation, p) + Position;
 }
 
 Vector3D j4RBBody::PointVelocity(const Vector3D& p, bool world) const
@@ -281,5 +288,5 @@ void j4RBBody::SetOrientationKinematic(const j4Quaternion& q, float invDt)
     InverseInertiaWorld =
         RefreshSimulated() ? Rotate(Rotation, RotationTranspose, InverseInertiaBody) : Matrix3D::Zero;
     AngularMomentum =
-        FiniteOrZero(Matrix3D::TransformVector(Rotate(Rotation, RotationTranspose, InertiaBody), AngularVelocity));
+        FiniteOrZero(rigid::Transform(Rotate(Rotation, RotationTranspose, InertiaBody), AngularVelocity));
 }

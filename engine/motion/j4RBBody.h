@@ -33,7 +33,8 @@ public:
 
     // Active, with a usable mass and tensor: as found by the last
     // RefreshSimulated (which ComputeDerived, SetInertiaTensor and every
-    // world step run).
+    // world step run; SetState, which only the world's step calls, keeps
+    // it).
     bool IsSimulated() const { return simulated_; }
     bool RefreshSimulated();
     // 1 / m of a simulated body, 0 of any other.
@@ -121,4 +122,6 @@ private:
     // R, R^T from the normalised orientation (a zero or broken one becomes
     // the identity).
     void UpdateRotation();
+    // ComputeDerived for the body as last found simulated or not.
+    void Derive();
 };

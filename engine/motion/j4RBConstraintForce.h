@@ -54,11 +54,12 @@ public:
     virtual void ComputePositionError() {}
     virtual void AfterImpact(bool) {}
     virtual bool IsEquality(int k) const = 0;
-    // Row k's blocks at acceleration level (forces) or, with impulse set,
-    // velocity level (impulses), for the bodies' current state; entries of
-    // a missing body are zero. False: the element offers none and the world
-    // measures its rows with test forces.
-    virtual bool RowJacobian(int, bool, j4RBRowJacobian&) const { return false; }
+    // The blocks of the element's rows (RowCount of them, in row order) at
+    // acceleration level (forces) or, with impulse set, velocity level
+    // (impulses), for the bodies' current state; entries of a missing body
+    // are zero. False: the element offers none and the world measures its
+    // rows with test forces.
+    virtual bool RowJacobians(bool, j4RBRowJacobian*) const { return false; }
 
     int RowCount = 0;
     // 1-based number of the element's first row in the current list.

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "engine/motion/RigidBodyMath.h"
 #include "engine/motion/j4RBBody.h"
 
 namespace {
@@ -83,13 +84,15 @@ void j4RBNailConstraint::ApplyImpulses(const float* m)
     BodyA->AddImpulseAt(ScaledVector(RowScale, m), Anchor);
 }
 
-bool j4RBNailConstraint::RowJacobian(int k, bool impulse, j4RBRowJacobian& out) const
+bool j4RBNailConstraint::RowJacobians(bool impulse, j4RBRowJacobian* out) const
 {
     // Forces act at the nailed point of the body, impulses at the anchor.
     const j4RBBody& a = *BodyA;
-    const Vector3D r = impulse ? Anchor - a.Position : Matrix3D::TransformVector(a.Rotation, LocalPoint);
-    out.Set(0, kAxes[k] * RowScale[k], r, kAxes[k], r);
-    out.Set(1, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero);
+    const Vector3D r = impulse ? Anchor - a.Position : rigid::Transform(a.Rotation, LocalPoint);
+    for (int k = 0; k < 3; ++k) {
+        out[k].Set(0, kAxes[k] * RowScale[k], r, kAxes[k], r);
+        out[k].Set(1, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero);
+    }
     return true;
 }
 
@@ -169,13 +172,15 @@ void j4RBPinConstraint::ApplyImpulses(const float* m)
     }
 }
 
-bool j4RBPinConstraint::RowJacobian(int k, bool, j4RBRowJacobian& out) const
+bool j4RBPinConstraint::RowJacobians(bool, j4RBRowJacobian* out) const
 {
-    const Vector3D f = kAxes[k] * RowScale[k];
-    const Vector3D rA = Matrix3D::TransformVector(BodyA->Rotation, LocalA);
-    const Vector3D rB = Matrix3D::TransformVector(BodyB->Rotation, LocalB);
-    out.Set(0, f, rA, kAxes[k], rA);
-    out.Set(1, Vector3D::Negate(f), rB, Vector3D::Negate(kAxes[k]), rB);
+    const Vector3D rA = rigid::Transform(BodyA->Rotation, LocalA);
+    const Vector3D rB = rigid::Transform(BodyB->Rotation, LocalB);
+    for (int k = 0; k < 3; ++k) {
+        const Vector3D f = kAxes[k] * RowScale[k];
+        out[k].Set(0, f, rA, kAxes[k], rA);
+        out[k].Set(1, Vector3D::Negate(f), rB, Vector3D::Negate(kAxes[k]), rB);
+    }
     return true;
 }
 
@@ -323,21 +328,28 @@ void j4RBHingeConstraint::ApplyImpulses(const float* m)
     }
 }
 
-bool j4RBHingeConstraint::RowJacobian(int k, bool, j4RBRowJacobian& out) const
+bool j4RBHingeConstraint::RowJacobians(bool, j4RBRowJacobian* out) const
 {
     // Rows 0 to 2 hold point 1 along the axis and its two perpendiculars,
     // rows 3 and 4 point 2 along the perpendiculars.
     const Vector3D* directions[5] = {&Axis, &PerpendicularU, &PerpendicularW, &PerpendicularU, &PerpendicularW};
-    const Vector3D& d = *directions[k];
-    const bool first = k < 3;
-    const Vector3D f = d * RowScale[k];
-    const Vector3D rA = Matrix3D::TransformVector(BodyA->Rotation, first ? LocalA1 : LocalA2);
-    out.Set(0, f, rA, d, rA);
+    const Vector3D rA[2] = {rigid::Transform(BodyA->Rotation, LocalA1),
+                            rigid::Transform(BodyA->Rotation, LocalA2)};
+    Vector3D rB[2] = {Vector3D::Zero, Vector3D::Zero};
     if (BodyB) {
-        const Vector3D rB = Matrix3D::TransformVector(BodyB->Rotation, first ? LocalB1 : LocalB2);
-        out.Set(1, Vector3D::Negate(f), rB, Vector3D::Negate(d), rB);
-    } else {
-        out.Set(1, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero);
+        rB[0] = rigid::Transform(BodyB->Rotation, LocalB1);
+        rB[1] = rigid::Transform(BodyB->Rotation, LocalB2);
+    }
+    for (int k = 0; k < 5; ++k) {
+        const Vector3D& d = *directions[k];
+        const int point = k < 3 ? 0 : 1;
+        const Vector3D f = d * RowScale[k];
+        out[k].Set(0, f, rA[point], d, rA[point]);
+        if (BodyB) {
+            out[k].Set(1, Vector3D::Negate(f), rB[point], Vector3D::Negate(d), rB[point]);
+        } else {
+            out[k].Set(1, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero);
+        }
     }
     return true;
 }

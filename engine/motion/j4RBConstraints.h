@@ -38,7 +38,7 @@ public:
     void ComputeVelocityRows(float* rows) override;
     void ApplyTestImpulse(int k) override;
     void ApplyImpulses(const float* multipliers) override;
-    bool RowJacobian(int k, bool impulse, j4RBRowJacobian& out) const override;
+    bool RowJacobians(bool impulse, j4RBRowJacobian* out) const override;
 
     // Moves the anchor to p; its velocity is the move over dt (0 when time
     // did not advance).
@@ -60,7 +60,7 @@ public:
     void ComputeVelocityRows(float* rows) override;
     void ApplyTestImpulse(int k) override;
     void ApplyImpulses(const float* multipliers) override;
-    bool RowJacobian(int k, bool impulse, j4RBRowJacobian& out) const override;
+    bool RowJacobians(bool impulse, j4RBRowJacobian* out) const override;
 
     Vector3D LocalA;
     Vector3D LocalB;
@@ -78,7 +78,7 @@ public:
     void ComputeVelocityRows(float* rows) override;
     void ApplyTestImpulse(int k) override;
     void ApplyImpulses(const float* multipliers) override;
-    bool RowJacobian(int k, bool impulse, j4RBRowJacobian& out) const override;
+    bool RowJacobians(bool impulse, j4RBRowJacobian* out) const override;
 
     void SetAxis(const Vector3D& p, const Vector3D& d);
     // A one-body hinge follows a moving world axis; the anchors' velocities

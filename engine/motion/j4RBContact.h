@@ -43,7 +43,7 @@ public:
     void ApplyTestImpulse(int k) override;
     void ApplyImpulses(const float* multipliers) override;
     bool IsEquality(int) const override { return false; }
-    bool RowJacobian(int k, bool impulse, j4RBRowJacobian& out) const override;
+    bool RowJacobians(bool impulse, j4RBRowJacobian* out) const override;
 
     Vector3D LocalA = Vector3D::Zero;
     Vector3D LocalB = Vector3D::Zero;

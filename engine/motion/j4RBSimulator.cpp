@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/motion/RigidBodyMath.h"
 #include "engine/motion/j4RBBody.h"
 #include "engine/motion/j4RBConstraintForce.h"
 #include "engine/motion/j4RBSpring.h"
@@ -209,11 +210,18 @@ void j4RBSimulator::BuildConstraintList()
     list_.insert(list_.end(), constraints_.begin(), constraints_.end());
     list_.insert(list_.end(), contacts_.begin(), contacts_.end());
     int row = 1;
+    equalityRows_.clear();
     for (j4RBConstraintForce* element : list_) {
         element->FirstRow = row;
+        for (int k = 0; k < element->RowCount; ++k) {
+            if (element->IsEquality(k)) {
+                equalityRows_.push_back(row - 1 + k);
+            }
+        }
         row += element->RowCount;
     }
     rowCount_ = row - 1;
+    bodySidesValid_ = false;
     if (rowCount_ > rowCapacity_) {
         const std::size_t rows = static_cast<std::size_t>(rowCount_);
         rows0_.assign(rows, 0.0f);
@@ -228,20 +236,28 @@ bool j4RBSimulator::BuildMatrixFromJacobians(bool impulse)
 {
     const int n = rowCount_;
     blocks_.resize(static_cast<std::size_t>(n));
+    jacobians_.resize(static_cast<std::size_t>(n));
     int i = 0;
     for (const j4RBConstraintForce* element : list_) {
+        if (element->RowCount > j4RBConstraintForce::kMaxRows ||
+            !element->RowJacobians(impulse, jacobians_.data() + i)) {
+            return false;
+        }
+        j4RBBody* const bodies[2] = {element->BodyA, element->BodyB};
+        j4RBBody* const simulated[2] = {bodies[0] && bodies[0]->IsSimulated() ? bodies[0] : nullptr,
+                                        bodies[1] && bodies[1]->IsSimulated() ? bodies[1] : nullptr};
         for (int k = 0; k < element->RowCount; ++k, ++i) {
             RowBlock& block = blocks_[static_cast<std::size_t>(i)];
-            if (!element->RowJacobian(k, impulse, block.Jacobian)) {
-                return false;
-            }
-            j4RBBody* const bodies[2] = {element->BodyA, element->BodyB};
+            const j4RBRowJacobian& jacobian = jacobians_[static_cast<std::size_t>(i)];
             for (int s = 0; s < 2; ++s) {
-                j4RBBody* body = bodies[s];
-                block.Body[s] = body && body->IsSimulated() ? body : nullptr;
-                if (block.Body[s]) {
-                    block.Linear[s] = Vector3D::ScaleLeft(1.0f / body->Mass, block.Jacobian.Force[s]);
-                    block.Angular[s] = Matrix3D::TransformVector(body->InverseInertiaWorld, block.Jacobian.Torque[s]);
+                j4RBBody* body = simulated[s];
+                if (block.Body[s] != body) {
+                    block.Body[s] = body;
+                    bodySidesValid_ = false;
+                }
+                if (body) {
+                    block.Linear[s] = Vector3D::ScaleLeft(1.0f / body->Mass, jacobian.Force[s]);
+                    block.Angular[s] = rigid::Transform(body->InverseInertiaWorld, jacobian.Torque[s]);
                 }
             }
         }
@@ -250,25 +266,28 @@ bool j4RBSimulator::BuildMatrixFromJacobians(bool impulse)
     // multiplier of row c, summed over the bodies the two rows share; rows
     // that share no simulated body give 0. Grouped by body, only the pairs
     // of rows that meet at a body are visited.
-    bodySides_.clear();
-    for (int r = 0; r < n; ++r) {
-        for (int side = 0; side < 2; ++side) {
-            if (const j4RBBody* body = blocks_[static_cast<std::size_t>(r)].Body[side]) {
-                bodySides_.push_back({body, r, side});
+    if (!bodySidesValid_) {
+        bodySidesValid_ = true;
+        bodySides_.clear();
+        for (int r = 0; r < n; ++r) {
+            for (int side = 0; side < 2; ++side) {
+                if (const j4RBBody* body = blocks_[static_cast<std::size_t>(r)].Body[side]) {
+                    bodySides_.push_back({body, r, side});
+                }
             }
         }
+        std::sort(bodySides_.begin(), bodySides_.end(), [](const BodySide& x, const BodySide& y) {
+            return x.Body != y.Body ? std::less<const j4RBBody*>()(x.Body, y.Body)
+                                    : (x.Row != y.Row ? x.Row < y.Row : x.Side < y.Side);
+        });
     }
-    std::sort(bodySides_.begin(), bodySides_.end(), [](const BodySide& x, const BodySide& y) {
-        return x.Body != y.Body ? std::less<const j4RBBody*>()(x.Body, y.Body)
-                                : (x.Row != y.Row ? x.Row < y.Row : x.Side < y.Side);
-    });
     float* a = matrix_.data();
     std::fill(a, a + static_cast<std::size_t>(n) * n, 0.0f);
     const auto term = [this](const BodySide& row, const BodySide& column) {
-        const RowBlock& m = blocks_[static_cast<std::size_t>(row.Row)];
+        const j4RBRowJacobian& m = jacobians_[static_cast<std::size_t>(row.Row)];
         const RowBlock& c = blocks_[static_cast<std::size_t>(column.Row)];
-        return Vector3D::Dot(m.Jacobian.Linear[row.Side], c.Linear[column.Side]) +
-               Vector3D::Dot(m.Jacobian.Angular[row.Side], c.Angular[column.Side]);
+        return Vector3D::Dot(m.Linear[row.Side], c.Linear[column.Side]) +
+               Vector3D::Dot(m.Angular[row.Side], c.Angular[column.Side]);
     };
     for (std::size_t begin = 0; begin < bodySides_.size();) {
         std::size_t end = begin + 1;
@@ -364,16 +383,15 @@ void j4RBSimulator::Solve(bool impulse, Clear clear, Update update, Rows rows, T
         largest = std::max(largest, matrix_[static_cast<std::size_t>(k) * n + k]);
     }
     const float soft = largest * kContactSoftness;
-    int row = 0;
-    for (j4RBConstraintForce* element : list_) {
-        for (int k = 0; k < element->RowCount; ++k, ++row) {
-            if (!element->IsEquality(k)) {
-                matrix_[static_cast<std::size_t>(row) * n + row] += soft;
-            }
+    for (std::size_t e = 0, row = 0; row < static_cast<std::size_t>(n); ++row) {
+        if (e < equalityRows_.size() && equalityRows_[e] == static_cast<int>(row)) {
+            ++e;
+        } else {
+            matrix_[row * n + row] += soft;
         }
     }
     solver_.SetSize(n);
-    solver_.Solve(matrix_.data(), lambda_.data(), std::span<j4RBConstraintForce* const>(list_));
+    solver_.Solve(matrix_.data(), lambda_.data(), std::span<const int>(equalityRows_));
     if (solver_.HitCap()) {
         ++driveCapHits_;  // the solver has said so in the debugger output
     }

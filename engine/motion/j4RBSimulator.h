@@ -117,10 +117,9 @@ private:
     template <class Clear, class Update, class Rows, class Test>
     void MeasureMatrix(Clear clear, Update update, Rows rows, Test test);
 
-    // One row's blocks and the body response to its unit multiplier.
+    // The body response to one row's unit multiplier.
     struct RowBlock {
-        j4RBBody* Body[2];  // null when missing or not simulated
-        j4RBRowJacobian Jacobian;
+        j4RBBody* Body[2] = {nullptr, nullptr};  // null when missing or not simulated
         Vector3D Linear[2], Angular[2];  // M^-1 (force, torque) of each side
     };
 
@@ -133,12 +132,17 @@ private:
     std::vector<j4RBConstraintForce*> constraints_;
     std::vector<j4RBConstraintForce*> contacts_;
     std::vector<j4RBConstraintForce*> list_;
+    // The list's equality rows (0-based, ascending), found when it is built.
+    std::vector<int> equalityRows_;
     std::vector<j4RBForceProvider*> springs_;
     int rowCount_ = 0;
     int rowCapacity_ = 0;
     std::vector<float> rows0_, rows1_, lambda_, matrix_;
     std::vector<RowBlock> blocks_;
-    // The sides of the rows by body: (body, row, side), sorted.
+    std::vector<j4RBRowJacobian> jacobians_;
+    // The sides of the rows by body: (body, row, side), sorted; kept while
+    // the list and its rows' bodies stay the same.
+    bool bodySidesValid_ = false;
     struct BodySide {
         const j4RBBody* Body;
         int Row;

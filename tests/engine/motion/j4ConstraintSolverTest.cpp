@@ -349,6 +349,82 @@ TEST(j4ConstraintSolver, UpdatedFactorGivesTheForcesOfAFreshOne)
     EXPECT_GT(released, 5);
 }
 
+// Equality rows that depend on others (two nails on one body, a row given
+// twice) are solved on the others; the forces come out as the
+// pseudo-inverse shares them: least, for the same A f. With contacts, the
+// equality rows' forces are the least that meet what the contacts leave.
+TEST(j4ConstraintSolver, DependentEqualityRowsGetThePseudoInverseShare)
+{
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> value(-1, 1);
+    // Two nails on one unit body (six freedoms): six rows, five independent.
+    std::vector<float> nails;
+    for (const Vector3D& p : {Vector3D{0.5f, 0.2f, 0.0f}, Vector3D{-0.5f, 0.1f, 0.3f}}) {
+        for (const Vector3D& axis : {Vector3D{1, 0, 0}, Vector3D{0, 1, 0}, Vector3D{0, 0, 1}}) {
+            const Vector3D turn = Vector3D::Cross(p, axis);
+            nails.insert(nails.end(), {axis.x, axis.y, axis.z, turn.x, turn.y, turn.z});
+        }
+    }
+    // The nailed body on a floor: two corner contacts.
+    std::vector<float> nailsOnFloor = nails;
+    for (const Vector3D& p : {Vector3D{0.5f, -0.5f, 0.5f}, Vector3D{-0.5f, -0.5f, -0.5f}}) {
+        const Vector3D turn = Vector3D::Cross(p, {0, 1, 0});
+        nailsOnFloor.insert(nailsOnFloor.end(), {0, 1, 0, turn.x, turn.y, turn.z});
+    }
+    struct Case {
+        const char* what;
+        Matrix a;
+        int equalities;
+    };
+    const Case cases[] = {
+        {"two nails on one body", Gram(nails, 6, 6), 6},
+        {"a row given twice among others", FromJacobian(rng, 6, 12, {{4, 1}}), 6},
+        {"two rows given twice", FromJacobian(rng, 7, 12, {{3, 0}, {6, 2}}), 7},
+        {"two nails on one body over a floor", Gram(nailsOnFloor, 8, 6), 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = static_cast<int>(std::sqrt(static_cast<double>(c.a.size())));
+        const int e = c.equalities;
+        // Rows that can be met: r = A x, with contacts that push (x >= 0).
+        std::vector<float> x(static_cast<std::size_t>(n)), r(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            x[i] = i < e ? value(rng) : 0.5f + std::fabs(value(rng));
+        }
+        for (int i = 0; i < n; ++i) {
+            double s = 0;
+            for (int j = 0; j < n; ++j) {
+                s += double(c.a[i * n + j]) * x[j];
+            }
+            r[i] = static_cast<float>(s);
+        }
+        std::vector<int> rows(static_cast<std::size_t>(e));
+        std::iota(rows.begin(), rows.end(), 0);
+        j4ConstraintSolver solver;
+        const std::vector<float> f = Solve(solver, c.a, r, rows);
+        ExpectComplementary(c.a, f, r, e, 1e-3f);
+        // The pseudo-inverse of the equality block, for what the contacts
+        // leave to it.
+        Matrix block(static_cast<std::size_t>(e) * e);
+        std::vector<float> least(static_cast<std::size_t>(e));
+        for (int i = 0; i < e; ++i) {
+            double s = r[i];
+            for (int j = e; j < n; ++j) {
+                s -= double(c.a[i * n + j]) * f[j];
+            }
+            least[i] = static_cast<float>(s);
+            for (int j = 0; j < e; ++j) {
+                block[i * e + j] = c.a[i * n + j];
+            }
+        }
+        j4LinearSolver pseudo;
+        EXPECT_FALSE(pseudo.Solve(block.data(), least.data(), e));
+        for (int i = 0; i < e; ++i) {
+            EXPECT_NEAR(f[i], least[i], 2e-3f * std::max(1.0f, std::fabs(least[i]))) << "row " << i;
+        }
+    }
+}
+
 TEST(j4LinearSolver, DependentCornersGetEvenForcesWhateverTheMass)
 {
     // The least-norm forces of the four corners, not huge opposing ones;
