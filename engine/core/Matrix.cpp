@@ -3,20 +3,14 @@
 #include <cmath>
 
 #include "engine/core/FastTrig.h"
+#include "engine/core/MatrixKernels.h"
 
 // ---------------------------------------------------------------------------
 // Matrix3D
 
 Matrix3D Matrix3D::Multiply(const Matrix3D& a, const Matrix3D& b)
 {
-    Matrix3D r;
-    for (int c = 0; c < 3; ++c) {
-        const float b0 = b.m[c * 3], b1 = b.m[c * 3 + 1], b2 = b.m[c * 3 + 2];
-        for (int row = 0; row < 3; ++row) {
-            r.m[c * 3 + row] = a.m[row] * b0 + a.m[3 + row] * b1 + a.m[6 + row] * b2;
-        }
-    }
-    return r;
+    return kernel::Multiply(a, b);
 }
 
 Matrix3D Matrix3D::ScaleLeft(float s, const Matrix3D& m)
@@ -64,8 +58,7 @@ bool Matrix3D::Equals(const Matrix3D& a, const Matrix3D& b)
 
 Vector3D Matrix3D::TransformVector(const Matrix3D& m, const Vector3D& v)
 {
-    return {m.m[0] * v.x + m.m[3] * v.y + m.m[6] * v.z, m.m[1] * v.x + m.m[4] * v.y + m.m[7] * v.z,
-            m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
+    return kernel::TransformVector(m, v);
 }
 
 Matrix3D Matrix3D::FromMatrix4D(const Matrix4D& m)

@@ -2,17 +2,16 @@
 
 #include <cmath>
 
+#include "engine/core/MatrixKernels.h"
+
 j4Quaternion j4Quaternion::Multiply(const j4Quaternion& a, const j4Quaternion& b)
 {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,  //
-            a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,  //
-            a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,  //
-            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    return kernel::Multiply(a, b);
 }
 
 j4Quaternion j4Quaternion::Normalize(const j4Quaternion& q)
 {
-    return ScaleLeft(1.0f / std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w), q);
+    return kernel::Normalize(q);
 }
 
 j4Quaternion j4Quaternion::Inverse(const j4Quaternion& q)
@@ -23,14 +22,7 @@ j4Quaternion j4Quaternion::Inverse(const j4Quaternion& q)
 
 Matrix3D j4Quaternion::ToMatrix3D(const j4Quaternion& q)
 {
-    const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    const float s = n > 0.0f ? 2.0f / n : 0.0f;
-    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
-    const float xw = q.x * q.w, yw = q.y * q.w, zw = q.z * q.w;
-    return {{1.0f - s * (yy + zz), s * (xy + zw), s * (xz - yw),  //
-             s * (xy - zw), 1.0f - s * (xx + zz), s * (yz + xw),  //
-             s * (xz + yw), s * (yz - xw), 1.0f - s * (xx + yy)}};
+    return kernel::ToMatrix3D(q);
 }
 
 Matrix4D j4Quaternion::ToMatrix4D(const j4Quaternion& q)

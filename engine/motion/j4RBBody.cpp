@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/motion/RigidBodyMath.h"
+#include "engine/core/MatrixKernels.h"
 #include "engine/motion/j4RBSpring.h"
 
 namespace {
@@ -20,7 +20,7 @@ bool IsFinite(const Matrix3D& m)
 // R * m * R^T.
 Matrix3D Rotate(const Matrix3D& r, const Matrix3D& rt, const Matrix3D& m)
 {
-    return rigid::Multiply(rigid::Multiply(r, m), rt);
+    return kernel::Multiply(kernel::Multiply(r, m), rt);
 }
 
 // A momentum from a mass or tensor that is unusable (or a product that
@@ -59,7 +59,7 @@ void j4RBBody::UpdateRotation()
     if (!(n > 0.0f) || !std::isfinite(n)) {
         Orientation = j4Quaternion::Identity;
     }
-    Rotation = rigid::NormalizedRotation(Orientation);
+    Rotation = kernel::ToMatrix3D(kernel::Normalize(Orientation));
     RotationTranspose = Matrix3D::Transpose(Rotation);
 }
 
@@ -75,7 +75,7 @@ void j4RBBody::Derive()
     if (simulated_) {
         Velocity = Vector3D::Divide(LinearMomentum, Mass);
         InverseInertiaWorld = Rotate(Rotation, RotationTranspose, InverseInertiaBody);
-        AngularVelocity = rigid::Transform(InverseInertiaWorld, AngularMomentum);
+        AngularVelocity = kernel::TransformVector(InverseInertiaWorld, AngularMomentum);
     } else {
         InverseInertiaWorld = Matrix3D::Zero;
     }
@@ -110,7 +110,7 @@ void j4RBBody::SetState(const float* s)
 
 void j4RBBody::Derivative(float* out) const
 {
-    const j4Quaternion spin = rigid::Multiply(
+    const j4Quaternion spin = kernel::Multiply(
         {AngularVelocity.x, AngularVelocity.y, AngularVelocity.z, 0.0f}, Orientation);
     out[0] = Velocity.x;
     out[1] = Velocity.y;
@@ -156,7 +156,7 @@ void j4RBBody::UpdateAccelerations()
     if (DerivedDirty) {
         if (IsSimulated()) {
             const Vector3D gyroscopic = Vector3D::Cross(AngularMomentum, AngularVelocity);
-            AngularAcceleration = rigid::Transform(InverseInertiaWorld, gyroscopic + Torque);
+            AngularAcceleration = kernel::TransformVector(InverseInertiaWorld, gyroscopic + Torque);
             LinearAcceleration = Vector3D::ScaleLeft(1.0f / Mass, Force);
         } else {
             AngularAcceleration = Vector3D::Zero;
@@ -183,14 +183,14 @@ void j4RBBody::ClearConstraintForce()
 void j4RBBody::SetForceAt(const Vector3D& f, const Vector3D& p)
 {
     ConstraintForce = f;
-    ConstraintTorque = Vector3D::Cross(rigid::Transform(Rotation, p), f);
+    ConstraintTorque = Vector3D::Cross(kernel::TransformVector(Rotation, p), f);
     ForcesDirty = true;
 }
 
 void j4RBBody::AddForceAt(const Vector3D& f, const Vector3D& p)
 {
     Vector3D::AddAssign(ConstraintForce, f);
-    Vector3D::AddAssign(ConstraintTorque, Vector3D::Cross(rigid::Transform(Rotation, p), f));
+    Vector3D::AddAssign(ConstraintTorque, Vector3D::Cross(kernel::TransformVector(Rotation, p), f));
     ForcesDirty = true;
 }
 
@@ -218,7 +218,7 @@ void j4RBBody::VelocitiesWithImpulse()
         return;
     }
     Velocity = Vector3D::Divide(LinearMomentum + Impulse, Mass);
-    AngularVelocity = rigid::Transform(InverseInertiaWorld, AngularMomentum + AngularImpulse);
+    AngularVelocity = kernel::TransformVector(InverseInertiaWorld, AngularMomentum + AngularImpulse);
 }
 
 void j4RBBody::ApplyImpulse()
@@ -227,7 +227,7 @@ void j4RBBody::ApplyImpulse()
         Vector3D::AddAssign(LinearMomentum, Impulse);
         Vector3D::AddAssign(AngularMomentum, AngularImpulse);
         Velocity = Vector3D::Divide(LinearMomentum, Mass);
-        AngularVelocity = rigid::Transform(InverseInertiaWorld, AngularMomentum);
+        AngularVelocity = kernel::TransformVector(InverseInertiaWorld, AngularMomentum);
     }
     ClearImpulse();
 }
@@ -242,18 +242,18 @@ void j4RBBody::SetSpin(const Vector3D& omega)
 {
     UpdateRotation();
     AngularMomentum =
-        FiniteOrZero(rigid::Transform(Rotate(Rotation, RotationTranspose, InertiaBody), omega));
+        FiniteOrZero(kernel::TransformVector(Rotate(Rotation, RotationTranspose, InertiaBody), omega));
     AngularVelocity = omega;
 }
 
 Vector3D j4RBBody::WorldToLocal(const Vector3D& p) const
 {
-    return rigid::Transform(RotationTranspose, p - Position);
+    return kernel::TransformVector(RotationTranspose, p - Position);
 }
 
 Vector3D j4RBBody::LocalToWorld(const Vector3D& p) const
 {
-    return rigid::Transform(Rotation, p) + Position;
+    return kernel::TransformVector(Rotation, p) + Position;
 }
 
 Vector3D j4RBBody::PointVelocity(const Vector3D& p, bool world) const
@@ -288,5 +288,5 @@ void j4RBBody::SetOrientationKinematic(const j4Quaternion& q, float invDt)
     InverseInertiaWorld =
         RefreshSimulated() ? Rotate(Rotation, RotationTranspose, InverseInertiaBody) : Matrix3D::Zero;
     AngularMomentum =
-        FiniteOrZero(rigid::Transform(Rotate(Rotation, RotationTranspose, InertiaBody), AngularVelocity));
+        FiniteOrZero(kernel::TransformVector(Rotate(Rotation, RotationTranspose, InertiaBody), AngularVelocity));
 }

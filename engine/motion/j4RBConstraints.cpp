@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "engine/motion/RigidBodyMath.h"
+#include "engine/core/MatrixKernels.h"
 #include "engine/motion/j4RBBody.h"
 
 namespace {
@@ -88,7 +88,7 @@ bool j4RBNailConstraint::RowJacobians(bool impulse, j4RBRowJacobian* out) const
 {
     // Forces act at the nailed point of the body, impulses at the anchor.
     const j4RBBody& a = *BodyA;
-    const Vector3D r = impulse ? Anchor - a.Position : rigid::Transform(a.Rotation, LocalPoint);
+    const Vector3D r = impulse ? Anchor - a.Position : kernel::TransformVector(a.Rotation, LocalPoint);
     for (int k = 0; k < 3; ++k) {
         out[k].Set(0, kAxes[k] * RowScale[k], r, kAxes[k], r);
         out[k].Set(1, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero, Vector3D::Zero);
@@ -174,8 +174,8 @@ void j4RBPinConstraint::ApplyImpulses(const float* m)
 
 bool j4RBPinConstraint::RowJacobians(bool, j4RBRowJacobian* out) const
 {
-    const Vector3D rA = rigid::Transform(BodyA->Rotation, LocalA);
-    const Vector3D rB = rigid::Transform(BodyB->Rotation, LocalB);
+    const Vector3D rA = kernel::TransformVector(BodyA->Rotation, LocalA);
+    const Vector3D rB = kernel::TransformVector(BodyB->Rotation, LocalB);
     for (int k = 0; k < 3; ++k) {
         const Vector3D f = kAxes[k] * RowScale[k];
         out[k].Set(0, f, rA, kAxes[k], rA);
@@ -333,12 +333,12 @@ bool j4RBHingeConstraint::RowJacobians(bool, j4RBRowJacobian* out) const
     // Rows 0 to 2 hold point 1 along the axis and its two perpendiculars,
     // rows 3 and 4 point 2 along the perpendiculars.
     const Vector3D* directions[5] = {&Axis, &PerpendicularU, &PerpendicularW, &PerpendicularU, &PerpendicularW};
-    const Vector3D rA[2] = {rigid::Transform(BodyA->Rotation, LocalA1),
-                            rigid::Transform(BodyA->Rotation, LocalA2)};
+    const Vector3D rA[2] = {kernel::TransformVector(BodyA->Rotation, LocalA1),
+                            kernel::TransformVector(BodyA->Rotation, LocalA2)};
     Vector3D rB[2] = {Vector3D::Zero, Vector3D::Zero};
     if (BodyB) {
-        rB[0] = rigid::Transform(BodyB->Rotation, LocalB1);
-        rB[1] = rigid::Transform(BodyB->Rotation, LocalB2);
+        rB[0] = kernel::TransformVector(BodyB->Rotation, LocalB1);
+        rB[1] = kernel::TransformVector(BodyB->Rotation, LocalB2);
     }
     for (int k = 0; k < 5; ++k) {
         const Vector3D& d = *directions[k];

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/motion/RigidBodyMath.h"
+#include "engine/core/MatrixKernels.h"
 #include "engine/motion/j4RBBody.h"
 
 void j4RBContact::Init(j4RBBody& a, j4RBBody& b, const Vector3D& point, const Vector3D& normal, float separation)
@@ -15,7 +15,7 @@ void j4RBContact::Init(j4RBBody& a, j4RBBody& b, const Vector3D& point, const Ve
     LocalA = a.WorldToLocal(point);
     LocalB = b.WorldToLocal(point);
     PlaneA = a.WorldToLocal(point - normal * separation);
-    NormalA = rigid::Transform(a.RotationTranspose, normal);
+    NormalA = kernel::TransformVector(a.RotationTranspose, normal);
     const float approach = Vector3D::Dot(b.PointVelocity(point, true) - a.PointVelocity(point, true), normal);
     TargetVelocity = -a.Elasticity * approach;
     if (!(std::fabs(TargetVelocity) >= kSlowestRebound)) {
@@ -34,7 +34,7 @@ void j4RBContact::ComputeAccelerationRows(float* rows)
     rows[0] = Vector3D::Dot(aB - aA, Normal) + 2.0f * Vector3D::Dot(vB - vA, normalRate);
     // Drift: where the vertex is now against where A's face is now.
     const Vector3D vertex = BodyB->LocalToWorld(LocalB);
-    const Vector3D normal = rigid::Transform(BodyA->Rotation, NormalA);
+    const Vector3D normal = kernel::TransformVector(BodyA->Rotation, NormalA);
     const float s = Vector3D::Dot(vertex - BodyA->LocalToWorld(PlaneA), normal);
     const float v = Vector3D::Dot(BodyB->PointVelocity(vertex, true) - BodyA->PointVelocity(vertex, true), normal);
     rows[0] += 2.0f * kDriftRate * v + kDriftRate * kDriftRate * (s + kSettleDepth);
@@ -90,8 +90,8 @@ bool j4RBContact::RowJacobians(bool impulse, j4RBRowJacobian* rows) const
     j4RBRowJacobian& out = rows[0];
     const Vector3D f = Normal * RowScale[0];
     const Vector3D qA = Point - BodyA->Position, qB = Point - BodyB->Position;
-    const Vector3D rA = impulse ? qA : rigid::Transform(BodyA->Rotation, LocalA);
-    const Vector3D rB = impulse ? qB : rigid::Transform(BodyB->Rotation, LocalB);
+    const Vector3D rA = impulse ? qA : kernel::TransformVector(BodyA->Rotation, LocalA);
+    const Vector3D rB = impulse ? qB : kernel::TransformVector(BodyB->Rotation, LocalB);
     out.Set(0, Vector3D::Negate(f), rA, Vector3D::Negate(Normal), qA);
     out.Set(1, f, rB, Normal, qB);
     return true;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/motion/RigidBodyMath.h"
+#include "engine/core/MatrixKernels.h"
 #include "engine/motion/j4RBBody.h"
 #include "engine/motion/j4RBConstraintForce.h"
 #include "engine/motion/j4RBSpring.h"
@@ -257,7 +257,7 @@ bool j4RBSimulator::BuildMatrixFromJacobians(bool impulse)
                 }
                 if (body) {
                     block.Linear[s] = Vector3D::ScaleLeft(1.0f / body->Mass, jacobian.Force[s]);
-                    block.Angular[s] = rigid::Transform(body->InverseInertiaWorld, jacobian.Torque[s]);
+                    block.Angular[s] = kernel::TransformVector(body->InverseInertiaWorld, jacobian.Torque[s]);
                 }
             }
         }

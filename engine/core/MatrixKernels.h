@@ -1,23 +1,22 @@
 #pragma once
-// The few 3x3 and quaternion products that every derivative evaluation of
-// the rigid-body world runs many times, inline where the core's versions
-// are calls. Each computes exactly what its namesake in engine/core does, in
-// the same order, so results do not depend on which one ran.
+// The 3x3 and quaternion products behind Matrix3D and j4Quaternion, inline
+// for the code that runs them many times a frame (the rigid-body world's
+// derivative evaluations); the types' own functions are these.
 #include <cmath>
 
 #include "engine/core/Matrix.h"
 #include "engine/core/j4Quaternion.h"
 
-namespace rigid {
+namespace kernel {
 
-// Matrix3D::TransformVector: m v (m column-major).
-inline Vector3D Transform(const Matrix3D& m, const Vector3D& v)
+// m v (m column-major).
+inline Vector3D TransformVector(const Matrix3D& m, const Vector3D& v)
 {
     return {m.m[0] * v.x + m.m[3] * v.y + m.m[6] * v.z, m.m[1] * v.x + m.m[4] * v.y + m.m[7] * v.z,
             m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
 }
 
-// Matrix3D::Multiply: a b.
+// a b.
 inline Matrix3D Multiply(const Matrix3D& a, const Matrix3D& b)
 {
     Matrix3D r;
@@ -30,7 +29,7 @@ inline Matrix3D Multiply(const Matrix3D& a, const Matrix3D& b)
     return r;
 }
 
-// j4Quaternion::Multiply: a b.
+// The Hamilton product a b.
 inline j4Quaternion Multiply(const j4Quaternion& a, const j4Quaternion& b)
 {
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,  //
@@ -39,11 +38,14 @@ inline j4Quaternion Multiply(const j4Quaternion& a, const j4Quaternion& b)
             a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
-// j4Quaternion::ToMatrix3D (j4Quaternion::Normalize (q)).
-inline Matrix3D NormalizedRotation(const j4Quaternion& in)
+inline j4Quaternion Normalize(const j4Quaternion& q)
 {
-    const float inverse = 1.0f / std::sqrt(in.x * in.x + in.y * in.y + in.z * in.z + in.w * in.w);
-    const j4Quaternion q = {inverse * in.x, inverse * in.y, inverse * in.z, inverse * in.w};
+    return j4Quaternion::ScaleLeft(1.0f / std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w), q);
+}
+
+// The rotation matrix; a zero quaternion gives the identity.
+inline Matrix3D ToMatrix3D(const j4Quaternion& q)
+{
     const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
     const float s = n > 0.0f ? 2.0f / n : 0.0f;
     const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
@@ -54,4 +56,4 @@ inline Matrix3D NormalizedRotation(const j4Quaternion& in)
              s * (xz + yw), s * (yz - xw), 1.0f - s * (xx + yy)}};
 }
 
-}  // namespace rigid
+}  // namespace kernel
