@@ -481,14 +481,17 @@ public:
         } else if (banderillas && runsAtHim) {
             // The bull runs at him: he faces it, then runs across its line
             // holding D and lets go as it comes in; he keeps running while he
-            // places the pair, and the bull passes at arm's length.
+            // places the pair, and the bull passes at arm's length. He runs
+            // to the side of the bull's heading he already stands on, away
+            // from where the bull goes (INSERT steps left, PAGE_UP right).
             if (!holding_.empty()) {
                 if (toBull < 4.5f) {
                     Hold({});
                     rest_ = 150;
                 }
             } else if (toBull < 9.0f) {
-                Hold({plat::dik::PRIOR, plat::dik::LMENU, plat::dik::D});
+                Hold({AwayFromTheBullsLine(torero, animal ? animal->GetNode() : nullptr), plat::dik::LMENU,
+                      plat::dik::D});
             } else if (std::fabs(angle) > 0.35f) {
                 Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 0);
             }
@@ -591,6 +594,20 @@ private:
     static constexpr float kPassFrom = 12.0f;  // metres: the cloth needs time to go out
     static constexpr int kBullAwaited = 240;   // ticks an aiming picador waits for the bull
 
+    // The side-step that takes the torero further from the bull's heading
+    // line, on the side of it he stands on. A node's X axis is its left.
+    static std::uint8_t AwayFromTheBullsLine(j4Transform* torero, j4Transform* bull)
+    {
+        if (!bull)
+            return plat::dik::PRIOR;
+        const Matrix4D& b = bull->WorldTransformMatrix;
+        const Matrix4D& t = torero->WorldTransformMatrix;
+        const float leftX = b.m[10], leftZ = -b.m[8];  // the bull's left on the ground
+        const float dx = t.m[12] - b.m[12], dz = t.m[14] - b.m[14];
+        const float side = dx * leftX + dz * leftZ >= 0.0f ? 1.0f : -1.0f;
+        const float along = side * (leftX * t.m[0] + leftZ * t.m[2]);
+        return along > 0.0f ? plat::dik::INSERT : plat::dik::PRIOR;
+    }
     static Vector3D Position(j4Transform* node)
     {
         const Matrix4D& m = node->WorldTransformMatrix;
@@ -1024,10 +1041,11 @@ private:
 // seconds at a time, and with the default camera the torero and the bull are
 // in view on at least nine fight ticks in ten.
 // Disabled: at the default level the fighter scores capote pases, takes two
-// good picas, places four pairs and scores a muleta pase, but after each pair
-// is placed the bull goes on at him while the placing clip plays in slow
-// motion and takes him, and the kill's approach ends in a cogida too; the
-// cogidas use up his life before a kill succeeds.
+// good picas, places his pairs (taking new ones at a burladero) and scores a
+// muleta pase, but the kill never ends in the sword: he squares up, starts
+// and goes in, and the bull stands through it without the death charge;
+// between attempts the bull takes him, and with the cogidas of the placings
+// that the bull still wins his life runs out.
 TEST(GameReplay, DISABLED_AWholeCorridaAtTheDefaultSettingsEndsInTheKill)
 {
     Case c;
