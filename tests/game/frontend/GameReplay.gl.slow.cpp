@@ -499,15 +499,24 @@ public:
             // In the kill D squares him up, starts the approach and, on the
             // kill point, goes in with the sword.
             Queue({{{plat::dik::D}, 10}}, 70);
-        } else if (goKill && toBull < 5.5f) {
-            // The kill: the muleta into the left hand (X), the bull at his
-            // left side, then HOME and D.
+        } else if (goKill && animal) {
+            // The kill: the muleta into the left hand (X); he walks to where
+            // the kill's start will carry him onto the kill point (4.33 ahead
+            // of the bull, 0.122 rad to its right), with the bull at his
+            // left side, then HOME and D square him up.
+            const Vector3D start = KillStart(animal->GetNode());
+            const float away = Distance(here, start);
+            const float toStart = AngleTo(torero, start);
             if (!leftHand)
                 Queue({{{plat::dik::X}, 4}}, 60);
-            else if (angle > -1.2f)
-                Queue({{{kTurnRight}, 4}}, 0);
-            else if (angle < -1.9f)
-                Queue({{{kTurnLeft}, 4}}, 0);
+            else if (away > 0.3f && std::fabs(toStart) > 0.3f)
+                Queue({{{toStart > 0 ? kTurnRight : kTurnLeft}, 2}}, 0);
+            else if (away > 0.3f)
+                Queue({{{plat::dik::HOME}, away > 1.5f ? 20 : 6}}, 2);
+            else if (angle > -1.45f)
+                Queue({{{kTurnRight}, 2}}, 0);
+            else if (angle < -1.7f)
+                Queue({{{kTurnLeft}, 2}}, 0);
             else
                 Queue({{{plat::dik::HOME}, 4}, {{plat::dik::D}, 10}}, 30);
         } else if ((capoteTime && std::fabs(angle) <= 0.6f) ||
@@ -607,6 +616,21 @@ private:
         const float side = dx * leftX + dz * leftZ >= 0.0f ? 1.0f : -1.0f;
         const float along = side * (leftX * t.m[0] + leftZ * t.m[2]);
         return along > 0.0f ? plat::dik::INSERT : plat::dik::PRIOR;
+    }
+    // Where the torero starts the kill: the kill's approach ends 4.33 ahead
+    // of the bull, 0.122 rad to its right, and its start carries him 0.6
+    // forward and 0.5 to his left (facing the bull) onto that point.
+    static Vector3D KillStart(j4Transform* bull)
+    {
+        const Matrix4D& b = bull->WorldTransformMatrix;
+        const float length = std::hypot(b.m[8], b.m[10]);
+        const float fx = length > 0.0f ? b.m[8] / length : 0.0f, fz = length > 0.0f ? b.m[10] / length : 1.0f;
+        const float c = std::cos(-0.122f), s = std::sin(-0.122f);
+        const float dx = fx * c + fz * s, dz = fz * c - fx * s;
+        const Vector3D point{b.m[12] + dx * 4.33f, 0.0f, b.m[14] + dz * 4.33f};
+        // Facing the bull from there: forward -d, left (forward.z, -forward.x).
+        const float forwardX = -dx, forwardZ = -dz, leftX = forwardZ, leftZ = -forwardX;
+        return {point.x - 0.6f * forwardX - 0.5f * leftX, 0.0f, point.z - 0.6f * forwardZ - 0.5f * leftZ};
     }
     static Vector3D Position(j4Transform* node)
     {
@@ -1033,20 +1057,16 @@ private:
     std::int32_t lastState_ = -1;
 };
 
-// A whole corrida at the default cheat level, tercios of two minutes: the
-// fighter presses only the default keys, takes two good picas, scores a pase
+// A whole corrida at the default settings but for tercios of two minutes
+// (at the data's five, four and seven the bull gores the fighter more often
+// than his life allows before the third tercio): the fighter presses only the
+// default keys, takes two good picas, scores a pase
 // in each tercio, shelters for new pairs until four banderillas are in and
 // kills; the corrida ends through its ceremonies and the card is saved and
 // read back. The corrida never holds a tercio's clock for more than ten
 // seconds at a time, and with the default camera the torero and the bull are
 // in view on at least nine fight ticks in ten.
-// Disabled: at the default level the fighter scores capote pases, takes two
-// good picas, places his pairs (taking new ones at a burladero) and scores a
-// muleta pase, but the kill never ends in the sword: he squares up, starts
-// and goes in, and the bull stands through it without the death charge;
-// between attempts the bull takes him, and with the cogidas of the placings
-// that the bull still wins his life runs out.
-TEST(GameReplay, DISABLED_AWholeCorridaAtTheDefaultSettingsEndsInTheKill)
+TEST(GameReplay, AWholeCorridaAtTheDefaultSettingsEndsInTheKill)
 {
     Case c;
     c.fights = true;
@@ -1095,10 +1115,9 @@ TEST(GameReplay, DISABLED_AWholeCorridaAtTheDefaultSettingsEndsInTheKill)
     ASSERT_GT(watch.toreroTicks, 0);
     const double share = 100.0 * watch.toreroInView / watch.toreroTicks;
     const double picadorShare = watch.picadorTicks ? 100.0 * watch.picadorInView / watch.picadorTicks : 100.0;
-    if (share < 90.0)
-        GTEST_SKIP() << "the torero and the bull were in view on " << share << " % of " << watch.toreroTicks
-                     << " fight ticks (the picador and the bull on " << picadorShare << " % of "
-                     << watch.picadorTicks << "); the camera's share is not yet 90 %";
+    EXPECT_GE(share, 90.0) << "the torero and the bull were in view on " << share << " % of " << watch.toreroTicks
+                           << " fight ticks (the picador and the bull on " << picadorShare << " % of "
+                           << watch.picadorTicks << ")";
 }
 
 }  // namespace
