@@ -9,6 +9,7 @@
 // (the right arm's side) and a positive yaw turns him toward +x.
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -382,15 +383,20 @@ private:
 
 }  // namespace
 
-bool IsPaseClip(std::string_view clip)
+namespace {
+
+// The capote's pases (those of the first tercio) and the muleta's, by the
+// names their clips take, alone or followed by the side or hand.
+constexpr std::string_view kCapotePases[] = {"Veronica", "Belmontina",  "Navarra",     "Chicuelina", "Gaonera",
+                                             "Delantal", "Larga_Cordobesa", "Larga",   "Farol",      "Portagayola",
+                                             "Capotazo", "Mariposa",    "Quite"};
+constexpr std::string_view kMuletaPases[] = {"Vuelta",       "Telefono", "Derechazo", "Natural",     "Testud",
+                                             "Desprecio",    "Tiron",    "Pedresina", "Doblon",      "Abanico",
+                                             "Doblon_Pecho", "Pecho",    "Molinete",  "Trincherazo", "Kikiriki"};
+
+bool NamesOneOf(std::span<const std::string_view> pases, std::string_view clip)
 {
-    // The capote's and the muleta's pases, either hand or side.
-    static constexpr std::string_view kPases[] = {
-        "Veronica",    "Belmontina", "Navarra",   "Chicuelina", "Gaonera",   "Delantal", "Larga_Cordobesa",
-        "Larga",       "Farol",      "Portagayola", "Capotazo", "Mariposa",  "Quite",    "Vuelta",
-        "Telefono",    "Derechazo",  "Natural",   "Testud",     "Desprecio", "Tiron",    "Pedresina",
-        "Doblon",      "Abanico",    "Doblon_Pecho", "Pecho",   "Molinete",  "Trincherazo", "Kikiriki"};
-    for (std::string_view pase : kPases) {
+    for (std::string_view pase : pases) {
         if (clip == pase || (clip.starts_with(pase) && (clip.substr(pase.size()) == "_Right" ||
                                                         clip.substr(pase.size()) == "_Left"))) {
             return true;
@@ -399,16 +405,16 @@ bool IsPaseClip(std::string_view clip)
     return false;
 }
 
+}  // namespace
+
+bool IsPaseClip(std::string_view clip)
+{
+    return NamesOneOf(kCapotePases, clip) || NamesOneOf(kMuletaPases, clip);
+}
+
 float PaseSeconds(std::string_view clip)
 {
-    // The capote's pases: those of the first tercio, either side.
-    static constexpr std::string_view kCapote[] = {"Veronica", "Belmontina",  "Navarra",  "Chicuelina", "Gaonera",
-                                                   "Delantal", "Larga",       "Farol",    "Portagayola", "Capotazo",
-                                                   "Mariposa", "Quite"};
-    for (std::string_view pase : kCapote) {
-        if (clip.starts_with(pase)) return kCapotePaseSeconds;
-    }
-    return kPaseSeconds;
+    return NamesOneOf(kCapotePases, clip) ? kCapotePaseSeconds : kPaseSeconds;
 }
 
 bool WriteTorero(DataSink& sink, const char* file, const ToreroOptions& options)
