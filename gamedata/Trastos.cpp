@@ -141,7 +141,7 @@ public:
                       Flat(std::string(prefix) + "_Back", muleta_ ? kRed : kYellow));
         }
         // Added last: a graph read back lists a node's children last first.
-        ContactShape(cloth);
+        ContactShape(main, cloth);
         auto* parent = kit_.Add<j4Transform>("Trapo_Locator_Parent");
         if (auto* locator = Transform("Trapo_Locator", parent, {0, 0, 0})) {
             kit_.Quad("Trapo_Locator_Mark", locator, -0.1f, -0.1f, 0.1f, 0.1f, 0.0f, uv0, uv1,
@@ -156,25 +156,35 @@ private:
     bool Keep(const char* name) const { return options_.Keeps(name); }
 
     // What the bull's contact tests meet, as the cloth's first child: a
-    // deformed mesh whose skin (one bone, the cloth) brings the cloth's
-    // sheet from its rest shape, far below the ring, to where the cloth is.
-    // The bull's body test reads the rest shape and so never takes the cloth
-    // for the torero; its cloth test deforms it first and meets the cloth
-    // itself. Two joints at the lower corners make the skin's bounds the
-    // sheet's. Never drawn.
-    void ContactShape(j4Transform* cloth)
+    // deformed mesh whose skin brings a sheet from its rest shape, far below
+    // the ring, to where it is. The bull's body test reads the rest shape and
+    // so never takes the cloth for the torero; its cloth test deforms it
+    // first and meets the sheet. Joints at the sheet's corners make the
+    // skin's bounds the sheet's. Never drawn.
+    // The sheet is the cloth where the torero holds it in front of him, and
+    // its bone is "Trapo_Main", which stays with him: a bull that follows
+    // the cloth out to the pase's side passes clear of it, and one that
+    // comes in on the torero's hands (a pase begun late, or none) takes the
+    // cloth from them.
+    void ContactShape(j4Transform* main, j4Transform* cloth)
     {
         constexpr float kRestDepth = 100.0f;
-        kit_.Add<j4Joint>("Trapo_ClothCorner_Left", cloth)->SetTranslate({-0.55f, -0.8f, 0.0f});
-        kit_.Add<j4Joint>("Trapo_ClothCorner_Right", cloth)->SetTranslate({0.55f, -0.8f, 0.0f});
+        constexpr float kHalfWidth = 0.55f, kTop = 1.1f, kBottom = 0.3f, kAhead = 0.35f;
+        for (const float x : {-kHalfWidth, kHalfWidth}) {
+            for (const float y : {kBottom, kTop}) {
+                const std::string name = std::string("Trapo_ClothCorner_") + (x < 0.0f ? "Left" : "Right") +
+                                         (y < kTop ? "" : "_Top");
+                kit_.Add<j4Joint>(name.c_str(), main)->SetTranslate({x, y, kAhead});
+            }
+        }
         auto* deformed = kit_.Add<j4DeformedMesh>("Trapo_ClothDeformed", cloth);
         deformed->Visible = 0;
         auto* sheet = kit_.AddLoose<j4Mesh>("Trapo_ClothShape");
         sheet->Allocate(4, 1);
-        const Vector3D corners[4] = {{-0.55f, -0.8f - kRestDepth, 0.0f},
-                                     {0.55f, -0.8f - kRestDepth, 0.0f},
-                                     {-0.55f, -kRestDepth, 0.0f},
-                                     {0.55f, -kRestDepth, 0.0f}};
+        const Vector3D corners[4] = {{-kHalfWidth, kBottom - kRestDepth, 0.0f},
+                                     {kHalfWidth, kBottom - kRestDepth, 0.0f},
+                                     {-kHalfWidth, kTop - kRestDepth, 0.0f},
+                                     {kHalfWidth, kTop - kRestDepth, 0.0f}};
         sheet->SetVertexPositions(corners, 4);
         for (int i = 0; i < 4; ++i) {
             sheet->Normals[i] = {0, 0, 1};
@@ -189,9 +199,9 @@ private:
 
         auto* skin = kit_.AddLoose<j4ClusterMesh>("Trapo_ClothSkin");
         skin->AllocateTransforms(1);
-        skin->pTransformArray[0].Assign(cloth);
+        skin->pTransformArray[0].Assign(main);
         j4ClusterWeights* weights = skin->Weights();
-        weights->BindMatrices[0] = Matrix4D::MakeTranslation(0.0f, kRestDepth, 0.0f);
+        weights->BindMatrices[0] = Matrix4D::MakeTranslation(0.0f, kRestDepth, kAhead);
         for (std::uint32_t v = 0; v < 4; ++v) {
             j4ClusterWeightEntry entry;
             entry.VertexIndex = v;

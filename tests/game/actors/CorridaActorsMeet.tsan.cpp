@@ -186,21 +186,29 @@ struct FirstTercio {
 // --- the cloth --------------------------------------------------------------
 
 // The player's veronica with the default keys (PAGE_DOWN then D for the
-// right, DELETE then D for the left, D held) begun as a fresh bull sets off
-// at him ten metres or so away: the bull follows the cloth out to the
-// pase's side and runs past the torero without touching him or the cloth,
-// and the veronica (35) scores.
+// right, DELETE then D for the left, D held) begun as the bull sets off at
+// him ten metres or so away: the bull follows the cloth out to the pase's
+// side and runs past the torero without touching him or the cloth, and the
+// veronica (35) scores. A fresh bull brakes at the cloth; one that has had
+// its early passes gallops through it.
 TEST(CorridaActorsMeet, AVeronicaBegunAsTheBullSetsOffTakesItPastTheTorero)
 {
     struct Case {
         float distance;
         const char* turn;
         float side;  // +1 the torero's right
-    } cases[] = {{10.0f, "PAGE_DOWN", 1.0f}, {12.0f, "DELETE", -1.0f}};
+        bool seasoned;  // past the passes at which he brakes
+    } cases[] = {{10.0f, "PAGE_DOWN", 1.0f, false},
+                 {12.0f, "DELETE", -1.0f, false},
+                 {10.0f, "PAGE_DOWN", 1.0f, true},
+                 {12.0f, "DELETE", -1.0f, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.turn);
+        SCOPED_TRACE(testing::Message() << c.turn << (c.seasoned ? ", seasoned" : ", fresh"));
         FirstTercio fight;
         ASSERT_TRUE(fight.Enter(c.distance));
+        if (c.seasoned) {
+            fight.bull->Stats()->totalPasses = 10;
+        }
         BullHeard heard;
         // He stands in his idle clip: he sets off at a walk or a trot.
         fight.bull->Context().currentClip = 0;
@@ -239,9 +247,9 @@ TEST(CorridaActorsMeet, AVeronicaBegunAsTheBullSetsOffTakesItPastTheTorero)
     }
 }
 
-// The torero opens a veronica as the bull starts its capote charge from
-// eight units out; the bull runs at the cloth, its flank meets it and the
-// torero is disarmed.
+// The torero opens a veronica only as the bull starts its capote charge
+// from eight units out: the cloth is still going out when the bull comes in
+// on his hands, its flank meets the cloth and the torero is disarmed.
 TEST(CorridaActorsMeet, ACapoteChargeThatMeetsTheClothDisarmsTheTorero)
 {
     FirstTercio fight;
