@@ -425,6 +425,41 @@ TEST(j4ConstraintSolver, DependentEqualityRowsGetThePseudoInverseShare)
     }
 }
 
+TEST(j4ConstraintSolver, RowsAreJudgedAgainstTheirOwnScale)
+{
+    struct Case {
+        const char* what;
+        Matrix a;
+        std::vector<float> r;
+        int equalities;
+        std::vector<float> forces;
+        int drives;
+    };
+    const Case cases[] = {
+        // Two equality rows hold a body in both its freedoms; a contact on it
+        // (their sum, softened a little) wants to push. The equality rows win:
+        // driving it would ask 25000 and cancel it with -25000.
+        {"a contact the equality rows hold", {1, 0, 1, 0, 1, 1, 1, 1, 2.0002f}, {0, 0, 5}, 2, {0, 0, 0}, 0},
+        // A light body's equality row beside two coupled contacts of a heavy
+        // one, a million times weaker: the contacts share their load exactly
+        // (the pseudo-inverse would drop the heavy body's rows as negligible).
+        {"rows a million times apart", {1e6f, 0, 0, 0, 1, 0.5f, 0, 0.5f, 1}, {1e6f, 1, 1}, 1,
+         {1, 2.0f / 3, 2.0f / 3}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> rows(static_cast<std::size_t>(c.equalities));
+        std::iota(rows.begin(), rows.end(), 0);
+        j4ConstraintSolver solver;
+        const std::vector<float> f = Solve(solver, c.a, c.r, rows);
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            EXPECT_NEAR(f[i], c.forces[i], 1e-4f) << "row " << i;
+        }
+        EXPECT_EQ(solver.Drives(), c.drives);
+        EXPECT_FALSE(solver.HitCap());
+    }
+}
+
 TEST(j4LinearSolver, DependentCornersGetEvenForcesWhateverTheMass)
 {
     // The least-norm forces of the four corners, not huge opposing ones;
