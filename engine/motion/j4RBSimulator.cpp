@@ -52,11 +52,13 @@ void j4RBSimulator::SetUp()
     integrator_.Resize(kStateSize * BodyCount(), kInitialStepGuess);
     collisionCache_.Reset();
     contacts_.clear();
+    penetrationPersists_ = false;
 }
 
 void j4RBSimulator::Reset()
 {
     contacts_.clear();
+    penetrationPersists_ = false;
 }
 
 void j4RBSimulator::SetTrace(bool on)
@@ -120,8 +122,12 @@ void j4RBSimulator::Step(float t, float dt)
     // times: something holds the bodies into each other (a nail below a
     // floor), and halving the rest of the interval again and again would
     // only find it anew. Later penetrations of this step are pushed apart
-    // at once.
+    // at once. What holds the bodies into each other holds them in the
+    // next step too: a step that follows one that pushed, and meets a
+    // penetration again, pushes at once as well (halving it again would
+    // find the same in every step); a step without penetration ends that.
     bool pushedThisStep = false;
+    bool penetrated = false;
     int halvingsThisStep = 0;
     while (remaining > kMinInterval) {
         for (int k = 0; k < n; ++k) {
@@ -143,6 +149,13 @@ void j4RBSimulator::Step(float t, float dt)
             }
             r = collisionCache_.Check();
             bool halved = false;
+            if (r == j4CollisionCache::Penetration && penetrationPersists_ && !pushedThisStep) {
+                pushedThisStep = true;
+                if (trace_) {
+                    plat::DebugOutput("j4RBSimulator: the penetration of the last step persists; pushed apart\n");
+                }
+            }
+            penetrated = penetrated || r == j4CollisionCache::Penetration;
             while (r == j4CollisionCache::Penetration) {
                 if (h < kShortestTrial || pushedThisStep) {
                     if (pushes == kMaxPushesPerSubStep) {
@@ -202,6 +215,7 @@ void j4RBSimulator::Step(float t, float dt)
         remaining = next;
         now += h;
     }
+    penetrationPersists_ = pushedThisStep && penetrated;
 }
 
 void j4RBSimulator::BuildConstraintList()

@@ -154,6 +154,10 @@ private:
     std::int64_t pushes_ = 0;
     std::int64_t driveCapHits_ = 0;
     bool reportedPersistentPenetration_ = false;
+    // The last step had to push a penetration apart and the step after it
+    // met one again: the next step pushes at once too, until a step meets
+    // no penetration.
+    bool penetrationPersists_ = false;
     bool trace_ = false;
     bool matrixFromJacobians_ = true;
 };
