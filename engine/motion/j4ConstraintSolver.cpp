@@ -114,10 +114,62 @@ void j4ConstraintSolver::Run()
     visited_.clear();
     FindDependentEqualities();
     FindHeldRows();
-    Settle();
+    if (!SettleOnLastSet()) {
+        Settle();
+    }
     if (!dependentRows_.empty()) {
         ShareDependentForces();
     }
+    // The set this solve ended with is the first guess of the next one.
+    lastClamped_.clear();
+    if (!hitCap_) {
+        lastClamped_ = clampedRows_;
+    }
+    lastSize_ = n;
+}
+
+bool j4ConstraintSolver::SettleOnLastSet()
+{
+    // The matrix of a world is definite with its contacts' softness, so its
+    // forces are the one solution with f >= 0, a >= 0 and f a = 0 on the
+    // contact rows, whichever way the pivoting reaches them. From one
+    // derivative evaluation to the next the contacts that push stay the
+    // same: the set the last solve ended with is solved once, and when its
+    // forces push and no other row is left violated they are that solution,
+    // without driving every row again. Otherwise the pivoting starts from
+    // nothing, as ever.
+    const int n = size_;
+    if (!factorUpdates_ || lastClamped_.empty() || lastSize_ != n) {
+        return false;
+    }
+    for (const int row : lastClamped_) {
+        if (row < 0 || row >= n || equality_[row] || held_[row]) {
+            return false;
+        }
+    }
+    clampedRows_ = lastClamped_;
+    set_.assign(independentRows_.begin(), independentRows_.end());
+    set_.insert(set_.end(), clampedRows_.begin(), clampedRows_.end());
+    FactorRebuild();
+    bool settled = factorOk_;
+    if (settled) {
+        SolveSubsystem(rhs_, forces_.data());
+        ComputeResiduals();
+        residualsStale_ = false;
+        for (const int row : clampedRows_) {
+            settled = settled && forces_[row] >= 0.0f;
+        }
+        for (int i = 0; i < n && settled; ++i) {
+            settled = std::isfinite(forces_[i]) && std::isfinite(residual_[i]) &&
+                      (equality_[i] || held_[i] || residual_[i] >= -kResidualTolerance);
+        }
+    }
+    if (!settled) {
+        std::fill(forces_.begin(), forces_.begin() + n, 0.0f);
+        clampedRows_.clear();
+        factorStale_ = true;
+    }
+    return settled;
 }
 
 void j4ConstraintSolver::Settle()

@@ -69,6 +69,10 @@ private:
     void Run();
     // The pivoting from the equality rows' solve until no row is violated.
     void Settle();
+    // Solves with the clamped set the last solve of this size ended with;
+    // true when that gives the solution (the state is left as it was
+    // otherwise).
+    bool SettleOnLastSet();
     // Leaves the equality rows that depend on earlier ones out of the
     // sub-systems (with the factor of the others), and notes how they
     // depend on them.
@@ -168,6 +172,8 @@ private:
     std::vector<float> dependence_;
     std::vector<float> gram_, shares_;
     std::vector<int> clampedRows_;
+    std::vector<int> lastClamped_;
+    int lastSize_ = 0;
     std::vector<int> freeRows_;
     // The state at the start of a drive, restored when the drive gives up.
     std::vector<float> savedForces_, savedResidual_;

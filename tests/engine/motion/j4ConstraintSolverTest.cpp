@@ -4,6 +4,7 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <algorithm>
 #include <vector>
@@ -457,6 +458,45 @@ TEST(j4ConstraintSolver, RowsAreJudgedAgainstTheirOwnScale)
         }
         EXPECT_EQ(solver.Drives(), c.drives);
         EXPECT_FALSE(solver.HitCap());
+    }
+}
+
+TEST(j4ConstraintSolver, ALaterSolveStartsFromTheLastSetAndEndsAsOneFromNothing)
+{
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> value(-1, 1);
+    const int n = 8;
+    const std::vector<int> rows = {0, 1};
+    const Matrix a = RandomDefinite(rng, n, 0.5f);
+    std::vector<float> r(static_cast<std::size_t>(n));
+    for (float& v : r) {
+        v = value(rng);
+    }
+    // The same rows pushing a little harder; then the pushing rows letting
+    // go and the others pushing.
+    std::vector<float> harder = r, turned = r;
+    for (int i = 2; i < n; ++i) {
+        harder[i] *= 1.1f;
+        turned[i] = -r[i];
+    }
+    j4ConstraintSolver warm;
+    Solve(warm, a, r, rows);
+    ASSERT_GT(warm.Drives(), 0);
+    for (const auto& [what, rhs, drives] :
+         {std::tuple{"the same set", harder, 0}, std::tuple{"another set", turned, -1}}) {
+        SCOPED_TRACE(what);
+        const std::vector<float> f = Solve(warm, a, rhs, rows);
+        if (drives >= 0) {
+            EXPECT_EQ(warm.Drives(), drives);
+        } else {
+            EXPECT_GT(warm.Drives(), 0);
+        }
+        j4ConstraintSolver fresh;
+        const std::vector<float> g = Solve(fresh, a, rhs, rows);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(f[i], g[i], 1e-4f * std::max(1.0f, std::fabs(g[i]))) << "row " << i;
+        }
+        ExpectComplementary(a, f, rhs, 2, 1e-3f);
     }
 }
 
