@@ -149,6 +149,7 @@ private:
         int Side;
     };
     std::vector<BodySide> bodySides_;
+    std::vector<float> groupRead_, groupResponse_;
     std::int64_t derivativeCalls_ = 0;
     std::int64_t halvings_ = 0;
     std::int64_t pushes_ = 0;
