@@ -302,6 +302,17 @@ void j4ConstraintSolver::FindHeldRows()
     }
 }
 
+bool j4ConstraintSolver::MeetsEqualityRows(int row) const
+{
+    const float* entries = matrix_ + static_cast<std::size_t>(row) * size_;
+    for (const int e : independentRows_) {
+        if (entries[e] != 0.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void j4ConstraintSolver::ShareDependentForces()
 {
     // Of all the forces with the same A f, the pseudo-inverse gives the
@@ -808,6 +819,24 @@ bool j4ConstraintSolver::DriveToZero(int d)
                     j = i;
                 }
             }
+        }
+        // A contact on a jointed body that the set already holds but for a
+        // sliver of its diagonal (the corners of a nailed body on both
+        // sides of its one free turn) can only be driven with forces that
+        // the set cancels, a thousand times what the row alone would need
+        // and more: it is held, as the rows that the equality rows hold
+        // are. (Among contacts alone such a row is the fourth corner of a
+        // face, which the contacts' softness serves.)
+        const float own = matrix_[static_cast<std::size_t>(d) * n + d];
+        if (exact && !(residualStep_[d] > kHeldShare * own) && own > 0.0f && !savedClamped_.empty() &&
+            MeetsEqualityRows(d)) {
+            std::copy(savedForces_.begin(), savedForces_.begin() + n, forces_.begin());
+            std::copy(savedResidual_.begin(), savedResidual_.begin() + n, residual_.begin());
+            clampedRows_ = savedClamped_;
+            freeRows_ = savedFree_;
+            factorStale_ = true;
+            held_[d] = 1;
+            return true;
         }
         bool bounded = j >= 0 && s < kNoLimit;
         if (bounded) {

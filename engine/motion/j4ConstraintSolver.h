@@ -83,6 +83,8 @@ private:
     // Marks the inequality rows that the independent equality rows hold
     // entirely (their factor must be the current one).
     void FindHeldRows();
+    // Whether a row shares a body with an equality row of the sub-systems.
+    bool MeetsEqualityRows(int row) const;
     // The non-zero entries of each row of the matrix (a contact row meets
     // only the rows of its two bodies): the products run over these.
     void FindNonZeros();  // once a solve

@@ -441,6 +441,13 @@ TEST(j4ConstraintSolver, RowsAreJudgedAgainstTheirOwnScale)
         // (their sum, softened a little) wants to push. The equality rows win:
         // driving it would ask 25000 and cancel it with -25000.
         {"a contact the equality rows hold", {1, 0, 1, 0, 1, 1, 1, 1, 2.0002f}, {0, 0, 5}, 2, {0, 0, 0}, 0},
+        // An equality row leaves a body one freedom; its two contacts (on
+        // both sides of it) both want to push. Once the first pushes, the
+        // second could only fight it with forces the equality row cancels:
+        // it is held.
+        {"contacts on both sides of a nailed body's one freedom",
+         {1, 0.5f, 0.5f, 0.5f, 1.2502f, -0.75f, 0.5f, -0.75f, 1.2502f}, {0, 1, 1}, 1,
+         {-0.5f / 1.0002f, 1 / 1.0002f, 0}, 2},
         // A light body's equality row beside two coupled contacts of a heavy
         // one, a million times weaker: the contacts share their load exactly
         // (the pseudo-inverse would drop the heavy body's rows as negligible).
