@@ -90,8 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool touching = MeshesIntersect(a.mesh.get(), holder.get(), false);
     MeshesIntersect(a.mesh.get(), holder.get(), true);
     // Unplaced finite meshes are tested in the same numbers both ways
-    // (triangles without area aside: the pair test may call those touching
-    // what lies well apart, where the contact test's boxes know better).
+    // (triangles without area, or thinner than rounding can place, aside:
+    // the pair test may call those touching what lies well apart, where the
+    // contact test's boxes know better).
     const testkit::MeshAnswer reference =
         a.finite && b.finite && a.identity && b.identity ? testkit::ReferenceMeshesIntersect(*a.mesh, *b.mesh, 0.0f)
                                                          : testkit::MeshAnswer{};

@@ -214,7 +214,13 @@ MeshAnswer ReferenceMeshesIntersect(const j4Mesh& a, const j4Mesh& b, float marg
             const Vector3D e1 = (*t)[i + 1] - (*t)[i];
             const Vector3D e2 = (*t)[i + 2] - (*t)[i];
             const float n = Vector3D::LengthSquared(Vector3D::Cross(e1, e2));
-            if (!(n > 1e-10f * Vector3D::LengthSquared(e1) * Vector3D::LengthSquared(e2)) || n == 0.0f) {
+            // A sliver counts too: a triangle thinner than a hundred-
+            // thousandth of its longest edge has a plane that float rounding
+            // of its corners can tilt either way.
+            const float longest = std::max({Vector3D::LengthSquared(e1), Vector3D::LengthSquared(e2),
+                                            Vector3D::LengthSquared(e2 - e1)});
+            if (!(n > 1e-10f * Vector3D::LengthSquared(e1) * Vector3D::LengthSquared(e2)) ||
+                !(n > 1e-10f * longest * longest) || n == 0.0f) {
                 answer.degenerate = true;
             }
         }

@@ -48,8 +48,10 @@ struct MeshAnswer {
     // Shrinking and growing every triangle by the margin about its centre
     // gives different answers.
     bool nearEdge = false;
-    // A triangle without area: the triangle test has no plane for it and
-    // may call it touching whatever its projection meets.
+    // A triangle without area, or a sliver thinner than 1e-5 of its
+    // longest edge: the triangle test has no plane for it (or one that
+    // rounding tilts) and may call it touching whatever its projection
+    // meets.
     bool degenerate = false;
 };
 // Mesh a against mesh b (each placed by its world matrix). Contact on an

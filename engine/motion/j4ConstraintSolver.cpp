@@ -37,6 +37,7 @@ void j4ConstraintSolver::SetSize(int n)
         marked_.assign(rows, 0);
         equality_.assign(rows, 0);
         givenUp_.assign(rows, 0);
+        held_.assign(rows, 0);
         inSet_.assign(rows, 0);
         packedMatrix_.assign(rows * rows, 0.0f);
         factor_.assign(rows * rows, 0.0f);
@@ -99,6 +100,7 @@ void j4ConstraintSolver::Run()
     std::fill(forces_.begin(), forces_.begin() + n, 0.0f);
     std::fill(equality_.begin(), equality_.begin() + n, 0);
     std::fill(givenUp_.begin(), givenUp_.begin() + n, 0);
+    std::fill(held_.begin(), held_.begin() + n, 0);
     for (const int row : equalityRows_) {
         equality_[row] = 1;
     }
@@ -111,10 +113,63 @@ void j4ConstraintSolver::Run()
     keptNext_ = 0;
     visited_.clear();
     FindDependentEqualities();
-    Settle();
+    FindHeldRows();
+    if (!SettleOnLastSet()) {
+        Settle();
+    }
     if (!dependentRows_.empty()) {
         ShareDependentForces();
     }
+    // The set this solve ended with is the first guess of the next one.
+    lastClamped_.clear();
+    if (!hitCap_) {
+        lastClamped_ = clampedRows_;
+    }
+    lastSize_ = n;
+}
+
+bool j4ConstraintSolver::SettleOnLastSet()
+{
+    // The matrix of a world is definite with its contacts' softness, so its
+    // forces are the one solution with f >= 0, a >= 0 and f a = 0 on the
+    // contact rows, whichever way the pivoting reaches them. From one
+    // derivative evaluation to the next the contacts that push stay the
+    // same: the set the last solve ended with is solved once, and when its
+    // forces push and no other row is left violated they are that solution,
+    // without driving every row again. Otherwise the pivoting starts from
+    // nothing, as ever.
+    const int n = size_;
+    if (!factorUpdates_ || lastClamped_.empty() || lastSize_ != n) {
+        return false;
+    }
+    for (const int row : lastClamped_) {
+        if (row < 0 || row >= n || equality_[row] || held_[row]) {
+            return false;
+        }
+    }
+    clampedRows_ = lastClamped_;
+    set_.assign(independentRows_.begin(), independentRows_.end());
+    set_.insert(set_.end(), clampedRows_.begin(), clampedRows_.end());
+    FactorRebuild();
+    bool settled = factorOk_;
+    if (settled) {
+        SolveSubsystem(rhs_, forces_.data());
+        ComputeResiduals();
+        residualsStale_ = false;
+        for (const int row : clampedRows_) {
+            settled = settled && forces_[row] >= 0.0f;
+        }
+        for (int i = 0; i < n && settled; ++i) {
+            settled = std::isfinite(forces_[i]) && std::isfinite(residual_[i]) &&
+                      (equality_[i] || held_[i] || residual_[i] >= -kResidualTolerance);
+        }
+    }
+    if (!settled) {
+        std::fill(forces_.begin(), forces_.begin() + n, 0.0f);
+        clampedRows_.clear();
+        factorStale_ = true;
+    }
+    return settled;
 }
 
 void j4ConstraintSolver::Settle()
@@ -135,7 +190,7 @@ void j4ConstraintSolver::Settle()
     for (;;) {
         int d = -1;
         for (int i = 0; i < n; ++i) {
-            if (!equality_[i] && !givenUp_[i] && residual_[i] < -kResidualTolerance) {
+            if (!equality_[i] && !givenUp_[i] && !held_[i] && residual_[i] < -kResidualTolerance) {
                 d = i;
                 break;
             }
@@ -162,8 +217,9 @@ void j4ConstraintSolver::Settle()
 void j4ConstraintSolver::FindDependentEqualities()
 {
     // The equality rows are factored in order; a row whose pivot is not
-    // above the floor depends on the rows before it (two nails or hinges
-    // holding one body the same way) and is left out of every sub-system,
+    // above the floor of its own diagonal depends on the rows before it (two
+    // nails or hinges holding one body the same way) and is left out of
+    // every sub-system,
     // which then has a factor instead of needing the pseudo-inverse for
     // every drive. Its share of the force is given back at the end.
     const int n = size_;
@@ -171,7 +227,6 @@ void j4ConstraintSolver::FindDependentEqualities()
     for (const int row : equalityRows_) {
         largest = std::max(largest, matrix_[static_cast<std::size_t>(row) * n + row]);
     }
-    const float floor = j4LinearSolver::kRelativeTolerance * largest;
     set_.clear();
     dependentRows_.clear();
     bool broken = !std::isfinite(largest);
@@ -181,7 +236,7 @@ void j4ConstraintSolver::FindDependentEqualities()
         }
         set_.push_back(row);
         float pivot = 0.0f;
-        if (!FactorRow(static_cast<int>(set_.size()) - 1, floor, &pivot)) {
+        if (!FactorRow(static_cast<int>(set_.size()) - 1, j4LinearSolver::kRelativeTolerance, &pivot)) {
             broken = !std::isfinite(pivot);
             set_.pop_back();
             dependentRows_.push_back(row);
@@ -210,6 +265,52 @@ void j4ConstraintSolver::FindDependentEqualities()
         }
         FactorSolve(c);
     }
+}
+
+void j4ConstraintSolver::FindHeldRows()
+{
+    // A contact whose every direction the equality rows already hold (a
+    // body nailed or hinged fast, touching the floor) can move nothing: its
+    // row left after the equality rows' part, A_dd - A_dE A_EE^-1 A_Ed, is
+    // only rounding (and the contacts' softness). Driving it would ask for
+    // forces that the equality rows cancel, millions of times the row's own
+    // need, and the drives then swap such rows in circles. It gets no force,
+    // as the nail wins. Measured against the row's own diagonal, so that
+    // heavy and light bodies are judged alike.
+    const int n = size_;
+    const int k = static_cast<int>(independentRows_.size());
+    if (k == 0 || k == n || factorStale_ || !factorOk_ || static_cast<int>(set_.size()) != k) {
+        return;
+    }
+    float* y = factorWork_.data();
+    for (int i = 0; i < n; ++i) {
+        if (equality_[i]) {
+            continue;
+        }
+        const float* row = matrix_ + static_cast<std::size_t>(i) * n;
+        const float diagonal = row[i];
+        if (!(diagonal > 0.0f) || !std::isfinite(diagonal)) {
+            continue;
+        }
+        for (int p = 0; p < k; ++p) {
+            y[p] = row[independentRows_[static_cast<std::size_t>(p)]];
+        }
+        const float held = FactorForward(y);
+        if (diagonal - held <= kHeldShare * diagonal) {
+            held_[i] = 1;
+        }
+    }
+}
+
+bool j4ConstraintSolver::MeetsEqualityRows(int row) const
+{
+    const float* entries = matrix_ + static_cast<std::size_t>(row) * size_;
+    for (const int e : independentRows_) {
+        if (entries[e] != 0.0f) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void j4ConstraintSolver::ShareDependentForces()
@@ -406,7 +507,7 @@ void j4ConstraintSolver::FactorRebuild()
     factorOk_ = factorOk_ && FactorSound();
 }
 
-bool j4ConstraintSolver::FactorRow(int p, float floor, float* pivot)
+bool j4ConstraintSolver::FactorRow(int p, float share, float* pivot)
 {
     const int n = size_;
     const float* a = matrix_ + static_cast<std::size_t>(set_[static_cast<std::size_t>(p)]) * n;
@@ -433,7 +534,7 @@ bool j4ConstraintSolver::FactorRow(int p, float floor, float* pivot)
     if (pivot) {
         *pivot = sum;
     }
-    if (!(sum > floor) || !std::isfinite(sum)) {
+    if (!(sum > share * a[set_[static_cast<std::size_t>(p)]]) || !std::isfinite(sum)) {
         return false;
     }
     lp[p] = std::sqrt(sum);
@@ -443,15 +544,16 @@ bool j4ConstraintSolver::FactorRow(int p, float floor, float* pivot)
 
 bool j4ConstraintSolver::FactorSound() const
 {
+    // Each pivot against its own row's diagonal: how much of the row the
+    // rows before it leave, whatever the scale of its bodies' masses and
+    // inertia (a floor from the largest diagonal fails every row of a heavy
+    // body beside a light one, and the pseudo-inverse then serves every
+    // drive).
     const int n = size_;
-    float largest = 0.0f;
-    for (const int row : set_) {
-        largest = std::max(largest, matrix_[static_cast<std::size_t>(row) * n + row]);
-    }
-    const float floor = j4LinearSolver::kRelativeTolerance * largest;
     for (int p = 0; p < static_cast<int>(set_.size()); ++p) {
+        const int row = set_[static_cast<std::size_t>(p)];
         const float d = FactorRowData(p)[p];
-        if (!(d * d > floor)) {
+        if (!(d * d > j4LinearSolver::kRelativeTolerance * matrix_[static_cast<std::size_t>(row) * n + row])) {
             return false;
         }
     }
@@ -517,6 +619,22 @@ void j4ConstraintSolver::FactorRemove(int row)
         }
     }
     factorOk_ = FactorSound();
+}
+
+float j4ConstraintSolver::FactorForward(float* x) const
+{
+    const int k = static_cast<int>(set_.size());
+    float squares = 0.0f;
+    for (int i = 0; i < k; ++i) {
+        const float* li = FactorRowData(i);
+        float sum = x[i];
+        for (int l = factorFirst_[static_cast<std::size_t>(i)]; l < i; ++l) {
+            sum -= li[l] * x[l];
+        }
+        x[i] = sum * factorInverse_[static_cast<std::size_t>(i)];
+        squares += x[i] * x[i];
+    }
+    return squares;
 }
 
 void j4ConstraintSolver::FactorSolve(float* x) const
@@ -702,6 +820,24 @@ bool j4ConstraintSolver::DriveToZero(int d)
                 }
             }
         }
+        // A contact on a jointed body that the set already holds but for a
+        // sliver of its diagonal (the corners of a nailed body on both
+        // sides of its one free turn) can only be driven with forces that
+        // the set cancels, a thousand times what the row alone would need
+        // and more: it is held, as the rows that the equality rows hold
+        // are. (Among contacts alone such a row is the fourth corner of a
+        // face, which the contacts' softness serves.)
+        const float own = matrix_[static_cast<std::size_t>(d) * n + d];
+        if (exact && !(residualStep_[d] > kHeldShare * own) && own > 0.0f && !savedClamped_.empty() &&
+            MeetsEqualityRows(d)) {
+            std::copy(savedForces_.begin(), savedForces_.begin() + n, forces_.begin());
+            std::copy(savedResidual_.begin(), savedResidual_.begin() + n, residual_.begin());
+            clampedRows_ = savedClamped_;
+            freeRows_ = savedFree_;
+            factorStale_ = true;
+            held_[d] = 1;
+            return true;
+        }
         bool bounded = j >= 0 && s < kNoLimit;
         if (bounded) {
             for (int i = 0; i < n; ++i) {
@@ -752,7 +888,8 @@ bool j4ConstraintSolver::Settled() const
         if (!std::isfinite(forces_[i]) || !std::isfinite(residual_[i])) {
             return false;
         }
-        if (!equality_[i] && Responds(i) && residual_[i] < -kSettledTolerance * (1.0f + std::fabs(rhs_[i]))) {
+        if (!equality_[i] && !held_[i] && Responds(i) &&
+            residual_[i] < -kSettledTolerance * (1.0f + std::fabs(rhs_[i]))) {
             return false;
         }
     }
@@ -764,19 +901,26 @@ void j4ConstraintSolver::Relax()
     const int n = size_;
     FindNonZeros();
     for (int i = 0; i < n; ++i) {
-        if (!Responds(i) || !std::isfinite(forces_[i]) || (!equality_[i] && forces_[i] < 0.0f)) {
+        if (!Responds(i) || held_[i] || !std::isfinite(forces_[i]) || (!equality_[i] && forces_[i] < 0.0f)) {
             forces_[i] = 0.0f;
         }
     }
-    // A sweep that changes no force leaves every later one nothing to
-    // change either: the sweeps end there.
+    // A sweep that changes no force beyond float rounding (of the largest
+    // force) leaves every later one nothing to change either: the sweeps
+    // end there. Rounding alone keeps a dependent set changing in its last
+    // bits for every sweep allowed.
     bool changed = true;
     for (int sweep = 0; sweep < kRelaxSweeps && changed; ++sweep) {
         changed = false;
+        float largest = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            largest = std::max(largest, std::fabs(forces_[i]));
+        }
+        const float unchanged = kRelaxRounding * largest;
         for (int i = 0; i < n; ++i) {
             const float* row = matrix_ + static_cast<std::size_t>(i) * n;
             const float diagonal = row[i];
-            if (!Responds(i)) {
+            if (!Responds(i) || held_[i]) {
                 continue;  // a row that barely answers a force gets none
             }
             float a = -rhs_[i];
@@ -788,8 +932,8 @@ void j4ConstraintSolver::Relax()
                 f = std::max(f, 0.0f);  // contacts only push
             }
             if (std::fabs(f) < kNoLimit && f != forces_[i]) {  // no force beyond any sense
+                changed = changed || std::fabs(f - forces_[i]) > unchanged;
                 forces_[i] = f;
-                changed = true;
             }
         }
     }

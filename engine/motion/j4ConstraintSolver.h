@@ -30,9 +30,15 @@ public:
     static constexpr int kRevisits = 2;
     // Relaxation sweeps that settle the forces when the drives run out.
     static constexpr int kRelaxSweeps = 100;
+    // A sweep whose changes stay within this share of the largest force
+    // has settled.
+    static constexpr float kRelaxRounding = 1e-6f;
     // A contact row accelerating into its contact by more than this share
     // of its free acceleration is not settled.
     static constexpr float kSettledTolerance = 1e-3f;
+    // An inequality row of which the equality rows leave no more than this
+    // share of its diagonal free is held by them and gets no force.
+    static constexpr float kHeldShare = 1e-3f;
 
     // Rows of the next problem; the storage only grows.
     void SetSize(int n);
@@ -63,6 +69,10 @@ private:
     void Run();
     // The pivoting from the equality rows' solve until no row is violated.
     void Settle();
+    // Solves with the clamped set the last solve of this size ended with;
+    // true when that gives the solution (the state is left as it was
+    // otherwise).
+    bool SettleOnLastSet();
     // Leaves the equality rows that depend on earlier ones out of the
     // sub-systems (with the factor of the others), and notes how they
     // depend on them.
@@ -70,6 +80,11 @@ private:
     // Gives the dependent rows the share of the force that the
     // pseudo-inverse would: the least forces with the same A f.
     void ShareDependentForces();
+    // Marks the inequality rows that the independent equality rows hold
+    // entirely (their factor must be the current one).
+    void FindHeldRows();
+    // Whether a row shares a body with an equality row of the sub-systems.
+    bool MeetsEqualityRows(int row) const;
     // The non-zero entries of each row of the matrix (a contact row meets
     // only the rows of its two bodies): the products run over these.
     void FindNonZeros();  // once a solve
@@ -113,14 +128,17 @@ private:
     void FactorAppend(int row);
     void FactorRemove(int row);
     // Computes row p of L from the rows before it; false on a pivot not
-    // above the floor (the pivot, L_pp squared, goes to pivot when given).
-    bool FactorRow(int p, float floor = 0.0f, float* pivot = nullptr);
-    // Whether every pivot is still above the floor of the set's largest
-    // diagonal entry (as a factorisation from scratch would ask).
+    // above share times the row's own diagonal entry (the pivot, L_pp
+    // squared, goes to pivot when given).
+    bool FactorRow(int p, float share = 0.0f, float* pivot = nullptr);
+    // Whether every pivot is still above its floor: a small share of its
+    // row's own diagonal entry.
     bool FactorSound() const;
     // Solves the sub-system in place: x holds the right-hand side of each
     // row of set_, in set_'s order.
     void FactorSolve(float* x) const;
+    // The forward half, L y = x in place; returns |y|^2.
+    float FactorForward(float* x) const;
     // x = A_SS^-1 b over the marked sub-system, b given by row (b[row] for
     // each row of the set), written back by row into out (others left).
     void SolveSubsystem(const float* b, float* out);
@@ -145,6 +163,7 @@ private:
     std::vector<std::uint8_t> marked_;
     std::vector<std::uint8_t> equality_;
     std::vector<std::uint8_t> givenUp_;
+    std::vector<std::uint8_t> held_;
     std::vector<std::uint8_t> inSet_;  // scratch, all 0 between drives
     std::vector<int> equalityRows_;
     // The equality rows in the sub-systems, and those left out as dependent
@@ -155,6 +174,8 @@ private:
     std::vector<float> dependence_;
     std::vector<float> gram_, shares_;
     std::vector<int> clampedRows_;
+    std::vector<int> lastClamped_;
+    int lastSize_ = 0;
     std::vector<int> freeRows_;
     // The state at the start of a drive, restored when the drive gives up.
     std::vector<float> savedForces_, savedResidual_;

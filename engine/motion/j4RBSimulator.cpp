@@ -52,11 +52,13 @@ void j4RBSimulator::SetUp()
     integrator_.Resize(kStateSize * BodyCount(), kInitialStepGuess);
     collisionCache_.Reset();
     contacts_.clear();
+    penetrationPersists_ = false;
 }
 
 void j4RBSimulator::Reset()
 {
     contacts_.clear();
+    penetrationPersists_ = false;
 }
 
 void j4RBSimulator::SetTrace(bool on)
@@ -120,8 +122,12 @@ void j4RBSimulator::Step(float t, float dt)
     // times: something holds the bodies into each other (a nail below a
     // floor), and halving the rest of the interval again and again would
     // only find it anew. Later penetrations of this step are pushed apart
-    // at once.
+    // at once. What holds the bodies into each other holds them in the
+    // next step too: a step that follows one that pushed, and meets a
+    // penetration again, pushes at once as well (halving it again would
+    // find the same in every step); a step without penetration ends that.
     bool pushedThisStep = false;
+    bool penetrated = false;
     int halvingsThisStep = 0;
     while (remaining > kMinInterval) {
         for (int k = 0; k < n; ++k) {
@@ -143,6 +149,13 @@ void j4RBSimulator::Step(float t, float dt)
             }
             r = collisionCache_.Check();
             bool halved = false;
+            if (r == j4CollisionCache::Penetration && penetrationPersists_ && !pushedThisStep) {
+                pushedThisStep = true;
+                if (trace_) {
+                    plat::DebugOutput("j4RBSimulator: the penetration of the last step persists; pushed apart\n");
+                }
+            }
+            penetrated = penetrated || r == j4CollisionCache::Penetration;
             while (r == j4CollisionCache::Penetration) {
                 if (h < kShortestTrial || pushedThisStep) {
                     if (pushes == kMaxPushesPerSubStep) {
@@ -202,6 +215,7 @@ void j4RBSimulator::Step(float t, float dt)
         remaining = next;
         now += h;
     }
+    penetrationPersists_ = pushedThisStep && penetrated;
 }
 
 void j4RBSimulator::BuildConstraintList()
@@ -283,32 +297,52 @@ bool j4RBSimulator::BuildMatrixFromJacobians(bool impulse)
     }
     float* a = matrix_.data();
     std::fill(a, a + static_cast<std::size_t>(n) * n, 0.0f);
-    const auto term = [this](const BodySide& row, const BodySide& column) {
-        const j4RBRowJacobian& m = jacobians_[static_cast<std::size_t>(row.Row)];
-        const RowBlock& c = blocks_[static_cast<std::size_t>(column.Row)];
-        return Vector3D::Dot(m.Linear[row.Side], c.Linear[column.Side]) +
-               Vector3D::Dot(m.Angular[row.Side], c.Angular[column.Side]);
-    };
+    // Each body's sides are gathered into two rows of six floats (how the
+    // row reads the body, and the body's response to the row's unit
+    // force), so that every pair of them is one contiguous product.
     for (std::size_t begin = 0; begin < bodySides_.size();) {
         std::size_t end = begin + 1;
         while (end < bodySides_.size() && bodySides_[end].Body == bodySides_[begin].Body) {
             ++end;
         }
-        for (std::size_t x = begin; x < end; ++x) {
-            const BodySide& low = bodySides_[x];
-            float* diagonal = a + static_cast<std::size_t>(low.Row) * n + low.Row;
-            *diagonal += term(low, low);
-            for (std::size_t y = x + 1; y < end; ++y) {
-                const BodySide& high = bodySides_[y];
-                if (high.Row == low.Row) {
-                    *diagonal += term(high, low) + term(low, high);  // both sides of one row on one body
+        const std::size_t count = end - begin;
+        if (groupRead_.size() < count * 6) {
+            groupRead_.resize(count * 6);
+            groupResponse_.resize(count * 6);
+        }
+        for (std::size_t x = 0; x < count; ++x) {
+            const BodySide& side = bodySides_[begin + x];
+            const j4RBRowJacobian& m = jacobians_[static_cast<std::size_t>(side.Row)];
+            const RowBlock& c = blocks_[static_cast<std::size_t>(side.Row)];
+            const Vector3D* read[2] = {&m.Linear[side.Side], &m.Angular[side.Side]};
+            const Vector3D* response[2] = {&c.Linear[side.Side], &c.Angular[side.Side]};
+            float* r = groupRead_.data() + x * 6;
+            float* q = groupResponse_.data() + x * 6;
+            for (int h = 0; h < 2; ++h) {
+                r[h * 3] = read[h]->x, r[h * 3 + 1] = read[h]->y, r[h * 3 + 2] = read[h]->z;
+                q[h * 3] = response[h]->x, q[h * 3 + 1] = response[h]->y, q[h * 3 + 2] = response[h]->z;
+            }
+        }
+        const auto term = [this](std::size_t row, std::size_t column) {
+            const float* r = groupRead_.data() + row * 6;
+            const float* q = groupResponse_.data() + column * 6;
+            return ((r[0] * q[0] + r[1] * q[1]) + r[2] * q[2]) + ((r[3] * q[3] + r[4] * q[4]) + r[5] * q[5]);
+        };
+        for (std::size_t x = 0; x < count; ++x) {
+            const int low = bodySides_[begin + x].Row;
+            float* diagonal = a + static_cast<std::size_t>(low) * n + low;
+            *diagonal += term(x, x);
+            for (std::size_t y = x + 1; y < count; ++y) {
+                const int high = bodySides_[begin + y].Row;
+                if (high == low) {
+                    *diagonal += term(y, x) + term(x, y);  // both sides of one row on one body
                     continue;
                 }
-                // Row high.Row reads row low.Row's force; the upper part is
-                // the mirror, as a measurement would give it.
-                const float value = term(high, low);
-                a[static_cast<std::size_t>(high.Row) * n + low.Row] += value;
-                a[static_cast<std::size_t>(low.Row) * n + high.Row] += value;
+                // Row high reads row low's force; the upper part is the
+                // mirror, as a measurement would give it.
+                const float value = term(y, x);
+                a[static_cast<std::size_t>(high) * n + low] += value;
+                a[static_cast<std::size_t>(low) * n + high] += value;
             }
         }
         begin = end;

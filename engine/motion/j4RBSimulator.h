@@ -149,11 +149,16 @@ private:
         int Side;
     };
     std::vector<BodySide> bodySides_;
+    std::vector<float> groupRead_, groupResponse_;
     std::int64_t derivativeCalls_ = 0;
     std::int64_t halvings_ = 0;
     std::int64_t pushes_ = 0;
     std::int64_t driveCapHits_ = 0;
     bool reportedPersistentPenetration_ = false;
+    // The last step had to push a penetration apart and the step after it
+    // met one again: the next step pushes at once too, until a step meets
+    // no penetration.
+    bool penetrationPersists_ = false;
     bool trace_ = false;
     bool matrixFromJacobians_ = true;
 };

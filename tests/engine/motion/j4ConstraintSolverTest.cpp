@@ -4,6 +4,7 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <algorithm>
 #include <vector>
@@ -422,6 +423,87 @@ TEST(j4ConstraintSolver, DependentEqualityRowsGetThePseudoInverseShare)
         for (int i = 0; i < e; ++i) {
             EXPECT_NEAR(f[i], least[i], 2e-3f * std::max(1.0f, std::fabs(least[i]))) << "row " << i;
         }
+    }
+}
+
+TEST(j4ConstraintSolver, RowsAreJudgedAgainstTheirOwnScale)
+{
+    struct Case {
+        const char* what;
+        Matrix a;
+        std::vector<float> r;
+        int equalities;
+        std::vector<float> forces;
+        int drives;
+    };
+    const Case cases[] = {
+        // Two equality rows hold a body in both its freedoms; a contact on it
+        // (their sum, softened a little) wants to push. The equality rows win:
+        // driving it would ask 25000 and cancel it with -25000.
+        {"a contact the equality rows hold", {1, 0, 1, 0, 1, 1, 1, 1, 2.0002f}, {0, 0, 5}, 2, {0, 0, 0}, 0},
+        // An equality row leaves a body one freedom; its two contacts (on
+        // both sides of it) both want to push. Once the first pushes, the
+        // second could only fight it with forces the equality row cancels:
+        // it is held.
+        {"contacts on both sides of a nailed body's one freedom",
+         {1, 0.5f, 0.5f, 0.5f, 1.2502f, -0.75f, 0.5f, -0.75f, 1.2502f}, {0, 1, 1}, 1,
+         {-0.5f / 1.0002f, 1 / 1.0002f, 0}, 2},
+        // A light body's equality row beside two coupled contacts of a heavy
+        // one, a million times weaker: the contacts share their load exactly
+        // (the pseudo-inverse would drop the heavy body's rows as negligible).
+        {"rows a million times apart", {1e6f, 0, 0, 0, 1, 0.5f, 0, 0.5f, 1}, {1e6f, 1, 1}, 1,
+         {1, 2.0f / 3, 2.0f / 3}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> rows(static_cast<std::size_t>(c.equalities));
+        std::iota(rows.begin(), rows.end(), 0);
+        j4ConstraintSolver solver;
+        const std::vector<float> f = Solve(solver, c.a, c.r, rows);
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            EXPECT_NEAR(f[i], c.forces[i], 1e-4f) << "row " << i;
+        }
+        EXPECT_EQ(solver.Drives(), c.drives);
+        EXPECT_FALSE(solver.HitCap());
+    }
+}
+
+TEST(j4ConstraintSolver, ALaterSolveStartsFromTheLastSetAndEndsAsOneFromNothing)
+{
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> value(-1, 1);
+    const int n = 8;
+    const std::vector<int> rows = {0, 1};
+    const Matrix a = RandomDefinite(rng, n, 0.5f);
+    std::vector<float> r(static_cast<std::size_t>(n));
+    for (float& v : r) {
+        v = value(rng);
+    }
+    // The same rows pushing a little harder; then the pushing rows letting
+    // go and the others pushing.
+    std::vector<float> harder = r, turned = r;
+    for (int i = 2; i < n; ++i) {
+        harder[i] *= 1.1f;
+        turned[i] = -r[i];
+    }
+    j4ConstraintSolver warm;
+    Solve(warm, a, r, rows);
+    ASSERT_GT(warm.Drives(), 0);
+    for (const auto& [what, rhs, drives] :
+         {std::tuple{"the same set", harder, 0}, std::tuple{"another set", turned, -1}}) {
+        SCOPED_TRACE(what);
+        const std::vector<float> f = Solve(warm, a, rhs, rows);
+        if (drives >= 0) {
+            EXPECT_EQ(warm.Drives(), drives);
+        } else {
+            EXPECT_GT(warm.Drives(), 0);
+        }
+        j4ConstraintSolver fresh;
+        const std::vector<float> g = Solve(fresh, a, rhs, rows);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(f[i], g[i], 1e-4f * std::max(1.0f, std::fabs(g[i]))) << "row " << i;
+        }
+        ExpectComplementary(a, f, rhs, 2, 1e-3f);
     }
 }
 
