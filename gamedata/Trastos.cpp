@@ -230,9 +230,12 @@ private:
     // An unlit shader of one flat colour, "<name>_sh" over "<name>_tex".
     j4Shader* Flat(const std::string& name, Bgr colour)
     {
-        std::vector<std::uint8_t> texels;
-        for (int i = 0; i < 4; ++i) {
-            texels.insert(texels.end(), {colour.b, colour.g, colour.r, 255});
+        std::vector<std::uint8_t> texels(16);
+        for (std::size_t i = 0; i < texels.size(); i += 4) {
+            texels[i] = colour.b;
+            texels[i + 1] = colour.g;
+            texels[i + 2] = colour.r;
+            texels[i + 3] = 255;
         }
         return kit_.UnlitShader((name + "_sh").c_str(), kit_.Texture((name + "_tex").c_str(), 2, 2, texels));
     }
