@@ -153,9 +153,18 @@ constexpr float kThrustRaise = -1.5f;
 // and a little behind it, so the raised arm points it ahead.
 constexpr float kSwordInFist = 1.6f;
 
+// A placing clip plays five times slower than the fight, from the run's
+// release some four metres before the bull: three quarters of it (where the
+// torero's control comes back) is over as the bull meets the sticks, and he
+// runs on out of its way instead of turning on the spot as it passes.
+constexpr float kPlacingSeconds = 0.7f;
+
 float ClipSeconds(std::size_t index)
 {
-    return IsPaseClip(kClips[index]) ? PaseSeconds(kClips[index]) : 1.0f + 0.1f * static_cast<float>(index % 5);
+    if (IsPaseClip(kClips[index])) {
+        return PaseSeconds(kClips[index]);
+    }
+    return PlacingRaise(kClips[index]) ? kPlacingSeconds : 1.0f + 0.1f * static_cast<float>(index % 5);
 }
 
 constexpr const char* kMotionChannels[6] = {"translateX", "translateY", "translateZ",

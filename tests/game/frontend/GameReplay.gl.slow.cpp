@@ -375,12 +375,13 @@ Ui::Moment Playing(int ticks)
 // A small scripted fighter. Each tercio it reads where the torero, the bull
 // and the picador stand, and what the bull is doing, and presses the default
 // keys as a player would (HOME walks, with ALT_LEFT runs, DELETE and
-// PAGE_DOWN turn, SPACE cites, D passes): it turns to the bull and runs or
+// PAGE_DOWN turn, SPACE cites, D passes): it turns to the bull (holding the
+// turn key until it faces it) and runs or
 // walks up to it and cites it from a few metres (with the banderillas from
 // further off), holding SPACE past the cite's call-off point. With the
 // capote it begins a pase as soon as the bull sets off at it within 12 m
-// (PAGE_DOWN then D, held to the pase's end), so that the cloth is out to
-// the side when the bull arrives; with the banderillas it drops what it was
+// (PAGE_DOWN then D, held until the pase is over), so that the cloth is
+// out to the side when the bull arrives; with the banderillas it drops what it was
 // doing when the bull sets off, runs across the bull's line (ALT_LEFT and
 // PAGE_UP) with D held and lets go as the bull comes in;
 // with the muleta, whose cite does not call the bull, it walks up to it and
@@ -423,6 +424,18 @@ public:
             rest_ = 0;
         }
         meeting_ = comes;
+        // A capote pase over, he lets go of D to turn to the bull again.
+        if (capotePase_ != 0) {
+            auto* torero = dynamic_cast<DAvezod*>(fight->GetTorero());
+            const bool inPase = torero && torero->GetController() &&
+                                torero->GetController()->GetState() == &torero->Data().states->paseCapote;
+            if (inPase)
+                capotePase_ = 2;
+            else if (capotePase_ == 2) {
+                Release();
+                capotePase_ = 0;
+            }
+        }
         if (Playing())
             return;
         if (rest_ > 0) {
@@ -451,6 +464,15 @@ public:
         const bool leftHand = cloth && cloth->IsChanged();
         // Two pases given, or the tercio running out: he goes in for the kill.
         const bool goKill = muleta && (muletaPases_ >= 2 || fight->GetClock().GetPercent(3) > 85.0f);
+        // He holds a turn key until he faces the bull (or, with the bull
+        // coming, faces it enough for a pase).
+        if (turnKey_ != 0) {
+            const bool swept = (turnKey_ == kTurnRight) != (angle > 0.0f);
+            if (std::fabs(angle) > 0.2f && !swept && !(capoteTime && std::fabs(angle) <= 0.6f))
+                return;
+            Hold({});
+            turnKey_ = 0;
+        }
         const bool stuck = walked_ && Distance(here, walkedFrom_) < 0.15f;
         walked_ = false;
         if (shelters_ && banderillas && matador && matador->Data().banderillasPlaced && holding_.empty() && !stuck) {
@@ -521,13 +543,18 @@ public:
                 Queue({{{plat::dik::HOME}, 4}, {{plat::dik::D}, 10}}, 30);
         } else if ((capoteTime && std::fabs(angle) <= 0.6f) ||
                    (muleta && toBull < paseWithin && std::fabs(angle) <= 0.35f)) {
-            // D is held past the pase's end (a release before its commit
-            // point cuts it short): a capote pase lasts three and a half seconds.
+            // D is held past the pase's commit point (a release before it
+            // cuts the pase short): a muleta pase's for 140 ticks, a capote
+            // pase's until the pase is over (at most three and a half
+            // seconds), when he lets go to turn to the bull again.
             Queue({{{plat::dik::NEXT}, 4}, {{plat::dik::D}, muleta ? 140 : 250}}, 0);
             if (muleta)
                 ++muletaPases_;
+            else
+                capotePase_ = 1;
         } else if (std::fabs(angle) > 0.35f) {
-            Queue({{{angle > 0 ? kTurnRight : kTurnLeft}, 4}}, 0);
+            turnKey_ = angle > 0 ? kTurnRight : kTurnLeft;
+            Hold({turnKey_});
         } else if (toBull > std::max(citeFrom, paseWithin - 1.0f)) {
             // Far off he runs (ALT_LEFT with the walk), nearer he walks.
             if (toBull > (muleta ? paseWithin + 1.5f : citeFrom + 6.0f))
@@ -684,6 +711,7 @@ private:
     void Release()
     {
         Hold({});
+        turnKey_ = 0;
         for (const Keys& k : queue_)
             for (std::uint8_t key : k.keys)
                 input_->SetKey(key, false);
@@ -699,6 +727,8 @@ private:
     int rest_ = 0;
     std::vector<std::uint8_t> holding_;  // keys kept down across ticks
     int muletaPases_ = 0;
+    std::uint8_t turnKey_ = 0;  // the turn key held until he faces the bull
+    int capotePase_ = 0;        // 1 a capote pase asked for, 2 under way
     bool walked_ = false;  // the last keys walked the torero from walkedFrom_
     bool meeting_ = false;  // the bull is coming and he has turned to it
     int aimingSince_ = -1;  // the tick the picador's lance marker showed
@@ -737,7 +767,7 @@ std::vector<Step> Quit()
 
 struct Case {
     std::string cheatLevel = "0";
-    std::string tercioMinutes = "0.25";
+    std::string tercioMinutes = "0.25";  // empty: the data's own lengths
     int tickLimit = kTickLimit;
     std::vector<Step> steps;
     bool fights = false;    // the scripted fighter plays the tercios
@@ -764,7 +794,8 @@ Replayed Replay(const Case& c)
     {
         GIniFile ini((dir.Path() / "Data" / "RIREZI.INI").string().c_str(), false);
         for (const char* key : {"TIME_TERCIO1", "TIME_TERCIO2", "TIME_TERCIO3"})
-            ini.SetValue("GENERAL", key, c.tercioMinutes);
+            if (!c.tercioMinutes.empty())
+                ini.SetValue("GENERAL", key, c.tercioMinutes);
         ini.SetValue("GENERAL", "CHEATCODELEVEL", c.cheatLevel);
         EXPECT_TRUE(ini.ParseOrWrite(GIniFile::kWrite));
     }
@@ -1057,21 +1088,20 @@ private:
     std::int32_t lastState_ = -1;
 };
 
-// A whole corrida at the default settings but for tercios of two minutes
-// (at the data's five, four and seven the bull gores the fighter more often
-// than his life allows before the third tercio): the fighter presses only the
-// default keys, takes two good picas, scores a pase
-// in each tercio, shelters for new pairs until four banderillas are in and
-// kills; the corrida ends through its ceremonies and the card is saved and
-// read back. The corrida never holds a tercio's clock for more than ten
-// seconds at a time, and with the default camera the torero and the bull are
-// in view on at least nine fight ticks in ten.
+// A whole corrida at the default settings (tercios of five, four and seven
+// minutes, cheat level 0): the fighter presses only the default keys, takes
+// two good picas, scores a pase in each tercio, shelters for new pairs until
+// four banderillas are in and kills, with life to spare; the corrida ends
+// through its ceremonies and the card is saved and read back. The corrida
+// never holds a tercio's clock for more than ten seconds at a time, and with
+// the default camera the torero and the bull are in view on at least nine
+// fight ticks in ten.
 TEST(GameReplay, AWholeCorridaAtTheDefaultSettingsEndsInTheKill)
 {
     Case c;
     c.fights = true;
     c.shelters = true;
-    c.tercioMinutes = "2.0";
+    c.tercioMinutes = "";
     c.tickLimit = 40000;
     c.steps = Join({ToANationalCorrida(),
                     {{"paseillo: skip", InCorridaState(corrida::kStatePaseillo, 20), {Press({plat::dik::RETURN})}}},
