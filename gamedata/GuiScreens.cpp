@@ -16,12 +16,14 @@
 #include "engine/render/j4Mesh.h"
 #include "engine/render/j4Shader.h"
 #include "gamedata/Families.h"
+#include "gamedata/FigureKit.h"
 #include "gamedata/FramePacks.h"
 #include "gamedata/GraphArchive.h"
 #include "gamedata/GuiLettering.h"
 #include "gamedata/GuiRankOptionScreens.h"
 #include "gamedata/GuiWords.h"
 #include "gamedata/SceneKit.h"
+#include "gamedata/Torero.h"
 
 namespace gamedata {
 
@@ -209,26 +211,34 @@ public:
         control->Translate = {(r.x0 + r.x1) / 2, r.y0, 0.0f};
         const float half = (r.x1 - r.x0) / 2;
         const float height = r.y1 - r.y0;
-        const int side = preview.surfaceSize;
-        std::vector<std::uint8_t> skin(static_cast<std::size_t>(side * side * 4));
-        for (std::size_t i = 0; i < static_cast<std::size_t>(side * side); ++i) {
-            const auto shade = static_cast<std::uint8_t>(150 + (i / static_cast<std::size_t>(side)) % 40);
-            skin[i * 4 + 0] = static_cast<std::uint8_t>(shade / 3);
-            skin[i * 4 + 1] = static_cast<std::uint8_t>(shade / 2);
-            skin[i * 4 + 2] = shade;
-            skin[i * 4 + 3] = 255;
-        }
         const std::string plain = Plain(preview.widget);
         auto* widget = kit_.Add<j4Transform>(preview.widget.c_str(), control);
-        j4Texture* texture = kit_.Texture((plain + "_T0").c_str(), side, side, skin);
-        kit_.Quad((plain + "Shape").c_str(), widget, -half / 2, 0.0f, half / 2, height, 0.0f, {0, 0}, {1, 1},
-                  kit_.UnlitShader(
-                      ShaderName(preview.widget, GuiKind::Label, preview.states, preview.stateNames, preview.rect)
-                          .c_str(),
-                      texture));
+        const std::string shaderName =
+            ShaderName(preview.widget, GuiKind::Label, preview.states, preview.stateNames, preview.rect);
+        if (preview.figure == GuiFigure::Torero) {
+            j4Texture* texture =
+                kit_.Texture((plain + "_T0").c_str(), kToreroJacketSide, kToreroJacketSide, ToreroJacketTexels());
+            Torero(widget, kit_.UnlitShader(shaderName.c_str(), texture), height);
+        } else {
+            const int side = preview.surfaceSize;
+            std::vector<std::uint8_t> skin(static_cast<std::size_t>(side * side * 4));
+            for (std::size_t i = 0; i < static_cast<std::size_t>(side * side); ++i) {
+                const auto shade = static_cast<std::uint8_t>(150 + (i / static_cast<std::size_t>(side)) % 40);
+                skin[i * 4 + 0] = static_cast<std::uint8_t>(shade / 3);
+                skin[i * 4 + 1] = static_cast<std::uint8_t>(shade / 2);
+                skin[i * 4 + 2] = shade;
+                skin[i * 4 + 3] = 255;
+            }
+            j4Texture* texture = kit_.Texture((plain + "_T0").c_str(), side, side, skin);
+            kit_.Quad((plain + "Shape").c_str(), widget, -half / 2, 0.0f, half / 2, height, 0.0f, {0, 0}, {1, 1},
+                      kit_.UnlitShader(shaderName.c_str(), texture));
+        }
+        // Picked, never drawn: a shape without a shader would draw with
+        // whatever texture was bound before it.
         auto* collision = kit_.Add<j4Transform>(preview.collision.c_str(), control);
-        kit_.Quad((Plain(preview.collision) + "Shape").c_str(), collision, -half, 0.0f, half, height, -0.1f, {0, 0},
-                  {1, 1}, nullptr);
+        j4Mesh* pick = kit_.Quad((Plain(preview.collision) + "Shape").c_str(), collision, -half, 0.0f, half, height,
+                                 -0.1f, {0, 0}, {1, 1}, nullptr);
+        pick->Visible = 0;
         if (!preview.blendNode.empty()) {
             auto* blend = kit_.AddLoose<j4BlendMesh>(preview.blendNode.c_str());
             blend->SetNumberTargets(preview.blendTargets);
@@ -241,6 +251,27 @@ public:
     }
 
 private:
+    // The ring's torero, scaled to stand `height` high on the widget node,
+    // his jacket drawn by `jacket`. A graph read back lists a node's
+    // children last saved first, and the widget's shader is looked for down
+    // the first children: the body is saved last, the jacket last in it.
+    void Torero(j4Transform* widget, j4Shader* jacket, float height)
+    {
+        constexpr float kFigureHeight = 1.85f;  // to the montera's top
+        const float scale = height / kFigureHeight;
+        widget->SetScale({scale, scale, scale});
+        FigureKit figure(kit_, "Torero_Paint");
+        auto* neck = kit_.Transform("Rotate_Neck", widget, kToreroNeck);
+        ToreroHead(figure, neck);
+        ToreroMontera(figure, kit_.Transform("Montera1", neck, kToreroMontera));
+        ToreroArm(figure, kit_.Transform("Brazo_Der", widget, kToreroRightShoulder), "Right");
+        const Vector3D left{-kToreroRightShoulder.x, kToreroRightShoulder.y, kToreroRightShoulder.z};
+        ToreroArm(figure, kit_.Transform("Brazo_Izq", widget, left), "Left");
+        auto* body = kit_.Transform("Torero389", widget, {0, 0, 0});
+        ToreroBody(figure, body);
+        ToreroJacket(figure, body, jacket);
+    }
+
     // The stem + "_S1", then the note naming the state textures, each kept
     // for dt_gui.grf.
     // A texture met twice (a coat both a label and the preview show) keeps
@@ -365,9 +396,10 @@ GuiScreen ToreroScreen()
         w.push_back(Button(look.right, {2.8f, top - 0.35f, 3.1f, top}));
         top -= 0.5f;
     }
-    screen.previews.push_back(GuiPreview{"Matador_Surface", "TRO_GRP_07_TOREROCHAR1", "Torero_Collision",
-                                         "TORERO_CHARACTER", "Matador1_1144", 14, 2, 256,
-                                         {5.6f, -4.6f, 7.8f, -0.6f}});
+    GuiPreview preview{"Matador_Surface", "TRO_GRP_07_TOREROCHAR1", "Torero_Collision", "TORERO_CHARACTER",
+                       "Matador1_1144", 14, 2, kToreroJacketSide, {5.6f, -4.6f, 7.8f, -0.6f}};
+    preview.figure = GuiFigure::Torero;
+    screen.previews.push_back(preview);
     return screen;
 }
 
