@@ -74,8 +74,9 @@ struct GuiBackground {
 };
 
 // What a preview shows: a card, or the ring's figure standing in the
-// preview's rectangle.
-enum class GuiFigure { Card, Torero };
+// preview's rectangle. The bull wears the ring's coats: state k's texture is
+// the coat of the k-th state name, state 0 the default coat.
+enum class GuiFigure { Card, Torero, Bull };
 
 // A 3D preview: a transform the mouse turns (control) holding the widget
 // node (the figure, or a card, whose first shape draws a surfaceSize square
