@@ -52,6 +52,63 @@ float ClipLength(const BullClipRecord& row)
 
 }  // namespace
 
+BullJoints BullSkeleton(GraphKit& kit, j4HierarchyBase* bull)
+{
+    BullJoints j;
+    j.hips = kit.Transform("Bull_cadera", bull, {0, 1.0f, -0.6f});
+    kit.Transform("Bull_espalda01", bull, {0, 1.15f, 0});
+    j.shoulders = kit.Transform("Bull_hombros", bull, {0, 1.1f, 0.6f});
+    j.neck = kit.Transform("Rotate_Cuello", j.shoulders, {0, 0.1f, 0.2f});
+    // The head 1.4 ahead of "Bull": a torero on the kill point (4.33 ahead,
+    // a little to the side) is then within the 3.0 at which the bull waits
+    // for the sword.
+    j.head = kit.Transform("Bull_cabeza", j.neck, {0, -0.1f, 0.6f});
+    kit.Transform("Bull_hocico", j.head, {0, -0.15f, 0.3f});
+    j.tail = kit.Transform("Bull_cola", j.hips, {0, 0.1f, -0.3f});
+    const char* legs[4] = {"Pata_BL", "Pata_BR", "Pata_FL", "Pata_FR"};
+    const char* feet[4] = {"Footprint_BL", "Footprint_BR", "Footprint_FL", "Footprint_FR"};
+    for (int i = 0; i < 4; ++i) {
+        j4Transform* top = i < 2 ? j.hips : j.shoulders;
+        auto* leg = kit.Transform(legs[i], top, {(i % 2 == 0) ? 0.25f : -0.25f, 0, 0});
+        j.legs[i] = leg;
+        kit.Transform(feet[i], leg, {0, 0.02f - top->Translate.y, 0});
+    }
+    return j;
+}
+
+j4Mesh* BullHide(FigureKit& figure, j4HierarchyBase* parent, const char* name, j4Shader* coat)
+{
+    return figure.Blob(name, parent, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, kHide, coat, 12, 7);
+}
+
+void BullForehand(FigureKit& figure, const BullJoints& j, j4Shader* coat)
+{
+    figure.Blob("Bull_Morrillo", j.shoulders, {0, 0.2f, 0.05f}, {0.3f, 0.28f, 0.45f}, kHide, coat, 8, 5);
+    figure.Limb("Bull_Neck", j.neck, {0, 0, -0.1f}, {0, -0.05f, 0.45f}, 0.26f, 0.2f, kHide, coat, 8);
+    figure.Limb("Bull_Head", j.head, {0, 0.08f, -0.1f}, {0, -0.2f, 0.32f}, 0.18f, 0.12f, kHide, coat, 8);
+    figure.Blob("Bull_Muzzle", j.head, {0, -0.21f, 0.33f}, {0.12f, 0.09f, 0.07f}, kMuzzle, nullptr, 6, 4);
+    for (const float side : {1.0f, -1.0f}) {
+        figure.Limb(side > 0 ? "Bull_Horn_R" : "Bull_Horn_L", j.head, {side * 0.4f, 0.2f, 0.05f},
+                    {side * 0.5f, 0.45f, 0.42f}, 0.075f, 0.0f, kHorn, nullptr, 6);
+        figure.Blob(side > 0 ? "Bull_Eye_R" : "Bull_Eye_L", j.head, {side * 0.16f, 0.02f, 0.12f},
+                    {0.03f, 0.04f, 0.04f}, kHoof, nullptr, 4, 3);
+    }
+}
+
+void BullLegsAndTail(FigureKit& figure, const BullJoints& j, j4Shader* coat)
+{
+    const char* legs[4] = {"Pata_BL", "Pata_BR", "Pata_FL", "Pata_FR"};
+    for (int i = 0; i < 4; ++i) {
+        const float top = (i < 2 ? j.hips : j.shoulders)->Translate.y;
+        const std::string leg = std::string(legs[i]) + "_Shape";
+        figure.Limb(leg.c_str(), j.legs[i], {0, 0, 0}, {0, 0.1f - top, 0}, 0.1f, 0.065f, kHide, coat, 6);
+        figure.Limb((leg + "_Hoof").c_str(), j.legs[i], {0, 0.1f - top, 0.01f}, {0, 0.005f - top, 0.03f}, 0.07f,
+                    0.075f, kHoof, nullptr, 6);
+    }
+    figure.Limb("Bull_Tail", j.tail, {0, 0, 0}, {0, -0.65f, -0.2f}, 0.035f, 0.025f, kHide, coat, 4);
+    figure.Blob("Bull_Tail_Tuft", j.tail, {0, -0.7f, -0.21f}, {0.05f, 0.1f, 0.05f}, kHoof, nullptr, 4, 3);
+}
+
 Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
 {
     Ref<j4SceneGraph> scene(new j4SceneGraph);
@@ -67,57 +124,25 @@ Ref<j4SceneGraph> MakeBullGraph(const std::vector<BullClipRecord>& table)
     j4Shader* skin = kit.UnlitShader("Bull_Skin_Shader", kit.Texture("Bull_Skin", 4, 4, coat));
 
     auto* bull = kit.Transform("Bull", nullptr, {0, 0, 0});
-    auto* hips = kit.Transform("Bull_cadera", bull, {0, 1.0f, -0.6f});
-    kit.Transform("Bull_espalda01", bull, {0, 1.15f, 0});
-    auto* shoulders = kit.Transform("Bull_hombros", bull, {0, 1.1f, 0.6f});
-    auto* neck = kit.Transform("Rotate_Cuello", shoulders, {0, 0.1f, 0.2f});
-    // The head 1.4 ahead of "Bull": a torero on the kill point (4.33 ahead,
-    // a little to the side) is then within the 3.0 at which the bull waits
-    // for the sword.
-    auto* head = kit.Transform("Bull_cabeza", neck, {0, -0.1f, 0.6f});
-    kit.Transform("Bull_hocico", head, {0, -0.15f, 0.3f});
-    auto* tail = kit.Transform("Bull_cola", hips, {0, 0.1f, -0.3f});
-    const char* legs[4] = {"Pata_BL", "Pata_BR", "Pata_FL", "Pata_FR"};
-    const char* feet[4] = {"Footprint_BL", "Footprint_BR", "Footprint_FL", "Footprint_FR"};
-    j4Transform* legNodes[4];
-    for (int i = 0; i < 4; ++i) {
-        j4Transform* top = i < 2 ? hips : shoulders;
-        auto* leg = kit.Transform(legs[i], top, {(i % 2 == 0) ? 0.25f : -0.25f, 0, 0});
-        legNodes[i] = leg;
-        kit.Transform(feet[i], leg, {0, 0.02f - top->Translate.y, 0});
-    }
+    const BullJoints joints = BullSkeleton(kit, bull);
+    j4Transform* const* legNodes = joints.legs;
+    j4Transform* neck = joints.neck;
+    j4Transform* head = joints.head;
+    j4Transform* tail = joints.tail;
+    j4Transform* shoulders = joints.shoulders;
 
-    // The figure. Hide, head, legs and tail take the coat (the skin shader,
-    // whose texture the game swaps); the horns are pale and point forward,
-    // the hooves and the tail's tuft dark. Each shape hangs from the joint
-    // that moves it.
+    // The figure: the hide (the surface's shape), its shadow, the forehand
+    // and its horns' span, the legs and tail.
     FigureKit figure(kit, "Bull_Paint");
     auto* surface = kit.Transform("Bull_Surface", bull, {0, 0, 0});
-    figure.Blob("Bull_Shape1132_Orig", surface, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, kHide, skin, 12, 7);
+    BullHide(figure, surface, "Bull_Shape1132_Orig", skin);
     auto* shadow = kit.Transform("Bull_370", bull, {0, 0, 0});
-    figure.Blob("Bull_370Shape", shadow, {0, 1.0f, 0}, {0.35f, 0.4f, 1.0f}, kHide, skin, 12, 7);
-    figure.Blob("Bull_Morrillo", shoulders, {0, 0.2f, 0.05f}, {0.3f, 0.28f, 0.45f}, kHide, skin, 8, 5);
-    figure.Limb("Bull_Neck", neck, {0, 0, -0.1f}, {0, -0.05f, 0.45f}, 0.26f, 0.2f, kHide, skin, 8);
-    figure.Limb("Bull_Head", head, {0, 0.08f, -0.1f}, {0, -0.2f, 0.32f}, 0.18f, 0.12f, kHide, skin, 8);
-    figure.Blob("Bull_Muzzle", head, {0, -0.21f, 0.33f}, {0.12f, 0.09f, 0.07f}, kMuzzle, nullptr, 6, 4);
-    for (const float side : {1.0f, -1.0f}) {
-        figure.Limb(side > 0 ? "Bull_Horn_R" : "Bull_Horn_L", head, {side * 0.4f, 0.2f, 0.05f},
-                    {side * 0.5f, 0.45f, 0.42f}, 0.075f, 0.0f, kHorn, nullptr, 6);
-        figure.Blob(side > 0 ? "Bull_Eye_R" : "Bull_Eye_L", head, {side * 0.16f, 0.02f, 0.12f},
-                    {0.03f, 0.04f, 0.04f}, kHoof, nullptr, 4, 3);
-    }
+    BullHide(figure, shadow, "Bull_370Shape", skin);
+    BullForehand(figure, joints, skin);
     auto* horns = kit.Transform("Cuernos", head, {0, 0, 0});
     // The horns' span: what the game tests for contact, drawn in their colour.
     kit.Box("CuernosShape", horns, {0, 0.2f, 0.05f}, {0.45f, 0.08f, 0.08f}, figure.Paint(kHorn), kHorn);
-    for (int i = 0; i < 4; ++i) {
-        const float top = (i < 2 ? hips : shoulders)->Translate.y;
-        const std::string leg = std::string(legs[i]) + "_Shape";
-        figure.Limb(leg.c_str(), legNodes[i], {0, 0, 0}, {0, 0.1f - top, 0}, 0.1f, 0.065f, kHide, skin, 6);
-        figure.Limb((leg + "_Hoof").c_str(), legNodes[i], {0, 0.1f - top, 0.01f}, {0, 0.005f - top, 0.03f}, 0.07f,
-                    0.075f, kHoof, nullptr, 6);
-    }
-    figure.Limb("Bull_Tail", tail, {0, 0, 0}, {0, -0.65f, -0.2f}, 0.035f, 0.025f, kHide, skin, 4);
-    figure.Blob("Bull_Tail_Tuft", tail, {0, -0.7f, -0.21f}, {0.05f, 0.1f, 0.05f}, kHoof, nullptr, 4, 3);
+    BullLegsAndTail(figure, joints, skin);
     auto* box = kit.Transform("Collision_Box", bull, {0, 0, 0});
     // The parts the game tests for contact and hides: shapes unchanged.
     j4Shader* hidden = figure.Paint();

@@ -1,12 +1,16 @@
 // BitMaps\BULLSKINS.GRF: one hide texture per coat the player set-up can
 // choose, a flat colour with a darker back stripe, named as the set-up's
 // coat table names them.
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
+#include "gamedata/BullSkins.h"
 #include "gamedata/Families.h"
 #include "gamedata/FramePacks.h"
 
@@ -40,7 +44,43 @@ constexpr Skin kSkins[] = {
     {"T_SARDO_S.TGA", {120, 100, 90}},      {"T_TOSTAO_S.TGA", {130, 80, 45}},
 };
 
+FrameImage CoatImage(const Skin& skin)
+{
+    FrameImage image;
+    image.width = kSkinSize;
+    image.height = kSkinSize;
+    for (int y = 0; y < kSkinSize; ++y) {
+        for (int x = 0; x < kSkinSize; ++x) {
+            // The back stripe runs down the middle columns.
+            const bool stripe = x >= kSkinSize / 2 - 1 && x <= kSkinSize / 2;
+            for (std::uint8_t channel : skin.colour) {
+                image.rgba.push_back(stripe ? static_cast<std::uint8_t>(channel / 2) : channel);
+            }
+            image.rgba.push_back(255);
+        }
+    }
+    return image;
+}
+
+bool SameLetters(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
 }  // namespace
+
+FrameImage BullCoatImage(std::string_view name)
+{
+    for (const Skin& skin : kSkins) {
+        const std::string_view file = skin.file;
+        if (SameLetters(file, name) || SameLetters(file.substr(0, file.size() - 4), name)) {
+            return CoatImage(skin);
+        }
+    }
+    return {};
+}
 
 bool BuildBullSkins(DataSink& sink)
 {
@@ -52,19 +92,7 @@ bool BuildBullSkins(DataSink& sink)
     std::error_code error;
     std::filesystem::remove(path, error);
     for (const Skin& skin : kSkins) {
-        FrameImage image;
-        image.width = kSkinSize;
-        image.height = kSkinSize;
-        for (int y = 0; y < kSkinSize; ++y) {
-            for (int x = 0; x < kSkinSize; ++x) {
-                // The back stripe runs down the middle columns.
-                const bool stripe = x >= kSkinSize / 2 - 1 && x <= kSkinSize / 2;
-                for (std::uint8_t channel : skin.colour) {
-                    image.rgba.push_back(stripe ? static_cast<std::uint8_t>(channel / 2) : channel);
-                }
-                image.rgba.push_back(255);
-            }
-        }
+        const FrameImage image = CoatImage(skin);
         if (!AddTgaEntry(path, skin.file, image)) {
             return sink.Fail(file, "cannot write a coat");
         }

@@ -15,13 +15,17 @@
 #include "engine/render/j4BlendMesh.h"
 #include "engine/render/j4Mesh.h"
 #include "engine/render/j4Shader.h"
+#include "gamedata/BullGraph.h"
+#include "gamedata/BullSkins.h"
 #include "gamedata/Families.h"
+#include "gamedata/FigureKit.h"
 #include "gamedata/FramePacks.h"
 #include "gamedata/GraphArchive.h"
 #include "gamedata/GuiLettering.h"
 #include "gamedata/GuiRankOptionScreens.h"
 #include "gamedata/GuiWords.h"
 #include "gamedata/SceneKit.h"
+#include "gamedata/Torero.h"
 
 namespace gamedata {
 
@@ -30,6 +34,8 @@ namespace {
 constexpr char kNote = '\xC7';
 constexpr char kJoin = '\xED';
 constexpr int kFlatSide = 8;
+// The coat a bull wears until a skin is chosen.
+constexpr const char* kDefaultCoat = "T_NEGROZAINO";
 
 // The node name up to its note.
 std::string Stem(std::string_view name)
@@ -209,26 +215,43 @@ public:
         control->Translate = {(r.x0 + r.x1) / 2, r.y0, 0.0f};
         const float half = (r.x1 - r.x0) / 2;
         const float height = r.y1 - r.y0;
-        const int side = preview.surfaceSize;
-        std::vector<std::uint8_t> skin(static_cast<std::size_t>(side * side * 4));
-        for (std::size_t i = 0; i < static_cast<std::size_t>(side * side); ++i) {
-            const auto shade = static_cast<std::uint8_t>(150 + (i / static_cast<std::size_t>(side)) % 40);
-            skin[i * 4 + 0] = static_cast<std::uint8_t>(shade / 3);
-            skin[i * 4 + 1] = static_cast<std::uint8_t>(shade / 2);
-            skin[i * 4 + 2] = shade;
-            skin[i * 4 + 3] = 255;
-        }
         const std::string plain = Plain(preview.widget);
         auto* widget = kit_.Add<j4Transform>(preview.widget.c_str(), control);
-        j4Texture* texture = kit_.Texture((plain + "_T0").c_str(), side, side, skin);
-        kit_.Quad((plain + "Shape").c_str(), widget, -half / 2, 0.0f, half / 2, height, 0.0f, {0, 0}, {1, 1},
-                  kit_.UnlitShader(
-                      ShaderName(preview.widget, GuiKind::Label, preview.states, preview.stateNames, preview.rect)
-                          .c_str(),
-                      texture));
+        if (preview.figure == GuiFigure::Bull) {
+            for (const std::string& name : preview.stateNames) {
+                textures_.insert_or_assign(name, BullCoatImage(name));
+            }
+        }
+        const std::string shaderName =
+            ShaderName(preview.widget, GuiKind::Label, preview.states, preview.stateNames, preview.rect);
+        if (preview.figure == GuiFigure::Bull) {
+            const FrameImage coat = BullCoatImage(kDefaultCoat);
+            j4Texture* texture = kit_.Texture((plain + "_T0").c_str(), coat.width, coat.height, Bgra(coat));
+            Bull(widget, kit_.UnlitShader(shaderName.c_str(), texture), r);
+        } else if (preview.figure == GuiFigure::Torero) {
+            j4Texture* texture =
+                kit_.Texture((plain + "_T0").c_str(), kToreroJacketSide, kToreroJacketSide, ToreroJacketTexels());
+            Torero(widget, kit_.UnlitShader(shaderName.c_str(), texture), height);
+        } else {
+            const int side = preview.surfaceSize;
+            std::vector<std::uint8_t> skin(static_cast<std::size_t>(side * side * 4));
+            for (std::size_t i = 0; i < static_cast<std::size_t>(side * side); ++i) {
+                const auto shade = static_cast<std::uint8_t>(150 + (i / static_cast<std::size_t>(side)) % 40);
+                skin[i * 4 + 0] = static_cast<std::uint8_t>(shade / 3);
+                skin[i * 4 + 1] = static_cast<std::uint8_t>(shade / 2);
+                skin[i * 4 + 2] = shade;
+                skin[i * 4 + 3] = 255;
+            }
+            j4Texture* texture = kit_.Texture((plain + "_T0").c_str(), side, side, skin);
+            kit_.Quad((plain + "Shape").c_str(), widget, -half / 2, 0.0f, half / 2, height, 0.0f, {0, 0}, {1, 1},
+                      kit_.UnlitShader(shaderName.c_str(), texture));
+        }
+        // Picked, never drawn: a shape without a shader would draw with
+        // whatever texture was bound before it.
         auto* collision = kit_.Add<j4Transform>(preview.collision.c_str(), control);
-        kit_.Quad((Plain(preview.collision) + "Shape").c_str(), collision, -half, 0.0f, half, height, -0.1f, {0, 0},
-                  {1, 1}, nullptr);
+        j4Mesh* pick = kit_.Quad((Plain(preview.collision) + "Shape").c_str(), collision, -half, 0.0f, half, height,
+                                 -0.1f, {0, 0}, {1, 1}, nullptr);
+        pick->Visible = 0;
         if (!preview.blendNode.empty()) {
             auto* blend = kit_.AddLoose<j4BlendMesh>(preview.blendNode.c_str());
             blend->SetNumberTargets(preview.blendTargets);
@@ -241,10 +264,52 @@ public:
     }
 
 private:
+    // The ring's torero, scaled to stand `height` high on the widget node,
+    // his jacket drawn by `jacket`. A graph read back lists a node's
+    // children last saved first, and the widget's shader is looked for down
+    // the first children: the body is saved last, the jacket last in it.
+    void Torero(j4Transform* widget, j4Shader* jacket, float height)
+    {
+        constexpr float kFigureHeight = 1.85f;  // to the montera's top
+        const float scale = height / kFigureHeight;
+        widget->SetScale({scale, scale, scale});
+        FigureKit figure(kit_, "Torero_Paint");
+        auto* neck = kit_.Transform("Rotate_Neck", widget, kToreroNeck);
+        ToreroHead(figure, neck);
+        ToreroMontera(figure, kit_.Transform("Montera1", neck, kToreroMontera));
+        ToreroArm(figure, kit_.Transform("Brazo_Der", widget, kToreroRightShoulder), "Right");
+        const Vector3D left{-kToreroRightShoulder.x, kToreroRightShoulder.y, kToreroRightShoulder.z};
+        ToreroArm(figure, kit_.Transform("Brazo_Izq", widget, left), "Left");
+        auto* body = kit_.Transform("Torero389", widget, {0, 0, 0});
+        ToreroBody(figure, body);
+        ToreroJacket(figure, body, jacket);
+    }
+
+    // The ring's bull seen three-quarters on, as wide as the rectangle and
+    // standing in the middle of its height, turning about its middle; its
+    // coat drawn by `coat`. The figure hangs from one transform, its hide
+    // saved last (see Torero).
+    void Bull(j4Transform* widget, j4Shader* coat, const GuiRect& r)
+    {
+        constexpr float kYaw = 0.8f;
+        constexpr float kAcross = 2.6f;   // tail to muzzle, seen at kYaw, with the body's width
+        constexpr float kHigh = 1.55f;    // to the horns' tips
+        constexpr float kMiddle = 0.35f;  // of its length, ahead of its origin
+        const float scale = (r.x1 - r.x0) / kAcross;
+        const float lift = std::max(0.0f, (r.y1 - r.y0 - kHigh * scale) / 2);
+        auto* bull = kit_.Transform("Bull", widget,
+                                    {-kMiddle * std::sin(kYaw) * scale, lift, -kMiddle * std::cos(kYaw) * scale});
+        bull->SetRotate({0, kYaw, 0});
+        bull->SetScale({scale, scale, scale});
+        FigureKit figure(kit_, "Bull_Paint");
+        const BullJoints joints = BullSkeleton(kit_, bull);
+        BullForehand(figure, joints, coat);
+        BullLegsAndTail(figure, joints, coat);
+        BullHide(figure, bull, "Bull_Shape1132_Orig", coat);
+    }
+
     // The stem + "_S1", then the note naming the state textures, each kept
-    // for dt_gui.grf.
-    // A texture met twice (a coat both a label and the preview show) keeps
-    // its first look.
+    // for dt_gui.grf. A texture met twice keeps its first look.
     std::string ShaderName(const std::string& name, GuiKind kind, int states, const std::vector<std::string>& names,
                            const GuiRect& rect)
     {
@@ -365,9 +430,10 @@ GuiScreen ToreroScreen()
         w.push_back(Button(look.right, {2.8f, top - 0.35f, 3.1f, top}));
         top -= 0.5f;
     }
-    screen.previews.push_back(GuiPreview{"Matador_Surface", "TRO_GRP_07_TOREROCHAR1", "Torero_Collision",
-                                         "TORERO_CHARACTER", "Matador1_1144", 14, 2, 256,
-                                         {5.6f, -4.6f, 7.8f, -0.6f}});
+    GuiPreview preview{"Matador_Surface", "TRO_GRP_07_TOREROCHAR1", "Torero_Collision", "TORERO_CHARACTER",
+                       "Matador1_1144", 14, 2, kToreroJacketSide, {5.6f, -4.6f, 7.8f, -0.6f}};
+    preview.figure = GuiFigure::Torero;
+    screen.previews.push_back(preview);
     return screen;
 }
 
@@ -531,8 +597,9 @@ GuiScreen BullScreen()
     w.push_back(Button("pPlane3", {3.0f, -5.6f, 3.3f, -5.3f}));
     w.push_back(Label("pPlane2", 3, {3.4f, -5.6f, 4.6f, -5.3f}));
     w.push_back(Button("pPlane4", {4.7f, -5.6f, 5.0f, -5.3f}));
-    // The skins' state names are coat files without ".TGA"; state 0 is the
-    // default coat.
+    // The preview's state names are coat files without ".TGA" (the director
+    // keeps the name shown as the bull's coat file); state 0 is the default
+    // coat. The skin label letters the coats' names.
     const std::vector<std::string> skins = {
         "T_ALBARDADO_S",   "T_ANTEADO_S",     "T_ATIZONADO_S",      "T_AZABACHE_S",    "T_BERRCOCAL_S",
         "T_BERRCO_S",      "T_BERRNE_S",      "T_BURRACO_S",        "T_CARDENO_S",     "T_CASTANYO_S",
@@ -542,17 +609,16 @@ GuiScreen BullScreen()
         "T_RETINTO_S",     "T_SALINERO_S",    "T_SARDO_S"};
     w.push_back(Button("BTN_GRP_11_DOWN11\xC7" "SWPTEX_LBL_GRP_11_SKIN_DOWN\xE1" "BLL_GRP_09_BULL_DOWN",
                        {5.4f, -5.6f, 5.7f, -5.3f}));
-    GuiWidget skinLabel = Label("LBL_GRP_11_SKIN", 29, {5.8f, -5.6f, 7.0f, -5.3f});
-    skinLabel.stateNames = skins;
-    w.push_back(skinLabel);
+    w.push_back(Label("LBL_GRP_11_SKIN", 29, {5.8f, -5.6f, 7.0f, -5.3f}));
     w.push_back(Button("BTN_GRP_11_UP11\xC7" "SWPTEX_LBL_GRP_11_SKIN_UP\xE1" "BLL_GRP_09_BULL_UP",
                        {7.1f, -5.6f, 7.4f, -5.3f}));
     w.push_back(Button("BTN_OK\xC7" "LOAD_002", {6.1f, -0.9f, 7.7f, -0.4f}));
     w.push_back(Button("BTN_BACK\xC7" "LOAD_001", {6.1f, -1.5f, 7.7f, -1.0f}));
     GuiPreview preview{"Bull_Surface", "BLL_GRP_09_BULL", "Collision_Box", "Bull_Character", "Cuernos_Config_206",
-                       11, 2, 64, {3.2f, -5.0f, 5.8f, -1.2f}};
+                       11, 2, BullCoatImage(kDefaultCoat).width, {3.2f, -5.0f, 5.8f, -1.2f}};
     preview.states = 29;
     preview.stateNames = skins;
+    preview.figure = GuiFigure::Bull;
     preview.blendNode2 = "Complexion_1436";
     preview.blendTargets2 = 2;
     screen.previews.push_back(preview);

@@ -73,11 +73,17 @@ struct GuiBackground {
     int clips = 2;
 };
 
+// What a preview shows: a card, or the ring's figure standing in the
+// preview's rectangle. The bull wears the ring's coats: state k's texture is
+// the coat of the k-th state name, state 0 the default coat.
+enum class GuiFigure { Card, Torero, Bull };
+
 // A 3D preview: a transform the mouse turns (control) holding the widget
-// node (a quad drawing a surfaceSize square texture, the picture's target),
-// a picking quad (collision), a loose blend mesh of blendTargets targets
-// (none when blendNode is empty) and an animation manager whose clips
-// "Clip00", "Clip01"... sway and raise the widget node.
+// node (the figure, or a card, whose first shape draws a surfaceSize square
+// texture, the picture's target), a picking quad (collision, never drawn),
+// a loose blend mesh of blendTargets targets (none when blendNode is empty)
+// and an animation manager whose clips "Clip00", "Clip01"... sway and raise
+// the widget node.
 struct GuiPreview {
     std::string widget;
     std::string control;
@@ -94,6 +100,7 @@ struct GuiPreview {
     // A second loose blend mesh (none when empty).
     std::string blendNode2 = {};
     int blendTargets2 = 0;
+    GuiFigure figure = GuiFigure::Card;
 };
 
 struct GuiScreen {

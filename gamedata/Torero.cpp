@@ -172,27 +172,28 @@ constexpr const char* kMotionChannels[6] = {"translateX", "translateY", "transla
 constexpr const char* kTransformAttributes[6] = {"TranslateX", "TranslateY", "TranslateZ",
                                                  "RotateX",    "RotateY",    "RotateZ"};
 
+constexpr Vector4D kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Vector4D kGold{0.96f, 0.78f, 0.25f, 1.0f};
+constexpr Vector4D kJacket{0.9f, 0.7f, 0.2f, 1.0f};
+constexpr Vector4D kPink{0.98f, 0.6f, 0.72f, 1.0f};
+constexpr Vector4D kBlack{0.08f, 0.07f, 0.07f, 1.0f};
+constexpr Vector4D kSkin{0.9f, 0.7f, 0.55f, 1.0f};
+
 class ToreroBuilder {
 public:
     ToreroBuilder(j4SceneGraph& scene, const ToreroOptions& options) : kit_(scene), options_(options) {}
 
     void Build()
     {
-        // The jacket's cloth: gold, embroidered with darker bands; the look
-        // the player picks is drawn over it.
-        std::vector<std::uint8_t> jacket(256 * 256 * 4);
-        for (std::size_t i = 0; i < 256 * 256; ++i) {
-            const bool braid = (i / 256) % 32 < 6 || (i % 256) % 32 < 4;
-            jacket[i * 4 + 0] = braid ? 40 : 70;    // blue
-            jacket[i * 4 + 1] = braid ? 150 : 200;  // green
-            jacket[i * 4 + 2] = braid ? 200 : 245;  // red
-            jacket[i * 4 + 3] = 255;
-        }
-        bodyShader_ = kit_.UnlitShader("Torero_sh", kit_.Texture("Torero_tex", 256, 256, jacket));
+        bodyShader_ = kit_.UnlitShader("Torero_sh", kit_.Texture("Torero_tex", kToreroJacketSide, kToreroJacketSide,
+                                                                 ToreroJacketTexels()));
         auto* root = Node("Matador", nullptr, {0, 0, 0});
         auto* surface = Node("Matador_Surface", root, {0, 0, 0});
         auto* body = Node("Torero389", surface, {0, 0, 0});
-        if (body != nullptr) Body(body);
+        if (body != nullptr) {
+            if (Keep("ToreroShape389_Orig")) ToreroJacket(figure_, body, bodyShader_);
+            ToreroBody(figure_, body);
+        }
         for (const char* blend : {"Matador1_778", "Matador1_1450", "Matador1_1158"}) {
             if (!Keep(blend)) continue;
             auto* mesh = kit_.AddLoose<j4BlendMesh>(blend);
@@ -204,23 +205,18 @@ public:
             std::snprintf(name, sizeof name, "Robocollision%d", i);
             CollisionBox(name, root, 0.15f);
         }
-        auto* neck = Full("Rotate_Neck", root, {0, 1.55f, 0});
-        if (neck != nullptr) Head(neck);
-        auto* hat = Full("Montera1", neck, {0, 0.2f, 0});
+        auto* neck = Full("Rotate_Neck", root, kToreroNeck);
+        if (neck != nullptr) ToreroHead(figure_, neck);
+        auto* hat = Full("Montera1", neck, kToreroMontera);
         if (auto* montera = Node("montera", hat != nullptr ? static_cast<j4HierarchyBase*>(hat) : root, {0, 0, 0})) {
-            // The montera: black, its two lobes over the ears.
-            figure_.Blob("MonteraShape", montera, {0, 0, 0}, {0.12f, 0.05f, 0.1f}, kBlack, nullptr, 8, 4);
-            for (const float side : {1.0f, -1.0f}) {
-                figure_.Blob(side > 0 ? "MonteraLobe_R" : "MonteraLobe_L", montera, {side * 0.1f, 0.02f, -0.01f},
-                             {0.06f, 0.05f, 0.06f}, kBlack, nullptr, 6, 3);
-            }
+            ToreroMontera(figure_, montera);
         }
-        auto* right = Full("Brazo_Der", root, {0.25f, 1.35f, 0});
-        auto* left = Full("Brazo_Izq", root, {-0.25f, 1.35f, 0});
+        auto* right = Full("Brazo_Der", root, kToreroRightShoulder);
+        auto* left = Full("Brazo_Izq", root, {-kToreroRightShoulder.x, kToreroRightShoulder.y, kToreroRightShoulder.z});
         j4HierarchyBase* rightParent = right != nullptr ? static_cast<j4HierarchyBase*>(right) : root;
         j4HierarchyBase* leftParent = left != nullptr ? static_cast<j4HierarchyBase*>(left) : root;
-        if (right != nullptr) Arm(right, "Right");
-        if (left != nullptr) Arm(left, "Left");
+        if (right != nullptr) ToreroArm(figure_, right, "Right");
+        if (left != nullptr) ToreroArm(figure_, left, "Left");
         // Each banderilla node is the stick's point, a hand's length past the
         // fist, so a hanging arm holds it pointing at the sand.
         Banderilla(Node("Banderilla_Right", rightParent, {0, -kBanderillaReach, 0}), "Banderilla_Right");
@@ -255,43 +251,6 @@ private:
     {
         if (!Keep(name)) return;
         kit_.Quad(name, parent, -halfWidth, 0.0f, halfWidth, height, 0.0f, {0, 0}, {1, 1}, bodyShader_);
-    }
-    // The figure in his suit of lights, facing +z: the jacket (the body's
-    // own shape, which carries the look's texture), a white shirt front,
-    // the gold breeches, pink stockings and black slippers.
-    void Body(j4HierarchyBase* body)
-    {
-        if (Keep("ToreroShape389_Orig")) {
-            figure_.Blob("ToreroShape389_Orig", body, {0, 1.22f, 0}, {0.2f, 0.26f, 0.13f}, kWhite, bodyShader_, 10, 6);
-        }
-        figure_.Blob("Torero_Shirt", body, {0, 1.28f, 0.085f}, {0.07f, 0.14f, 0.06f}, kWhite, nullptr, 6, 4);
-        figure_.Blob("Torero_Hips", body, {0, 0.93f, 0}, {0.17f, 0.13f, 0.12f}, kGold, nullptr, 8, 4);
-        for (const float side : {1.0f, -1.0f}) {
-            const std::string leg = side > 0 ? "Torero_Leg_R" : "Torero_Leg_L";
-            const float x = side * 0.095f;
-            figure_.Limb((leg + "_Thigh").c_str(), body, {x, 0.92f, 0}, {x, 0.5f, 0.01f}, 0.08f, 0.065f, kGold);
-            figure_.Limb((leg + "_Stocking").c_str(), body, {x, 0.52f, 0.01f}, {x, 0.06f, 0}, 0.06f, 0.042f, kPink);
-            figure_.Limb((leg + "_Slipper").c_str(), body, {x, 0.05f, -0.04f}, {x, 0.035f, 0.13f}, 0.045f, 0.035f,
-                         kBlack);
-        }
-    }
-    // The neck, the face (nose forward), the black hair behind.
-    void Head(j4HierarchyBase* neck)
-    {
-        figure_.Limb("Torero_Neck", neck, {0, -0.08f, 0}, {0, 0.05f, 0}, 0.05f, 0.05f, kSkin);
-        figure_.Blob("Torero_Face", neck, {0, 0.12f, 0.01f}, {0.085f, 0.11f, 0.095f}, kSkin, nullptr, 8, 5);
-        figure_.Limb("Torero_Nose", neck, {0, 0.13f, 0.09f}, {0, 0.1f, 0.135f}, 0.022f, 0.0f, kSkin, nullptr, 4);
-        figure_.Blob("Torero_Hair", neck, {0, 0.16f, -0.025f}, {0.092f, 0.085f, 0.095f}, kBlack, nullptr, 8, 4);
-    }
-    // An arm hanging from the shoulder: gold sleeve with its epaulette, the
-    // hand below.
-    void Arm(j4HierarchyBase* arm, const std::string& side)
-    {
-        const std::string base = "Torero_Arm_" + side;
-        figure_.Blob((base + "_Epaulette").c_str(), arm, {0, 0.03f, 0}, {0.075f, 0.05f, 0.075f}, kGold, nullptr, 6, 3);
-        figure_.Limb((base + "_Upper").c_str(), arm, {0, 0.02f, 0}, {0, -0.3f, 0}, 0.055f, 0.05f, kJacket);
-        figure_.Limb((base + "_Fore").c_str(), arm, {0, -0.3f, 0}, {0, -0.55f, 0.02f}, 0.05f, 0.04f, kJacket);
-        figure_.Blob((base + "_Hand").c_str(), arm, {0, -0.6f, 0.02f}, {0.04f, 0.05f, 0.035f}, kSkin, nullptr, 6, 3);
     }
     // A banderilla: a wooden stick of 0.6 running from its point (the node)
     // up the node's y axis to the grip, wrapped in two bands of coloured
@@ -377,13 +336,6 @@ private:
         }
     }
 
-    static constexpr Vector4D kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-    static constexpr Vector4D kGold{0.96f, 0.78f, 0.25f, 1.0f};
-    static constexpr Vector4D kJacket{0.9f, 0.7f, 0.2f, 1.0f};
-    static constexpr Vector4D kPink{0.98f, 0.6f, 0.72f, 1.0f};
-    static constexpr Vector4D kBlack{0.08f, 0.07f, 0.07f, 1.0f};
-    static constexpr Vector4D kSkin{0.9f, 0.7f, 0.55f, 1.0f};
-
     GraphKit kit_;
     FigureKit figure_{kit_, "Torero_Paint"};
     const ToreroOptions& options_;
@@ -424,6 +376,65 @@ bool IsPaseClip(std::string_view clip)
 float PaseSeconds(std::string_view clip)
 {
     return NamesOneOf(kCapotePases, clip) ? kCapotePaseSeconds : kPaseSeconds;
+}
+
+std::vector<std::uint8_t> ToreroJacketTexels()
+{
+    constexpr int side = kToreroJacketSide;
+    std::vector<std::uint8_t> jacket(static_cast<std::size_t>(side * side * 4));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(side * side); ++i) {
+        const bool braid = (i / side) % 32 < 6 || (i % side) % 32 < 4;
+        jacket[i * 4 + 0] = braid ? 40 : 70;    // blue
+        jacket[i * 4 + 1] = braid ? 150 : 200;  // green
+        jacket[i * 4 + 2] = braid ? 200 : 245;  // red
+        jacket[i * 4 + 3] = 255;
+    }
+    return jacket;
+}
+
+j4Mesh* ToreroJacket(FigureKit& figure, j4HierarchyBase* body, j4Shader* jacket)
+{
+    return figure.Blob("ToreroShape389_Orig", body, {0, 1.22f, 0}, {0.2f, 0.26f, 0.13f}, kWhite, jacket, 10, 6);
+}
+
+void ToreroBody(FigureKit& figure, j4HierarchyBase* body)
+{
+    figure.Blob("Torero_Shirt", body, {0, 1.28f, 0.085f}, {0.07f, 0.14f, 0.06f}, kWhite, nullptr, 6, 4);
+    figure.Blob("Torero_Hips", body, {0, 0.93f, 0}, {0.17f, 0.13f, 0.12f}, kGold, nullptr, 8, 4);
+    for (const float side : {1.0f, -1.0f}) {
+        const std::string leg = side > 0 ? "Torero_Leg_R" : "Torero_Leg_L";
+        const float x = side * 0.095f;
+        figure.Limb((leg + "_Thigh").c_str(), body, {x, 0.92f, 0}, {x, 0.5f, 0.01f}, 0.08f, 0.065f, kGold);
+        figure.Limb((leg + "_Stocking").c_str(), body, {x, 0.52f, 0.01f}, {x, 0.06f, 0}, 0.06f, 0.042f, kPink);
+        figure.Limb((leg + "_Slipper").c_str(), body, {x, 0.05f, -0.04f}, {x, 0.035f, 0.13f}, 0.045f, 0.035f,
+                    kBlack);
+    }
+}
+
+void ToreroHead(FigureKit& figure, j4HierarchyBase* neck)
+{
+    figure.Limb("Torero_Neck", neck, {0, -0.08f, 0}, {0, 0.05f, 0}, 0.05f, 0.05f, kSkin);
+    figure.Blob("Torero_Face", neck, {0, 0.12f, 0.01f}, {0.085f, 0.11f, 0.095f}, kSkin, nullptr, 8, 5);
+    figure.Limb("Torero_Nose", neck, {0, 0.13f, 0.09f}, {0, 0.1f, 0.135f}, 0.022f, 0.0f, kSkin, nullptr, 4);
+    figure.Blob("Torero_Hair", neck, {0, 0.16f, -0.025f}, {0.092f, 0.085f, 0.095f}, kBlack, nullptr, 8, 4);
+}
+
+void ToreroMontera(FigureKit& figure, j4HierarchyBase* montera)
+{
+    figure.Blob("MonteraShape", montera, {0, 0, 0}, {0.12f, 0.05f, 0.1f}, kBlack, nullptr, 8, 4);
+    for (const float side : {1.0f, -1.0f}) {
+        figure.Blob(side > 0 ? "MonteraLobe_R" : "MonteraLobe_L", montera, {side * 0.1f, 0.02f, -0.01f},
+                    {0.06f, 0.05f, 0.06f}, kBlack, nullptr, 6, 3);
+    }
+}
+
+void ToreroArm(FigureKit& figure, j4HierarchyBase* arm, const std::string& side)
+{
+    const std::string base = "Torero_Arm_" + side;
+    figure.Blob((base + "_Epaulette").c_str(), arm, {0, 0.03f, 0}, {0.075f, 0.05f, 0.075f}, kGold, nullptr, 6, 3);
+    figure.Limb((base + "_Upper").c_str(), arm, {0, 0.02f, 0}, {0, -0.3f, 0}, 0.055f, 0.05f, kJacket);
+    figure.Limb((base + "_Fore").c_str(), arm, {0, -0.3f, 0}, {0, -0.55f, 0.02f}, 0.05f, 0.04f, kJacket);
+    figure.Blob((base + "_Hand").c_str(), arm, {0, -0.6f, 0.02f}, {0.04f, 0.05f, 0.035f}, kSkin, nullptr, 6, 3);
 }
 
 bool WriteTorero(DataSink& sink, const char* file, const ToreroOptions& options)

@@ -1,8 +1,13 @@
 #pragma once
 // The torero: "Toreros\MO_TORERO_01.GRF", group "RIREZI". Tests build
 // variants that lack a node or give it another type.
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/core/Vector.h"
+#include "gamedata/FigureKit.h"
 #include "gamedata/GameData.h"
 #include "gamedata/SceneKit.h"
 
@@ -13,6 +18,26 @@ namespace gamedata {
 using ToreroOptions = GraphEdits;
 
 inline constexpr const char* kToreroFile = "Toreros\\MO_TORERO_01.GRF";
+
+// His figure's shapes, each hung from the joint that moves it; he stands on
+// y = 0 facing +z. The joints' places on a figure at rest: the neck, the
+// montera on the neck, the right shoulder (the left mirrors it).
+inline constexpr Vector3D kToreroNeck{0, 1.55f, 0};
+inline constexpr Vector3D kToreroMontera{0, 0.2f, 0};
+inline constexpr Vector3D kToreroRightShoulder{0.25f, 1.35f, 0};
+// The jacket's cloth before a look is drawn over it: gold, embroidered with
+// darker bands; a square of this side, blue, green, red, alpha.
+inline constexpr int kToreroJacketSide = 256;
+std::vector<std::uint8_t> ToreroJacketTexels();
+// The jacket, the body's own shape, drawn with `jacket`, whose texture
+// receives the player's look.
+j4Mesh* ToreroJacket(FigureKit& figure, j4HierarchyBase* body, j4Shader* jacket);
+// The rest of the body: shirt, breeches, stockings and slippers.
+void ToreroBody(FigureKit& figure, j4HierarchyBase* body);
+void ToreroHead(FigureKit& figure, j4HierarchyBase* neck);
+void ToreroMontera(FigureKit& figure, j4HierarchyBase* montera);
+// side: "Right" or "Left".
+void ToreroArm(FigureKit& figure, j4HierarchyBase* arm, const std::string& side);
 
 bool WriteTorero(DataSink& sink, const char* file, const ToreroOptions& options = {});
 

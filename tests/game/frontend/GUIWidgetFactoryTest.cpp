@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/j4AnimationManager.h"
 #include "engine/core/j4ClipBase.h"
@@ -17,14 +20,17 @@
 #include "game/frontend/GUINames.h"
 #include "game/frontend/GUIWidgetFactory.h"
 #include "game/shell/GJ4AnimController.h"
+#include "game/shell/GJ4Texture.h"
 #include "game/shell/GJ4Scene.h"
 #include "engine/core/j4Texture.h"
 #include "game/shell/GJ4ShadowSceneGraph.h"
 #include "testkit/DebugCapture.h"
 #include "tests/game/frontend/FrontendRig.h"
+#include "tests/game/frontend/WidgetRig.h"
 
 namespace {
 
+using frontendtest::MouseAction;
 using frontendtest::Rig;
 
 const char* const kPlayGame = "BTN_GRP_01_PLAYGAME\xC7" "LOAD_002";
@@ -218,6 +224,95 @@ TEST(WidgetFactory, EveryGeneratedScreenMakesItsWidgets)
             const std::int32_t clip = manager->FindClip("Clip01");
             ASSERT_GE(clip, 0) << "the clips are in the screen's graph";
             EXPECT_TRUE(manager->ActiveArray[clip]);
+        }
+    }
+}
+
+// Every mesh below a node, itself included.
+void Meshes(j4HierarchyBase* node, std::vector<j4Mesh*>& out)
+{
+    if (node->IsA(j4TypeMesh)) {
+        out.push_back(static_cast<j4Mesh*>(node));
+    }
+    for (std::int32_t i = 0; i < node->GetChildCount(); ++i) {
+        Meshes(node->GetChild(i), out);
+    }
+}
+
+// The torero's and the bull's previews are the ring's figures: the widget's
+// shader is the one of the figure's body (the torero's jacket takes the
+// picture, the bull's hide the coat), which sways and turns with the widget.
+// Their picking shape is never drawn (drawn without a texture of its own it
+// shows whatever texture was bound last), and a click on it still starts
+// the turning. The bull's coats are those the ring's bull wears.
+TEST(WidgetFactory, ThePreviewsAreTheRingsFiguresPickedThroughAShapeNeverDrawn)
+{
+    Rig rig;
+    const std::filesystem::path data = rig.dir.Path() / "Data";
+    ASSERT_TRUE(gamedata::BuildFamily(*gamedata::FindFamily("bullskins"), data, tools::GameDataOptions()).ok);
+    GUIWidgetFactory& factory = rig.ui->GetContext().Factory();
+    const struct {
+        int screen;
+        const char* body;  // the ring's name of the figure's body
+    } kCases[] = {{7, "ToreroShape389_Orig"}, {24, "Bull_Shape1132_Orig"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.screen);
+        const gamedata::GuiPreview preview = gamedata::FindGuiScreen(c.screen).previews.at(0);
+        ASSERT_TRUE(factory.LoadScreen(c.screen));
+        auto view = factory.Create3DView(preview.widget.c_str(), preview.manager.c_str(), preview.control.c_str(),
+                                         preview.collision.c_str(), nullptr, preview.states);
+        ASSERT_NE(view, nullptr) << factory.GetError();
+        GUIWidgetModel& model = *view->GetModel();
+
+        j4Base* body = factory.FindNode(c.body);
+        ASSERT_NE(body, nullptr);
+        ASSERT_TRUE(body->IsA(j4TypeMesh));
+        EXPECT_EQ(static_cast<j4Mesh*>(body)->Shaders[0].Get(), model.GetShader());
+        bool swaying = false;
+        for (j4HierarchyBase* n = static_cast<j4HierarchyBase*>(body); n; n = n->pParent) {
+            swaying = swaying || n == model.GetTransform();
+        }
+        EXPECT_TRUE(swaying) << "the body hangs below the widget's node";
+        std::vector<j4Mesh*> figure;
+        Meshes(model.GetTransform(), figure);
+        EXPECT_GT(figure.size(), 10u) << "a figure, not a card";
+
+        std::vector<j4Mesh*> picking;
+        Meshes(model.GetControlB(), picking);
+        ASSERT_FALSE(picking.empty());
+        for (j4Mesh* mesh : picking) {
+            EXPECT_EQ(mesh->Visible, 0) << mesh->NodeName.Text();
+        }
+        const gamedata::GuiRect& r = preview.rect;
+        j4Transform* control = model.GetControlA();
+        control->SetRotate({0, 0, 0});
+        view->ProcessInput(&MouseAction::At("GUI_MOUSE", r).Event());
+        view->ProcessInput(&MouseAction::At("GUI_MOUSE_LEFT", r).Event());
+        ASSERT_TRUE(view->IsTurning());
+        const float x = frontendtest::PixelX((r.x0 + r.x1) / 2);
+        const float y = frontendtest::PixelY((r.y0 + r.y1) / 2);
+        view->ProcessInput(&MouseAction("GUI_MOUSE", x + 30, y).Event());
+        EXPECT_NEAR(control->Rotate.y, 30 * -0.013333334f, 1e-5f);
+        view->ProcessInput(&MouseAction("GUI_MOUSE_LEFT_RELEASED", x + 30, y).Event());
+
+        if (c.screen == 24) {
+            for (int state : {1, 28}) {
+                view->SetState(state, true);
+                const std::string coat = model.GetTextureName() + ".tga";
+                gamedata::Ref<GJ4Texture> loaded(new GJ4Texture);
+                GJ4Texture& ring = *loaded;
+                ring.BindAttributeTable();
+                ASSERT_TRUE(ring.LoadFromFile((data / "BitMaps" / "BULLSKINS.GRF").string().c_str(), coat.c_str(), 5, 1))
+                    << coat;
+                const j4Texture* shown = model.GetStateTexture(state);
+                ASSERT_NE(shown, nullptr);
+                ASSERT_EQ(shown->Width, ring.Width);
+                ASSERT_EQ(shown->Height, ring.Height);
+                ASSERT_NE(shown->PixelMapArray, nullptr);
+                const auto bytes = static_cast<std::size_t>(ring.Width * ring.Height * 4);
+                EXPECT_TRUE(std::equal(ring.PixelMapArray[0], ring.PixelMapArray[0] + bytes, shown->PixelMapArray[0]))
+                    << coat;
+            }
         }
     }
 }
