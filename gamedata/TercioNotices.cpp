@@ -1,5 +1,6 @@
-// BitMaps\AvisoTercios.GRF: the notice that opens each tercio, a banner with
-// one, two or three bars on a translucent ground.
+// BitMaps\AvisoTercios.GRF: the notice that opens each tercio (in the first,
+// as the picador rides in), a banner that names the tercio and its work in
+// the menus' lettering, framed in gold.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "gamedata/Families.h"
 #include "gamedata/FramePacks.h"
+#include "gamedata/GuiLettering.h"
 
 namespace gamedata {
 
@@ -15,24 +17,24 @@ namespace {
 constexpr int kNoticeWidth = 256;
 constexpr int kNoticeHeight = 64;
 
-FrameImage Notice(int tercio)
+constexpr const char* kNoticeWords[3] = {"TERCIO 1: THE PICAS", "TERCIO 2: THE BANDERILLAS",
+                                         "TERCIO 3: MULETA AND KILL"};
+
+FrameImage Notice(GuiLettering& lettering, int tercio)
 {
-    FrameImage image;
-    image.width = kNoticeWidth;
-    image.height = kNoticeHeight;
-    image.rgba.resize(static_cast<std::size_t>(kNoticeWidth * kNoticeHeight * 4));
+    constexpr GuiRgb kGround{30, 20, 20}, kGold{230, 200, 60};
+    constexpr GuiRect kShape{0.0f, 0.0f, 4.0f, 1.0f};  // the banner's proportions
+    FrameImage image =
+        lettering.Draw(kNoticeWords[tercio - 1], kShape, kNoticeWidth, kNoticeHeight, kGround, kGold);
     for (int y = 0; y < kNoticeHeight; ++y) {
         for (int x = 0; x < kNoticeWidth; ++x) {
-            std::uint8_t* p = &image.rgba[static_cast<std::size_t>((y * kNoticeWidth + x) * 4)];
-            const bool border = y < 3 || y >= kNoticeHeight - 3 || x < 3 || x >= kNoticeWidth - 3;
-            // The tercio's bars, centred, in the ring's red.
-            const int barsLeft = kNoticeWidth / 2 - tercio * 14;
-            const int bar = (x - barsLeft) / 28;
-            const bool inBar = x >= barsLeft && bar < tercio && (x - barsLeft) % 28 < 18 && y >= 16 && y < 48;
-            p[0] = inBar ? 200 : border ? 230 : 30;
-            p[1] = inBar ? 30 : border ? 200 : 20;
-            p[2] = inBar ? 40 : border ? 60 : 20;
-            p[3] = inBar || border ? 255 : 160;
+            if (y < 3 || y >= kNoticeHeight - 3 || x < 3 || x >= kNoticeWidth - 3) {
+                std::uint8_t* p = &image.rgba[static_cast<std::size_t>((y * kNoticeWidth + x) * 4)];
+                p[0] = kGold.r;
+                p[1] = kGold.g;
+                p[2] = kGold.b;
+                p[3] = 255;
+            }
         }
     }
     return image;
@@ -47,12 +49,16 @@ bool BuildTercioNotices(DataSink& sink)
     if (path.empty()) {
         return false;
     }
+    GuiLettering lettering(sink.GetOptions().fontFolder / kGuiFontSource);
+    if (!lettering.Ok()) {
+        return sink.Fail(file, "cannot read the menu font " + std::string(kGuiFontSource));
+    }
     std::error_code error;
     std::filesystem::remove(path, error);
     for (int tercio = 1; tercio <= 3; ++tercio) {
         char entry[32];
         std::snprintf(entry, sizeof entry, "Aviso_tercio%02d.tga", tercio);
-        if (!AddTgaEntry(path, entry, Notice(tercio))) {
+        if (!AddTgaEntry(path, entry, Notice(lettering, tercio))) {
             return sink.Fail(file, std::string("cannot write ") + entry);
         }
     }
