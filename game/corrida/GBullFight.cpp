@@ -374,6 +374,12 @@ void GBullFight::EnterState(std::int32_t state)
         break;
     case kStateTercio2:
     case kStateTercio3:
+        // A first tercio that ends on its clock while the picador is in the
+        // ring (a cheat level lets it end without two picas) leaves him with
+        // the player's keys: the torero takes them back.
+        if (controlledActor_ != 1) {
+            SetCameraMode(1, 3);
+        }
         StartTercio();
         break;
     case kStateEnd:

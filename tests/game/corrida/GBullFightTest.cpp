@@ -489,6 +489,26 @@ TEST(BullFight, NoActorHoldsTheTercioForEver)
     }
 }
 
+// A first tercio that ends on its clock while the picador holds the
+// player's keys (a cheat level lets it end without two picas) hands them
+// back to the torero: in the second tercio he is the one the keys move.
+TEST(BullFight, TheTorerosKeysComeBackWhenTheFirstTercioEndsWithThePicadorIn)
+{
+    CorridaRig rig(Quick(4));
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(Reach(rig, kStateTercio1, Script{2, 2, false}));
+    // The picador took the keys after the fight camera's first turn.
+    for (int frame = 0; frame < 600 && rig.fight->GetClock().GetPercent(1) < 50.0f; ++frame) {
+        rig.Frame();
+    }
+    ASSERT_EQ(rig.fight->GetState(), kStateTercio1);
+    ASSERT_TRUE(rig.fight->SetCameraMode(2, 3));
+    ASSERT_EQ(rig.fight->GetControlledActor(), 2);
+    rig.RunUntilState(kStateTercio2, 600);
+    ASSERT_EQ(rig.fight->GetState(), kStateTercio2);
+    EXPECT_EQ(rig.fight->GetControlledActor(), 1);
+}
+
 // --- Events ---
 
 // A scored pase puts its icon and its name, written into the name's texture,

@@ -890,6 +890,9 @@ TEST(GameReplay, AFullCorridaFoughtWithTheDefaultKeysRepeatsExactly)
 {
     Case c;
     c.cheatLevel = "4";
+    // Half a minute a tercio: the picador rides in before the first ends,
+    // and the bull has time to come in each.
+    c.tercioMinutes = "0.5";
     c.fights = true;
     c.steps = Join({ToANationalCorrida(),
                     {{"paseillo: skip", InCorridaState(corrida::kStatePaseillo, 20), {Press({plat::dik::RETURN})}}},
