@@ -747,6 +747,16 @@ bool j4ConstraintSolver::Revisits(int d)
     return false;
 }
 
+void j4ConstraintSolver::RestoreSavedDrive()
+{
+    const int n = Size();
+    std::copy(savedForces_.begin(), savedForces_.begin() + n, forces_.begin());
+    std::copy(savedResidual_.begin(), savedResidual_.begin() + n, residual_.begin());
+    clampedRows_ = savedClamped_;
+    freeRows_ = savedFree_;
+    factorStale_ = true;
+}
+
 bool j4ConstraintSolver::DriveToZero(int d)
 {
     const int n = size_;
@@ -830,11 +840,7 @@ bool j4ConstraintSolver::DriveToZero(int d)
         const float own = matrix_[static_cast<std::size_t>(d) * n + d];
         if (exact && !(residualStep_[d] > kHeldShare * own) && own > 0.0f && !savedClamped_.empty() &&
             MeetsEqualityRows(d)) {
-            std::copy(savedForces_.begin(), savedForces_.begin() + n, forces_.begin());
-            std::copy(savedResidual_.begin(), savedResidual_.begin() + n, residual_.begin());
-            clampedRows_ = savedClamped_;
-            freeRows_ = savedFree_;
-            factorStale_ = true;
+            RestoreSavedDrive();
             held_[d] = 1;
             return true;
         }
@@ -850,11 +856,7 @@ bool j4ConstraintSolver::DriveToZero(int d)
             // Nothing bounds the drive, or only a step beyond any sensible
             // force does (the matrix is not positive definite along it): the
             // row gets no force and is left alone from now on.
-            std::copy(savedForces_.begin(), savedForces_.begin() + n, forces_.begin());
-            std::copy(savedResidual_.begin(), savedResidual_.begin() + n, residual_.begin());
-            clampedRows_ = savedClamped_;
-            freeRows_ = savedFree_;
-            factorStale_ = true;
+            RestoreSavedDrive();
             givenUp_[d] = 1;
             return true;
         }

@@ -104,6 +104,8 @@ private:
     KeptPseudoInverse* FindKept();
     // False when the solve must stop (the drive cap).
     bool DriveToZero(int d);
+    // Forces, residuals and sets back as they were before this drive.
+    void RestoreSavedDrive();
     void FindDirection(int d);
     // Whether this solve has driven row d from the present clamped set
     // before (and notes it otherwise).
