@@ -133,6 +133,15 @@ std::optional<MotionPath> MotionOf(std::string_view clip)
 // How far a banderilla's point lies from the shoulder it hangs from.
 constexpr float kBanderillaReach = 1.05f;
 
+// While the banderillas go in, each raised arm also turns in about the
+// vertical until the two points meet in the middle (1.05 × sin 0.24 is the
+// shoulders' 0.25 out), and each stick turns back about the raised arm's
+// upward axis to point straight back: the two sticks lie together and meet
+// the withers in the same moment, whichever way the bull crosses, and the
+// charge takes the pair (it takes the second stick only if it is in when the
+// first is).
+constexpr float kPlacingInward = 0.24f;
+
 // The arms' angle about x while the banderillas go in: a little over level
 // (a quarter turn forward) for the low pair, more for the medium and high,
 // so the points meet the withers 1.3 to 1.5 above the sand.
@@ -219,8 +228,10 @@ public:
         if (left != nullptr) ToreroArm(figure_, left, "Left");
         // Each banderilla node is the stick's point, a hand's length past the
         // fist, so a hanging arm holds it pointing at the sand.
-        Banderilla(Node("Banderilla_Right", rightParent, {0, -kBanderillaReach, 0}), "Banderilla_Right");
-        Banderilla(Node("Banderilla_Left", leftParent, {0, -kBanderillaReach, 0}), "Banderilla_Left");
+        j4Transform* stickRight = Node("Banderilla_Right", rightParent, {0, -kBanderillaReach, 0});
+        j4Transform* stickLeft = Node("Banderilla_Left", leftParent, {0, -kBanderillaReach, 0});
+        Banderilla(stickRight, "Banderilla_Right");
+        Banderilla(stickLeft, "Banderilla_Left");
         // The sword in the right fist, brought in before his middle so that
         // it goes in along the line he runs at the bull.
         auto* sword = Node("Espada", rightParent, {-0.25f, -0.55f, 0.1f});
@@ -230,7 +241,7 @@ public:
         Node("Footprint_Left", root, {-0.12f, 0, 0});
         Node("Esclavina", root, {0, 1.4f, 0});
         if (auto* alt = Node("Matojo", root, {0, 0, 0})) Mesh("polySurfaceShape6_Orig", alt, 0.3f, 1.5f);
-        if (Keep("Rirezi") && right != nullptr) Manager(right, left);
+        if (Keep("Rirezi") && right != nullptr) Manager(right, left, stickRight, stickLeft);
         Motion();
     }
 
@@ -281,27 +292,51 @@ private:
     // left one down, except the placing of the banderillas: both arms come
     // up level with the shoulders and hold there, the points reaching over
     // the bull's withers; and the sword's thrust, the right arm alone.
-    void Manager(j4Transform* right, j4Transform* left)
+    void Manager(j4Transform* right, j4Transform* left, j4Transform* stickRight, j4Transform* stickLeft)
     {
-        auto* manager = left != nullptr
-                            ? kit_.ClipManager("Rirezi", std::size(kClips), {{right, "RotateX"}, {left, "RotateX"}})
-                            : kit_.ClipManager("Rirezi", std::size(kClips), {{right, "RotateX"}});
+        // Outputs: each arm's turn about x, then each arm's turn about y,
+        // then each stick's turn about z (the sticks only with both arms).
+        const bool both = left != nullptr && stickRight != nullptr && stickLeft != nullptr;
+        auto* manager = both ? kit_.ClipManager("Rirezi", std::size(kClips),
+                                                {{right, "RotateX"},
+                                                 {left, "RotateX"},
+                                                 {right, "RotateY"},
+                                                 {left, "RotateY"},
+                                                 {stickRight, "RotateZ"},
+                                                 {stickLeft, "RotateZ"}})
+                             : kit_.ClipManager("Rirezi", std::size(kClips), {{right, "RotateX"}});
         for (std::size_t i = 0; i < std::size(kClips); ++i) {
             const std::string name = kClips[i];
             const float seconds = ClipSeconds(i);
             std::vector<j4AnimationCurve*> curves;
             const std::vector<float> at = {0.0f, 0.3f * seconds, 0.9f * seconds, seconds};
-            if (const std::optional<float> raise = PlacingRaise(name)) {
-                const std::vector<float> arm = {0.0f, *raise, *raise, 0.0f};
-                curves.push_back(kit_.FlatCurve(name + "_crv", at, arm));
-                if (left != nullptr) curves.push_back(kit_.FlatCurve(name + "_left_crv", at, arm));
+            const auto still = [&](const char* suffix) {
+                return kit_.FlatCurve(name + suffix, {0.0f, seconds}, {0.0f, 0.0f});
+            };
+            const auto held = [&](const char* suffix, float value) {
+                return kit_.FlatCurve(name + suffix, at, {0.0f, value, value, 0.0f});
+            };
+            const std::optional<float> raise = PlacingRaise(name);
+            if (raise) {
+                curves.push_back(held("_crv", *raise));
+                if (both) curves.push_back(held("_left_crv", *raise));
             } else if (name == "Matar_Matar") {
-                curves.push_back(kit_.FlatCurve(name + "_crv", at, {0.0f, kThrustRaise, kThrustRaise, 0.0f}));
-                if (left != nullptr) curves.push_back(kit_.FlatCurve(name + "_left_crv", {0.0f, seconds}, {0.0f, 0.0f}));
+                curves.push_back(held("_crv", kThrustRaise));
+                if (both) curves.push_back(still("_left_crv"));
             } else {
                 curves.push_back(
                     kit_.SwingCurve(name + "_crv", seconds, 0.0f, -0.4f - 0.05f * static_cast<float>(i % 7)));
-                if (left != nullptr) curves.push_back(kit_.FlatCurve(name + "_left_crv", {0.0f, seconds}, {0.0f, 0.0f}));
+                if (both) curves.push_back(still("_left_crv"));
+            }
+            if (both && raise) {
+                curves.push_back(held("_turn_crv", -kPlacingInward));
+                curves.push_back(held("_left_turn_crv", kPlacingInward));
+                curves.push_back(held("_stick_crv", kPlacingInward));
+                curves.push_back(held("_left_stick_crv", -kPlacingInward));
+            } else if (both) {
+                for (const char* suffix : {"_turn_crv", "_left_turn_crv", "_stick_crv", "_left_stick_crv"}) {
+                    curves.push_back(still(suffix));
+                }
             }
             manager->Clips->ClipArray[i].Assign(kit_.Clip(name, seconds, false, curves));
         }

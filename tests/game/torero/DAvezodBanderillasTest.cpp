@@ -181,17 +181,19 @@ void Refresh(j4Graph& graph)
 
 // The part of a banderilla the bull's charge tests: 0.4 up the node's y axis
 // from its point.
-bool StickHits(j4Mesh* mesh, const j4Transform* stick)
+bool StickHits(j4Mesh* mesh, const j4Transform* stick, float margin)
 {
     const Matrix4D& m = stick->WorldTransformMatrix;
     const Vector3D start{m.m[12], m.m[13], m.m[14]};
     const Vector3D end = start + Vector3D{m.m[4], m.m[5], m.m[6]} * 0.4f;
-    return SegmentHitsMesh(mesh, start, end, nullptr, 0.0f);
+    return SegmentHitsMesh(mesh, start, end, nullptr, margin);
 }
 
 // The generated data's placing clips, held at their height, put both sticks
 // into the target shape of the generated bull as it crosses the torero's
-// front at arm's length (its spine 1.1 ahead of him): a pair can be placed.
+// front at arm's length (its spine 1.1 ahead of him), from either side: the
+// charge takes the pair at the first moment a stick meets the withers (the
+// other with a margin of 0.1), so both points must come in together.
 TEST(DAvezodBanderillas, ThePlacingPoseReachesTheWithersOfACrossingBull)
 {
     ToreroStage s;
@@ -219,21 +221,40 @@ TEST(DAvezodBanderillas, ThePlacingPoseReachesTheWithersOfACrossingBull)
         ASSERT_NE(clip, nullptr);
         // Both arms as the clip holds them, 0.6 of the way through.
         clip->Evaluate(clip->StartTime + 0.6f * (clip->EndTime - clip->StartTime));
-        for (j4Transform* arm : arms) arm->SetRotate(Vector3D{0.0f, 0.0f, 0.0f});
+        // The manager's outputs: each arm's turn about x, then about y, then
+        // each stick's turn about z.
+        Vector3D turn[2] = {}, stickTurn[2] = {};
         for (std::int32_t k = 0; k < clip->CurveCount(); ++k) {
             const std::uint32_t output = clip->CharacterMapArray[k];
-            ASSERT_LT(output, 2u);
-            arms[output]->SetRotate(Vector3D{clip->OutputArray[k], 0.0f, 0.0f});
+            ASSERT_LT(output, 6u);
+            (output < 2 ? turn[output].x : output < 4 ? turn[output - 2].y : stickTurn[output - 4].z) =
+                clip->OutputArray[k];
+        }
+        for (int arm = 0; arm < 2; ++arm) {
+            arms[arm]->SetRotate(turn[arm]);
+            sticks[arm]->SetRotate(stickTurn[arm]);
         }
         Refresh(*s.group);
-        int both = 0;
-        for (float x = -2.0f; x <= 2.0f; x += 0.05f) {
-            body->SetTranslate(Vector3D{x, 0.0f, 1.1f});
-            body->SetRotate(Vector3D{0.0f, 1.5707964f, 0.0f});
-            Refresh(*bull);
-            if (StickHits(target, sticks[0]) && StickHits(target, sticks[1])) ++both;
+        for (const float from : {-2.0f, 2.0f}) {
+            SCOPED_TRACE(from < 0.0f ? "from his left" : "from his right");
+            int first = -1;
+            bool pair = false;
+            for (int step = 0; step <= 200 && first < 0; ++step) {
+                // Steps of 0.02 off the grid of the bull's own measures.
+                const float x = from - from * 0.01f * static_cast<float>(step) + 0.0037f;
+                body->SetTranslate(Vector3D{x, 0.0f, 1.1f});
+                body->SetRotate(Vector3D{0.0f, from < 0.0f ? 1.5707964f : -1.5707964f, 0.0f});
+                Refresh(*bull);
+                for (int i = 0; i < 2 && first < 0; ++i) {
+                    if (StickHits(target, sticks[i], 0.0f)) {
+                        first = i;
+                        pair = StickHits(target, sticks[1 - i], 0.1f);
+                    }
+                }
+            }
+            EXPECT_GE(first, 0) << "no stick meets the withers";
+            EXPECT_TRUE(pair) << "only one stick goes in";
         }
-        EXPECT_GT(both, 0);
     }
 }
 
