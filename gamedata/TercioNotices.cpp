@@ -1,6 +1,7 @@
 // BitMaps\AvisoTercios.GRF: the notice that opens each tercio (in the first,
 // as the picador rides in), a banner that names the tercio and its work in
 // the menus' lettering, framed in gold.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,8 +25,16 @@ FrameImage Notice(GuiLettering& lettering, int tercio)
 {
     constexpr GuiRgb kGround{30, 20, 20}, kGold{230, 200, 60};
     constexpr GuiRect kShape{0.0f, 0.0f, 4.0f, 1.0f};  // the banner's proportions
-    FrameImage image =
+    FrameImage drawn =
         lettering.Draw(kNoticeWords[tercio - 1], kShape, kNoticeWidth, kNoticeHeight, kGround, kGold);
+    // The lettering comes bottom row first, as a texture's rows run; the
+    // notice's picture is read top row first onto its shape.
+    FrameImage image = drawn;
+    const std::size_t row = static_cast<std::size_t>(kNoticeWidth) * 4;
+    for (int y = 0; y < kNoticeHeight; ++y) {
+        std::copy_n(drawn.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)), row,
+                    image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(kNoticeHeight - 1 - y)));
+    }
     for (int y = 0; y < kNoticeHeight; ++y) {
         for (int x = 0; x < kNoticeWidth; ++x) {
             if (y < 3 || y >= kNoticeHeight - 3 || x < 3 || x >= kNoticeWidth - 3) {
