@@ -25,15 +25,14 @@ FrameImage Notice(GuiLettering& lettering, int tercio)
 {
     constexpr GuiRgb kGround{30, 20, 20}, kGold{230, 200, 60};
     constexpr GuiRect kShape{0.0f, 0.0f, 4.0f, 1.0f};  // the banner's proportions
-    FrameImage drawn =
+    FrameImage image =
         lettering.Draw(kNoticeWords[tercio - 1], kShape, kNoticeWidth, kNoticeHeight, kGround, kGold);
     // The lettering comes bottom row first, as a texture's rows run; the
     // notice's picture is read top row first onto its shape.
-    FrameImage image = drawn;
-    const std::size_t row = static_cast<std::size_t>(kNoticeWidth) * 4;
-    for (int y = 0; y < kNoticeHeight; ++y) {
-        std::copy_n(drawn.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)), row,
-                    image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(kNoticeHeight - 1 - y)));
+    const auto row = static_cast<std::ptrdiff_t>(kNoticeWidth) * 4;
+    for (int y = 0; y < kNoticeHeight / 2; ++y) {
+        std::swap_ranges(image.rgba.begin() + row * y, image.rgba.begin() + row * (y + 1),
+                         image.rgba.begin() + row * (kNoticeHeight - 1 - y));
     }
     for (int y = 0; y < kNoticeHeight; ++y) {
         for (int x = 0; x < kNoticeWidth; ++x) {
