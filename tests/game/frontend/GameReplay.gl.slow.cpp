@@ -1094,7 +1094,7 @@ private:
 // A whole corrida at the default settings (tercios of five, four and seven
 // minutes, cheat level 0): the fighter presses only the default keys, takes
 // two good picas, scores a pase in each tercio, shelters for new pairs until
-// four banderillas are in and kills, with life to spare; the corrida ends
+// four banderillas are in and kills; the corrida ends
 // through its ceremonies and the card is saved and read back. The corrida
 // never holds a tercio's clock for more than ten seconds at a time, and with
 // the default camera the torero and the bull are in view on at least nine
